@@ -1,0 +1,494 @@
+#include "broker.h"
+
+#include "config.h"
+#include "log.h"
+
+#include "platform/process.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace Norvo::VRPC {
+namespace {
+
+std::atomic<uint8_t> g_shutdown{0};
+std::atomic<uint64_t> g_masterPid{0};
+BrokerHandle g_handleSlot;
+BrokerHandle* g_handle = nullptr;
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point semaphoreDeadline() { return Clock::now() + bridgeTimeouts().semaphoreWait; }
+
+int nameLength(int32_t type) { return static_cast<int>(messageName(type).size()); }
+const char* nameText(int32_t type) { return messageName(type).data() ? messageName(type).data() : ""; }
+
+} // namespace
+
+BridgeTimeouts& bridgeTimeouts()
+{
+    static BridgeTimeouts t;
+    return t;
+}
+
+bool bridgeShutdown() { return g_shutdown.load() != 0; }
+uint64_t masterPid() { return g_masterPid.load(); }
+void setMasterPid(uint64_t pid) { g_masterPid.store(pid); }
+
+// ---- waiting requests -------------------------------------------------------
+
+// A request that waits for its reply. Lives on the waiting thread's stack.
+struct BrokerBase::Waiter {
+    SlotHead head;
+    std::vector<char> data;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+// The live waiters of this broker by token. A reply reaches a waiter only
+// through this table, so a token from the peer is never used as an address.
+class BrokerBase::WaiterRegistry {
+public:
+    uint64_t add(Waiter* w)
+    {
+        static std::atomic<uint64_t> nextToken{1};
+        const uint64_t token = nextToken.fetch_add(1);
+        std::lock_guard<std::mutex> lock(mutex);
+        waiters.emplace(token, w);
+        return token;
+    }
+    void remove(uint64_t token)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiters.erase(token);
+    }
+    // Hands the reply to its waiter; false when the token names none.
+    bool deliver(uint64_t token, SlotHead head, std::vector<char>&& data)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = waiters.find(token);
+        if (it == waiters.end())
+            return false;
+        Waiter* w = it->second;
+        w->head = head;
+        w->data = std::move(data);
+        w->done = true;
+        w->cv.notify_one();
+        return true;
+    }
+    void wakeAll()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& entry : waiters)
+            entry.second->cv.notify_all();
+    }
+
+    std::mutex mutex; // guards the table and every waiter's fields
+    std::unordered_map<uint64_t, Waiter*> waiters;
+};
+
+// ---- lease --------------------------------------------------------------------
+
+BrokerBase::Lease::Lease(BrokerBase* b) : broker_(b)
+{
+    std::lock_guard<std::mutex> lock(broker_->leaseMutex_);
+    ++broker_->leases_;
+}
+
+BrokerBase::Lease::~Lease()
+{
+    std::lock_guard<std::mutex> lock(broker_->leaseMutex_);
+    if (--broker_->leases_ == 0)
+        broker_->leaseCv_.notify_all();
+}
+
+// ---- construction and destruction ------------------------------------------------
+
+BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher)
+    : isMaster_(isMaster), baseName_(baseName), waiters_(std::make_unique<WaiterRegistry>())
+{
+    incoming_ = std::make_unique<Pump>(baseName + (isMaster ? "_s2m" : "_m2s"), kPumpCapacity, isMaster);
+    outgoing_ = std::make_unique<Pump>(baseName + (isMaster ? "_m2s" : "_s2m"), kPumpCapacity, isMaster);
+    dispatcher_ = std::move(dispatcher);
+    g_shutdown.store(0);
+    try {
+        receiver_ = std::thread(&BrokerBase::receiver, this);
+        receiverId_ = receiver_.get_id();
+        traceLog("BrokerBase ctor, [%s] basename = %s\n", isMaster ? "Master" : "Slave", baseName_.c_str());
+        if (!isMaster)
+            peerWatch_ = std::thread(&BrokerBase::peerWatch, this);
+    } catch (const std::system_error&) {
+        stop();
+        joinReceiver();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "thread constructor failed");
+    }
+}
+
+BrokerBase::~BrokerBase()
+{
+    stop();
+    {
+        // Senders still inside were woken by the stop and leave at once.
+        std::unique_lock<std::mutex> lock(leaseMutex_);
+        leaseCv_.wait(lock, [this] { return leases_ == 0; });
+    }
+    joinReceiver();
+    if (peerWatch_.joinable() && peerWatch_.get_id() != std::this_thread::get_id())
+        peerWatch_.join();
+    dispatcher_.clear();
+    outgoing_.reset();
+    incoming_.reset();
+}
+
+bool BrokerBase::shutdownRequested() const { return g_shutdown.load() != 0 || stopped_.load(); }
+
+void BrokerBase::markShutdown()
+{
+    g_shutdown.store(1);
+    waiters_->wakeAll();
+}
+
+void BrokerBase::stop()
+{
+    traceLog("BrokerBase dtor, basename = %s\n", baseName_.c_str());
+    stopped_.store(true);
+    markShutdown();
+    incoming_->shutDown();
+    outgoing_->shutDown();
+    {
+        std::lock_guard<std::mutex> lock(watchMutex_);
+        watchCv_.notify_all();
+    }
+    joinReceiver();
+}
+
+void BrokerBase::joinReceiver()
+{
+    // The receiver itself stops the bridge on a quit request; it then ends on
+    // its own and a later stop or the destructor joins it.
+    if (std::this_thread::get_id() == receiverId_)
+        return;
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (receiver_.joinable())
+        receiver_.join();
+}
+
+// ---- sending -----------------------------------------------------------------------
+
+bool BrokerBase::takeOutgoingSlot(const char* who)
+{
+    const auto waited = outgoing_->empty().timedWait(semaphoreDeadline(), [this] {
+        return shutdownRequested() || outgoing_->isShut();
+    });
+    if (waited == PumpSemaphore::WaitResult::TimedOut) {
+        errorLog("Writer: s_empty.timed_wait() failed");
+        outgoing_->shutDown();
+    }
+    if (outgoing_->isShut())
+        markShutdown();
+    if (waited != PumpSemaphore::WaitResult::Acquired || shutdownRequested()) {
+        traceLog("BrokerBase::%s() : shutdown\n", who);
+        // Nothing is written: mark the pump shut as well, so the peer's
+        // receiver never takes the old slot contents for a new message.
+        outgoing_->shutDown();
+        return false;
+    }
+    return true;
+}
+
+void BrokerBase::writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data,
+                           int32_t length)
+{
+    PumpHeader* h = outgoing_->header();
+    h->type = type;
+    h->replyWaiter = value;
+    h->length = length;
+    h->requestWaiter = requestToken;
+    if (length > 0)
+        std::memcpy(h->data(), data, static_cast<std::size_t>(length));
+    outgoing_->full().post();
+}
+
+void BrokerBase::send_message_async(int32_t type, uint64_t value, const void* data, int32_t length)
+{
+    traceLog("BrokerBase::send_message_async() : type = %d [%.*s] (%d bytes), %s\n", type,
+             nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
+    if (length > kDataLimit)
+        throw std::runtime_error("send_message_async -- too big data");
+    std::lock_guard<std::mutex> writers(sendMutex_);
+    if (!takeOutgoingSlot("send_message_async"))
+        return;
+    if (!data && length > 0) {
+        warnLog("send_message_async( %d ) - extra is NULL, xlen = %d\n", type, length);
+        outgoing_->empty().post();
+        throw std::runtime_error("send_message_async() - extra is NULL");
+    }
+    writeSlot(type, value, 0, data, length);
+}
+
+void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
+                                   Message* reply, int seconds)
+{
+    traceLog("BrokerBase::send_message_sync() : type = %d [%.*s] (%d bytes), %s\n", type,
+             nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
+    if (length > kDataLimit)
+        throw std::runtime_error("send_message_sync -- too big data");
+
+    Waiter waiter;
+    const uint64_t token = waiters_->add(&waiter);
+    struct Unregister {
+        WaiterRegistry* registry;
+        uint64_t token;
+        ~Unregister() { registry->remove(token); }
+    } unregister{waiters_.get(), token};
+
+    {
+        std::lock_guard<std::mutex> writers(sendMutex_);
+        if (!takeOutgoingSlot("send_message_sync"))
+            return;
+        if (!data && length > 0) {
+            warnLog("send_message_sync( %d ) - extra is NULL, xlen = %d\n", type, length);
+            outgoing_->empty().post();
+            throw std::runtime_error("send_message_sync() - extra is NULL");
+        }
+        writeSlot(type, value, token, data, length);
+    }
+
+    std::unique_lock<std::mutex> lock(waiters_->mutex);
+    bool timedOut = false;
+    if (seconds > 0) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (!waiter.done && !shutdownRequested()) {
+            if (waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout && !waiter.done) {
+                timedOut = !shutdownRequested();
+                break;
+            }
+        }
+    } else if (seconds == 0) {
+        const auto slice = bridgeTimeouts().replySlice;
+        while (!waiter.done && !shutdownRequested()) {
+            waiter.cv.wait_for(lock, slice);
+            if (waiter.done || shutdownRequested())
+                break;
+            const int64_t peer = peerPid_.load();
+            if (peer != 0 && !Platform::processAlive(peer)) {
+                warnLog("send_message_sync() : peer process %lld is gone, msg %d\n",
+                        static_cast<long long>(peer), type);
+                break;
+            }
+        }
+    } else {
+        timedOut = !waiter.done;
+    }
+
+    if (waiter.done && reply) {
+        static_cast<SlotHead&>(*reply) = waiter.head;
+        reply->data = std::move(waiter.data);
+    }
+    lock.unlock();
+
+    if (timedOut) {
+        // The receiver may be about to deliver to this very waiter: stop with
+        // the registry unlocked.
+        errorLog("send_message_sync() timeout (%d seconds), msg %d", seconds, type);
+        stop();
+    }
+}
+
+// ---- receiving ------------------------------------------------------------------------
+
+void BrokerBase::deliverReply(Message&& msg)
+{
+    const SlotHead head = msg;
+    if (waiters_->deliver(msg.replyWaiter, head, std::move(msg.data)))
+        traceLog("BrokerBase::receiver() : reply received\n");
+    else
+        warnLog("BrokerBase::receiver() : reply of type %d for no waiting request dropped\n", msg.type);
+}
+
+void BrokerBase::receiver()
+{
+    if (g_shutdown.load())
+        return;
+    Pump& in = *incoming_;
+    for (;;) {
+        bool taken = false;
+        while (!shutdownRequested() && !in.isShut()) {
+            const auto r = in.full().timedWait(semaphoreDeadline(), [&] {
+                return shutdownRequested() || in.isShut();
+            });
+            if (r == PumpSemaphore::WaitResult::Acquired) {
+                taken = true;
+                break;
+            }
+        }
+        if (in.isShut()) {
+            traceLog("Pump::Reader(): shutdown encountered\n");
+            markShutdown();
+        }
+        if (!taken || shutdownRequested()) {
+            traceLog("BrokerBase::receiver() : shutdown\n");
+            in.empty().post();
+            waiters_->wakeAll();
+            return;
+        }
+
+        // Copy the head out of shared memory before looking at it: the peer
+        // may write anything there.
+        Message msg;
+        std::memcpy(static_cast<void*>(static_cast<SlotHead*>(&msg)), &in.header()->replyWaiter, sizeof(SlotHead));
+        const char* refusal = nullptr;
+        if (msg.length < 0 || msg.length > kDataLimit)
+            refusal = "length out of range";
+        else if (!isKnownMessageType(msg.type))
+            refusal = "unknown type";
+        else if (msg.length < minimumPayload(msg.type))
+            refusal = "payload too short for its type";
+
+        if (refusal) {
+            warnLog("BrokerBase::receiver() : refused message: %s (type = %d, %d bytes)\n", refusal,
+                    msg.type, msg.length);
+            if (msg.replyWaiter) {
+                // Wake the request it answers with an empty reply rather than
+                // leaving it to wait.
+                waiters_->deliver(msg.replyWaiter, SlotHead{}, {});
+            }
+        } else {
+            if (msg.length > 0)
+                msg.data.assign(in.header()->data(), in.header()->data() + msg.length);
+            traceLog("BrokerBase::receiver() : type = %d [%.*s] (%d bytes), %s\n", msg.type,
+                     nameLength(msg.type), nameText(msg.type), msg.length,
+                     msg.replyWaiter ? "[waiter]" : "[none]");
+            if (msg.replyWaiter) {
+                deliverReply(std::move(msg));
+            } else {
+                traceLog("BrokerBase::receiver() : dispatching...\n");
+                try {
+                    dispatcher_(msg);
+                } catch (const std::exception& e) {
+                    warnLog("BrokerBase::receiver() : dispatcher failed: %s\n", e.what());
+                } catch (...) {
+                    warnLog("BrokerBase::receiver() : dispatcher failed\n");
+                }
+            }
+        }
+        in.empty().post();
+        if (shutdownRequested()) {
+            waiters_->wakeAll();
+            return;
+        }
+    }
+}
+
+void BrokerBase::peerWatch()
+{
+    std::unique_lock<std::mutex> lock(watchMutex_);
+    while (!shutdownRequested()) {
+        watchCv_.wait_for(lock, bridgeTimeouts().peerWatch);
+        if (shutdownRequested())
+            break;
+        if (!Platform::processAlive(static_cast<int64_t>(g_masterPid.load()))) {
+            lock.unlock();
+            stop();
+            return;
+        }
+    }
+}
+
+// ---- the process-wide handle -------------------------------------------------------------
+
+std::recursive_mutex& brokerMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+BrokerHandle* brokerHandle()
+{
+    std::lock_guard<std::recursive_mutex> lock(brokerMutex());
+    return g_handle;
+}
+
+BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher)
+{
+    std::lock_guard<std::recursive_mutex> lock(brokerMutex());
+    auto broker = std::make_unique<BrokerBase>(baseName, isMaster, std::move(dispatcher));
+    __atomic_store_n(&broker->outgoingPump().header()->writerPid,
+                     static_cast<uint64_t>(Platform::currentProcessId()), __ATOMIC_SEQ_CST);
+    if (!isMaster && g_masterPid.load() == 0)
+        g_masterPid.store(__atomic_load_n(&broker->incomingPump().header()->writerPid, __ATOMIC_SEQ_CST));
+    g_handleSlot.p = broker.release();
+    g_handle = &g_handleSlot;
+    return g_handle;
+}
+
+void destroyBroker(BrokerHandle* handle)
+{
+    if (!handle)
+        return;
+    BrokerBase* broker;
+    {
+        std::lock_guard<std::recursive_mutex> lock(brokerMutex());
+        broker = handle->p;
+        handle->p = nullptr;
+        if (handle == g_handle)
+            g_handle = nullptr;
+    }
+    delete broker;
+}
+
+namespace {
+
+BrokerBase* leaseTarget(BrokerHandle* handle, const char* fn, int32_t type, uint64_t value,
+                        const void* data, int32_t length)
+{
+    if (!handle) {
+        warnLog("%s( %d, %d, %p, %d ) - this is NULL\n", fn, type, static_cast<int>(value), data, length);
+        throw std::runtime_error(std::string(fn) + "() - this is NULL");
+    }
+    if (!handle->p) {
+        warnLog("%s( %d, %d, %p, %d ) - p is NULL\n", fn, type, static_cast<int>(value), data, length);
+        throw std::runtime_error(std::string(fn) + "() - p is NULL");
+    }
+    return handle->p;
+}
+
+// Hooks around every render request; nothing to do in this system.
+void renderBegins(BrokerBase*) {}
+void renderEnds(BrokerBase*) {}
+
+} // namespace
+
+void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                        int32_t length)
+{
+    std::unique_lock<std::recursive_mutex> lock(brokerMutex());
+    BrokerBase::Lease broker(leaseTarget(handle, "send_message_async", type, value, data, length));
+    lock.unlock();
+    broker->send_message_async(type, value, data, length);
+}
+
+void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                       int32_t length, Message* reply, int seconds)
+{
+    std::unique_lock<std::recursive_mutex> lock(brokerMutex());
+    BrokerBase::Lease broker(leaseTarget(handle, "send_message_sync", type, value, data, length));
+    lock.unlock();
+    BrokerBase* b = broker.operator->();
+    if (type != M2S_Render) {
+        b->send_message_sync(type, value, data, length, reply, seconds);
+        return;
+    }
+    renderBegins(b);
+    try {
+        b->send_message_sync(type, value, data, length, reply, seconds);
+    } catch (...) {
+        renderEnds(b);
+        throw;
+    }
+    renderEnds(b);
+}
+
+} // namespace Norvo::VRPC

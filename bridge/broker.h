@@ -1,0 +1,139 @@
+#pragma once
+// One end of the bridge: the two pumps of this end, the receiver thread that
+// hands every incoming message to its waiting request or to the dispatcher,
+// and in the slave the watch on the master's process. A process holds at
+// most one broker at a time, reached through one process-wide handle.
+
+#include "message.h"
+#include "pump.h"
+
+#include <boost/function.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace Norvo::VRPC {
+
+using Dispatcher = boost::function<void(Message&)>;
+
+class BrokerBase {
+public:
+    // Creates (master) or opens (slave) both pumps and starts the threads.
+    // Throws std::runtime_error when a pump cannot be made or opened.
+    BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher);
+    ~BrokerBase();
+    BrokerBase(const BrokerBase&) = delete;
+    BrokerBase& operator=(const BrokerBase&) = delete;
+
+    // Writes one message without waiting for an answer. `value` is the reply
+    // waiter token: the request's token for a reply, 0 otherwise. A message
+    // sent after shut-down is dropped.
+    void send_message_async(int32_t type, uint64_t value, const void* data, int32_t length);
+
+    // Sends a request and waits for its reply, which lands in `reply` (left
+    // cleared, type Msg_None, when none came). seconds > 0 bounds the wait
+    // and stops the bridge when it runs out; 0 waits until the reply comes,
+    // the bridge shuts or the peer's process is gone.
+    void send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
+                           Message* reply, int seconds);
+
+    // Shuts the bridge without destroying the broker; wakes every waiter.
+    void stop();
+
+    // The process at the other end; a waiting send gives up when it is gone.
+    void setPeerProcess(int64_t pid) { peerPid_.store(pid); }
+    int64_t peerProcess() const { return peerPid_.load(); }
+
+    bool isMaster() const { return isMaster_; }
+    const std::string& baseName() const { return baseName_; }
+    Pump& incomingPump() { return *incoming_; }
+    Pump& outgoingPump() { return *outgoing_; }
+
+    // Keeps the broker alive while a sender is inside it; taken only while
+    // the broker is reachable through the process-wide handle.
+    class Lease {
+    public:
+        explicit Lease(BrokerBase* b);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        BrokerBase* operator->() const { return broker_; }
+
+    private:
+        BrokerBase* broker_;
+    };
+
+private:
+    struct Waiter;
+    class WaiterRegistry;
+
+    void receiver();
+    void peerWatch();
+    bool shutdownRequested() const;
+    void markShutdown();
+    // Takes the outgoing slot; false when the bridge is shut (nothing taken
+    // then, the caller writes nothing). `who` names the caller in log lines.
+    bool takeOutgoingSlot(const char* who);
+    void writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data, int32_t length);
+    void deliverReply(Message&& msg);
+    void joinReceiver();
+
+    const bool isMaster_;
+    std::string baseName_;
+    std::unique_ptr<Pump> incoming_;
+    std::unique_ptr<Pump> outgoing_;
+    Dispatcher dispatcher_;
+    std::unique_ptr<WaiterRegistry> waiters_;
+    std::atomic<bool> stopped_{false};
+    std::atomic<int64_t> peerPid_{0};
+    std::mutex sendMutex_; // writers of this process, in s_empty's order
+
+    std::thread receiver_;
+    std::thread::id receiverId_;
+    std::thread peerWatch_;
+    std::mutex joinMutex_;
+    std::mutex watchMutex_;
+    std::condition_variable watchCv_;
+
+    std::mutex leaseMutex_;
+    std::condition_variable leaseCv_;
+    int leases_ = 0;
+};
+
+// The process-wide handle: a slot holding the broker, or null.
+struct BrokerHandle {
+    BrokerBase* p = nullptr;
+};
+
+// Guards the handle; plug-ins also hold it across connect and disconnect.
+std::recursive_mutex& brokerMutex();
+// The handle while a broker exists, else null.
+BrokerHandle* brokerHandle();
+// Builds the process's broker and publishes it through the handle; writes
+// this process's id into the outgoing pump and, in the slave, adopts the
+// master's id from the incoming one. Throws what the broker's constructor throws.
+BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher);
+// Stops and destroys the broker the handle holds and clears the handle.
+void destroyBroker(BrokerHandle* handle);
+
+// The senders every part of a program uses: they check the handle, keep the
+// broker alive while they are inside it, and throw std::runtime_error for a
+// null handle or a handle without broker.
+void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                        int32_t length);
+void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                       int32_t length, Message* reply, int seconds);
+
+// The process-wide shut-down flag: set by any stop, cleared by a new broker.
+bool bridgeShutdown();
+// The master's process id as the slave knows it (0 until known).
+uint64_t masterPid();
+void setMasterPid(uint64_t pid);
+
+} // namespace Norvo::VRPC

@@ -1,0 +1,58 @@
+# Build helpers shared by every folder of the project.
+include(GoogleTest)
+
+# Warnings for our own targets (not for the libraries we use).
+function(linecast_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+if(LINECAST_SANITIZE)
+  string(REPLACE "," ";" _san_list "${LINECAST_SANITIZE}")
+  set(_san_flags "-fsanitize=${LINECAST_SANITIZE}" -fno-omit-frame-pointer)
+  if("undefined" IN_LIST _san_list)
+    list(APPEND _san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_san_flags})
+  add_link_options("-fsanitize=${LINECAST_SANITIZE}")
+endif()
+
+# Image-processing code: results must not depend on the target's flags.
+function(linecast_strict_float target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()
+
+# linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS ...]
+#                   [SANITIZE] [TIMEOUT s])
+# One GoogleTest program; every case becomes a CTest test. SANITIZE marks the
+# program for the AddressSanitizer and ThreadSanitizer runs of CI.
+function(linecast_add_test name)
+  cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  linecast_warnings(${name})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(labels ${T_LABELS})
+  if(T_SANITIZE)
+    list(APPEND labels sanitize)
+    set_property(GLOBAL APPEND PROPERTY LINECAST_SANITIZE_TARGETS ${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# The target 'sanitize_tests' builds every program the sanitizer runs need.
+function(linecast_finish_sanitize_target)
+  get_property(targets GLOBAL PROPERTY LINECAST_SANITIZE_TARGETS)
+  add_custom_target(sanitize_tests)
+  if(targets)
+    list(REMOVE_DUPLICATES targets)
+    add_dependencies(sanitize_tests ${targets})
+  endif()
+endfunction()

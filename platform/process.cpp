@@ -1,0 +1,230 @@
+#include "process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace Norvo::Platform {
+
+bool processAlive(int64_t pid)
+{
+    if (pid <= 0 || pid > INT32_MAX)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line))
+        return false;
+    // The state letter follows the command name, which is in parentheses and
+    // may itself contain blanks and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size())
+        return false;
+    const char state = line[close + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+uint32_t currentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+const std::vector<std::string>& strippedEnvironmentVariables()
+{
+    static const std::vector<std::string> names = {
+        "LD_LIBRARY_PATH", "LD_PRELOAD", "LD_AUDIT", "LD_ORIGIN_PATH",
+        "QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QML_IMPORT_PATH",
+        "QML2_IMPORT_PATH", "QT_CONF_PATH",
+    };
+    return names;
+}
+
+namespace {
+
+bool stripped(const char* entry)
+{
+    const char* eq = std::strchr(entry, '=');
+    const std::size_t len = eq ? static_cast<std::size_t>(eq - entry) : std::strlen(entry);
+    const auto& names = strippedEnvironmentVariables();
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return n.size() == len && n.compare(0, len, entry, len) == 0;
+    });
+}
+
+int pidfdOpen(int pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int shellStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+ChildProcess ChildProcess::start(const std::string& path, const std::vector<std::string>& args)
+{
+    if (path.empty() || path.front() != '/')
+        throw std::runtime_error("child program path must be absolute: \"" + path + "\"");
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e)
+        if (!stripped(*e))
+            envp.push_back(*e);
+    envp.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    pid_t pid = -1;
+    const int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0)
+        throw std::runtime_error("cannot start \"" + path + "\": " + std::strerror(err));
+
+    ChildProcess child;
+    child.pid_ = pid;
+    child.pidfd_ = pidfdOpen(pid);
+    if (child.pidfd_ >= 0)
+        ::fcntl(child.pidfd_, F_SETFD, FD_CLOEXEC);
+    return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::exchange(other.pidfd_, -1)),
+      status_(std::exchange(other.status_, std::nullopt))
+{
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
+{
+    if (this != &other) {
+        if (valid() && !status_)
+            terminate(std::chrono::milliseconds(2000));
+        reset();
+        pid_ = std::exchange(other.pid_, -1);
+        pidfd_ = std::exchange(other.pidfd_, -1);
+        status_ = std::exchange(other.status_, std::nullopt);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (valid() && !status_)
+        terminate(std::chrono::milliseconds(2000));
+    reset();
+}
+
+void ChildProcess::reset() noexcept
+{
+    if (pidfd_ >= 0)
+        ::close(pidfd_);
+    pidfd_ = -1;
+}
+
+bool ChildProcess::reap(bool block)
+{
+    if (status_)
+        return true;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+        status_ = shellStatus(status);
+        return true;
+    }
+    if (r < 0 && errno == ECHILD) {
+        // Reaped elsewhere (SIGCHLD ignored by the host): it is gone.
+        status_ = -1;
+        return true;
+    }
+    return false;
+}
+
+bool ChildProcess::running()
+{
+    if (!valid())
+        return false;
+    return !reap(false);
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout)
+{
+    if (!valid())
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!reap(false)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        if (pidfd_ >= 0) {
+            pollfd p{pidfd_, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        } else {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+        }
+    }
+    return status_;
+}
+
+void ChildProcess::signal(int sig)
+{
+    if (!valid() || status_)
+        return;
+    ::kill(pid_, sig);
+}
+
+void ChildProcess::terminate(std::chrono::milliseconds grace)
+{
+    if (!valid() || reap(false))
+        return;
+    ::kill(pid_, SIGTERM);
+    if (wait(grace))
+        return;
+    ::kill(pid_, SIGKILL);
+    reap(true);
+}
+
+} // namespace Norvo::Platform

@@ -1,0 +1,66 @@
+#pragma once
+// Processes: the liveness test the bridge uses for its peer, and child
+// processes started, watched, terminated and always reaped.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Norvo::Platform {
+
+// True while a process with this id exists and has not exited. A zombie
+// (exited, not yet reaped) counts as gone; an id of 0 or below is never alive.
+bool processAlive(int64_t pid);
+
+// The calling process's id.
+uint32_t currentProcessId();
+
+// Environment variables a started child never inherits: they would make it
+// load the host's libraries or plug-ins instead of its own.
+const std::vector<std::string>& strippedEnvironmentVariables();
+
+// A child process started by absolute path with posix_spawn. It inherits only
+// standard input, output and error, starts with default signal dispositions
+// and an empty signal mask, and gets this process's environment without the
+// variables above. It is watched through a process descriptor and reaped by
+// whichever of running(), wait() and terminate() sees it end; the destructor
+// terminates a child that still runs, so no zombie is left behind.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Throws std::runtime_error when the path is not absolute or the start fails.
+    static ChildProcess start(const std::string& path, const std::vector<std::string>& args);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    bool valid() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+
+    // Non-blocking: false once the child has ended (it is reaped here).
+    bool running();
+    // Waits up to `timeout` for the child to end; returns its status as the
+    // shell shows it (exit code, or 128 + signal number) or nothing on time-out.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    // The exit status once the child has been reaped.
+    std::optional<int> exitStatus() const { return status_; }
+    // SIGTERM, up to `grace` for the child to end, then SIGKILL; always reaps.
+    void terminate(std::chrono::milliseconds grace);
+    // Sends a signal while the child runs.
+    void signal(int sig);
+
+private:
+    bool reap(bool block);
+    void reset() noexcept;
+
+    int pid_ = -1;
+    int pidfd_ = -1;
+    std::optional<int> status_;
+};
+
+} // namespace Norvo::Platform
