@@ -1,0 +1,433 @@
+#include "jobs_pool.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace Norvo {
+namespace {
+
+constexpr int kRingSize = 16384;
+constexpr int kGroupCount = 16384;
+constexpr int kMaxWorkers = 16;
+
+std::atomic<int> g_threadCap{0};
+
+// The leading decimal integer of NORVO_OVERRIDE_THREADS, read the way
+// std::stoi reads it; 0 when unset, unparsable, out of range or not positive.
+int threadOverride()
+{
+    const char* value = std::getenv("NORVO_OVERRIDE_THREADS");
+    if (!value)
+        return 0;
+    try {
+        const int n = std::stoi(value);
+        return n > 0 ? n : 0;
+    } catch (const std::logic_error&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+int Detail::threadCapFor(unsigned hardwareThreads)
+{
+    return static_cast<int>(std::clamp(hardwareThreads, 1u, unsigned(kMaxWorkers)));
+}
+
+int threadCap()
+{
+    int cap = g_threadCap.load(std::memory_order_acquire);
+    if (cap == 0) {
+        const int computed = Detail::threadCapFor(std::thread::hardware_concurrency());
+        if (g_threadCap.compare_exchange_strong(cap, computed, std::memory_order_acq_rel))
+            cap = computed;
+    }
+    return cap;
+}
+
+void threadStartHook(void*) {}
+void threadEndHook(void*) {}
+
+class JobsPool::Impl {
+public:
+    explicit Impl(int requestedSize);
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Claims a free group record for a call that is about to queue `pending` jobs.
+    int claimGroup(int pending);
+    // Queues makeJob(0 .. n-1) for group g. While the ring is full the caller
+    // runs queued jobs itself instead of spinning.
+    template <typename MakeJob>
+    void pushRange(int n, int g, MakeJob makeJob);
+    // Runs the caller's own share; an exception is kept for the group.
+    template <typename F>
+    void runShare(int g, F&& share);
+    // Waits until group g has no pending job, running queued jobs meanwhile;
+    // frees the group and rethrows its first exception.
+    void waitGroup(int g);
+    // Stops the workers after their current job and joins them. Jobs still
+    // queued are run by the callers waiting for them.
+    void stop();
+
+private:
+    struct JobSlot {
+        std::function<void()> job;
+        int group = 0;
+    };
+    struct JobGroup {
+        int pending = 0;
+        std::exception_ptr error;
+        std::atomic<bool> busy{false};
+    };
+
+    // With the mutex held: moves the oldest queued job out, if any.
+    bool takeJob(std::function<void()>& job, int& group);
+    // Without the mutex: runs a taken job and counts it done.
+    void runJob(std::function<void()>& job, int group);
+    void storeException(int g, std::exception_ptr error);
+    void workerMain();
+    void wakeWorkers(int queued);
+
+    std::unique_ptr<JobSlot[]> ring_;
+    std::unique_ptr<JobGroup[]> groups_;
+    std::mutex mutex_;
+    std::atomic<int> groupCursor_{0};
+    int head_ = 0;
+    int count_ = 0;
+    bool stopping_ = false;
+    std::condition_variable groupDone_;
+    std::condition_variable jobQueued_;
+    std::thread threads_[kMaxWorkers];
+    int workerCount_ = 0;
+};
+
+JobsPool::Impl::Impl(int requestedSize)
+    : ring_(new JobSlot[kRingSize]), groups_(new JobGroup[kGroupCount])
+{
+    const int cap = threadCap();
+    int workers = requestedSize <= 0 ? cap : std::min(requestedSize, cap);
+    if (const int override = threadOverride())
+        workers = std::min(cap, override);
+
+    for (int i = 0; i < workers; ++i) {
+        try {
+            threads_[i] = std::thread([this] { workerMain(); });
+        } catch (const std::system_error&) {
+            // Too few threads for the whole pool: go on with those that
+            // started. Callers run queued jobs themselves, so work still
+            // finishes even with no worker at all.
+            break;
+        }
+        // Named here, so every worker carries its name once the pool exists.
+        char name[16];
+        std::snprintf(name, sizeof name, "JobsPool #%02d", i);
+        pthread_setname_np(threads_[i].native_handle(), name);
+        workerCount_ = i + 1;
+    }
+}
+
+void JobsPool::Impl::workerMain()
+{
+    char marker = 0;
+    threadStartHook(&marker);
+    std::function<void()> job;
+    int group = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            jobQueued_.wait(lock, [this] { return count_ > 0 || stopping_; });
+            if (stopping_ || !takeJob(job, group))
+                break;
+        }
+        runJob(job, group);
+    }
+    threadEndHook(&marker);
+}
+
+int JobsPool::Impl::claimGroup(int pending)
+{
+    for (;;) {
+        int g = groupCursor_.load(std::memory_order_relaxed);
+        if (!groupCursor_.compare_exchange_weak(g, (g + 1) % kGroupCount,
+                                                std::memory_order_relaxed))
+            continue;
+        bool expected = false;
+        if (groups_[g].busy.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+            // Nobody else touches the record until its first job is queued
+            // under the mutex.
+            groups_[g].pending = pending;
+            groups_[g].error = nullptr;
+            return g;
+        }
+    }
+}
+
+bool JobsPool::Impl::takeJob(std::function<void()>& job, int& group)
+{
+    if (count_ == 0)
+        return false;
+    JobSlot& slot = ring_[head_];
+    job = std::move(slot.job);
+    slot.job = nullptr;
+    group = slot.group;
+    head_ = (head_ + 1) % kRingSize;
+    --count_;
+    return true;
+}
+
+void JobsPool::Impl::runJob(std::function<void()>& job, int group)
+{
+    try {
+        job();
+    } catch (...) {
+        storeException(group, std::current_exception());
+    }
+    job = nullptr; // whatever the job holds goes before its caller may return
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --groups_[group].pending;
+    }
+    groupDone_.notify_all();
+}
+
+void JobsPool::Impl::storeException(int g, std::exception_ptr error)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!groups_[g].error)
+        groups_[g].error = std::move(error);
+}
+
+void JobsPool::Impl::wakeWorkers(int queued)
+{
+    if (queued >= workerCount_) {
+        jobQueued_.notify_all();
+        return;
+    }
+    for (int i = 0; i < queued; ++i)
+        jobQueued_.notify_one();
+}
+
+template <typename MakeJob>
+void JobsPool::Impl::pushRange(int n, int g, MakeJob makeJob)
+{
+    int next = 0;
+    while (next < n) {
+        std::function<void()> helped;
+        int helpedGroup = 0;
+        int queued = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (next < n && count_ < kRingSize - 1) {
+                JobSlot& slot = ring_[(head_ + count_) % kRingSize];
+                slot.job = makeJob(next);
+                slot.group = g;
+                ++count_;
+                ++next;
+                ++queued;
+            }
+            if (next < n)
+                takeJob(helped, helpedGroup);
+        }
+        wakeWorkers(queued);
+        if (helped)
+            runJob(helped, helpedGroup);
+    }
+}
+
+template <typename F>
+void JobsPool::Impl::runShare(int g, F&& share)
+{
+    try {
+        share();
+    } catch (...) {
+        storeException(g, std::current_exception());
+    }
+}
+
+void JobsPool::Impl::waitGroup(int g)
+{
+    JobGroup& group = groups_[g];
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (group.pending > 0) {
+        std::function<void()> job;
+        int jobGroup = 0;
+        if (takeJob(job, jobGroup)) {
+            lock.unlock();
+            runJob(job, jobGroup);
+            lock.lock();
+            continue;
+        }
+        // Every pending job of the group is running on another thread.
+        groupDone_.wait(lock);
+    }
+    std::exception_ptr error = std::move(group.error);
+    group.error = nullptr;
+    group.pending = 0;
+    group.busy.store(false, std::memory_order_release);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void JobsPool::Impl::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+    }
+    jobQueued_.notify_all();
+    groupDone_.notify_all();
+    for (int i = 0; i < workerCount_; ++i) {
+        if (threads_[i].get_id() == std::this_thread::get_id())
+            threads_[i].detach(); // exit() called from inside a job
+        else if (threads_[i].joinable())
+            threads_[i].join();
+    }
+}
+
+namespace {
+
+std::atomic<bool> g_spin{false};
+std::atomic<JobsPool::Impl*> g_pool{nullptr};
+
+class SpinGuard {
+public:
+    SpinGuard()
+    {
+        while (g_spin.exchange(true, std::memory_order_acquire)) {
+            while (g_spin.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    ~SpinGuard() { g_spin.store(false, std::memory_order_release); }
+    SpinGuard(const SpinGuard&) = delete;
+    SpinGuard& operator=(const SpinGuard&) = delete;
+};
+
+// At exit the workers finish their current job and are joined. The pool's
+// memory stays: a thread still inside a call (a detached render thread) keeps
+// a valid mutex and runs its remaining jobs itself.
+struct StopAtExit {
+    ~StopAtExit()
+    {
+        SpinGuard guard;
+        if (JobsPool::Impl* pool = g_pool.load(std::memory_order_acquire))
+            pool->stop();
+    }
+} g_stopAtExit;
+
+} // namespace
+
+JobsPool::Impl& JobsPool::instance()
+{
+    if (Impl* pool = g_pool.load(std::memory_order_acquire))
+        return *pool;
+    SpinGuard guard;
+    Impl* pool = g_pool.load(std::memory_order_relaxed);
+    if (!pool) {
+        pool = new Impl(0);
+        g_pool.store(pool, std::memory_order_release);
+    }
+    return *pool;
+}
+
+void JobsPool::setThreadCap(int cap)
+{
+    SpinGuard guard;
+    if (g_pool.load(std::memory_order_relaxed))
+        throw std::logic_error("JobsPool::setThreadCap() called after the pool was created");
+    g_threadCap.store(std::clamp(cap, 1, kMaxWorkers), std::memory_order_release);
+}
+
+void JobsPool::parallelFor(unsigned begin, unsigned end,
+                           const std::function<void(unsigned int, unsigned int)>& body,
+                           unsigned minChunk, unsigned maxThreads)
+{
+    const unsigned cap = static_cast<unsigned>(threadCap());
+    const unsigned limit = maxThreads - 1 < cap ? maxThreads : cap;
+    const unsigned step = std::max(minChunk, 1u);
+    const unsigned n = end > begin ? end - begin : 0;
+    if (step >= n) {
+        body(begin, end);
+        return;
+    }
+    const uint64_t chunks = std::min<uint64_t>(minChunk < 2 ? n : n / step, limit);
+    const uint64_t len = std::max<uint64_t>((n + chunks - 1) / chunks, 1);
+    const uint64_t m = (n + len - 1) / len;
+    if (m == 1) {
+        body(begin, end);
+        return;
+    }
+
+    struct Range {
+        const std::function<void(unsigned int, unsigned int)>* body;
+        uint64_t len;
+        uint64_t end;
+    };
+    const uint64_t t = begin + len * (m - 1);
+    const Range range{&body, len, t};
+    Impl& pool = instance();
+    const int g = pool.claimGroup(static_cast<int>(m - 1));
+    pool.pushRange(static_cast<int>(m - 1), g, [&range, begin](int i) {
+        const uint64_t s = begin + range.len * static_cast<uint64_t>(i);
+        return std::function<void()>([r = &range, s] {
+            (*r->body)(static_cast<unsigned>(s), static_cast<unsigned>(std::min(s + r->len, r->end)));
+        });
+    });
+    pool.runShare(g, [&] { body(static_cast<unsigned>(t), end); });
+    pool.waitGroup(g);
+}
+
+void JobsPool::runOnThreads(int count, const std::function<void()>& job)
+{
+    const unsigned cap = static_cast<unsigned>(threadCap());
+    unsigned n = count == 0 ? cap : static_cast<unsigned>(count);
+    if (n > cap)
+        n = cap;
+    if (n == 1) {
+        job();
+        return;
+    }
+    Impl& pool = instance();
+    const int g = pool.claimGroup(static_cast<int>(n - 1));
+    pool.pushRange(static_cast<int>(n - 1), g, [&job](int) {
+        return std::function<void()>([j = &job] { (*j)(); });
+    });
+    pool.runShare(g, job);
+    pool.waitGroup(g);
+}
+
+void JobsPool::runTasks(const std::function<void()>* tasks, unsigned count)
+{
+    if (count == 0)
+        return;
+    if (count == 1) {
+        tasks[0]();
+        return;
+    }
+    Impl& pool = instance();
+    const int g = pool.claimGroup(static_cast<int>(count - 1));
+    pool.pushRange(static_cast<int>(count - 1), g, [tasks](int i) {
+        return std::function<void()>([t = &tasks[i]] { (*t)(); });
+    });
+    pool.runShare(g, tasks[count - 1]);
+    pool.waitGroup(g);
+}
+
+} // namespace Norvo
