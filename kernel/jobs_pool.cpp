@@ -22,6 +22,17 @@ namespace {
 constexpr int kRingSize = 16384;
 constexpr int kGroupCount = 16384;
 constexpr int kMaxWorkers = 16;
+// How often a waiting caller looks for the end of its jobs before it sleeps.
+constexpr int kWaitSpins = 2000;
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 std::atomic<int> g_threadCap{0};
 
@@ -89,7 +100,8 @@ private:
         int group = 0;
     };
     struct JobGroup {
-        int pending = 0;
+        // Changed under the mutex only; read without it while a caller spins.
+        std::atomic<int> pending{0};
         std::exception_ptr error;
         std::atomic<bool> busy{false};
     };
@@ -100,14 +112,15 @@ private:
     void runJob(std::function<void()>& job, int group);
     void storeException(int g, std::exception_ptr error);
     void workerMain();
-    void wakeWorkers(int queued);
+    int queued() const { return count_.load(std::memory_order_relaxed); }
 
     std::unique_ptr<JobSlot[]> ring_;
     std::unique_ptr<JobGroup[]> groups_;
     std::mutex mutex_;
     std::atomic<int> groupCursor_{0};
     int head_ = 0;
-    int count_ = 0;
+    // Changed under the mutex only; a spinning caller peeks at it without it.
+    std::atomic<int> count_{0};
     bool stopping_ = false;
     std::condition_variable groupDone_;
     std::condition_variable jobQueued_;
@@ -147,12 +160,18 @@ void JobsPool::Impl::workerMain()
     std::function<void()> job;
     int group = 0;
     for (;;) {
+        bool more = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            jobQueued_.wait(lock, [this] { return count_ > 0 || stopping_; });
+            jobQueued_.wait(lock, [this] { return queued() > 0 || stopping_; });
             if (stopping_ || !takeJob(job, group))
                 break;
+            more = queued() > 0;
         }
+        // Workers wake one another while jobs remain, so a caller queueing
+        // many jobs pays for one wake-up only.
+        if (more)
+            jobQueued_.notify_one();
         runJob(job, group);
     }
     threadEndHook(&marker);
@@ -169,7 +188,7 @@ int JobsPool::Impl::claimGroup(int pending)
         if (groups_[g].busy.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
             // Nobody else touches the record until its first job is queued
             // under the mutex.
-            groups_[g].pending = pending;
+            groups_[g].pending.store(pending, std::memory_order_relaxed);
             groups_[g].error = nullptr;
             return g;
         }
@@ -178,14 +197,15 @@ int JobsPool::Impl::claimGroup(int pending)
 
 bool JobsPool::Impl::takeJob(std::function<void()>& job, int& group)
 {
-    if (count_ == 0)
+    const int count = queued();
+    if (count == 0)
         return false;
     JobSlot& slot = ring_[head_];
     job = std::move(slot.job);
     slot.job = nullptr;
     group = slot.group;
     head_ = (head_ + 1) % kRingSize;
-    --count_;
+    count_.store(count - 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -199,7 +219,7 @@ void JobsPool::Impl::runJob(std::function<void()>& job, int group)
     job = nullptr; // whatever the job holds goes before its caller may return
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        --groups_[group].pending;
+        groups_[group].pending.fetch_sub(1, std::memory_order_release);
     }
     groupDone_.notify_all();
 }
@@ -211,16 +231,6 @@ void JobsPool::Impl::storeException(int g, std::exception_ptr error)
         groups_[g].error = std::move(error);
 }
 
-void JobsPool::Impl::wakeWorkers(int queued)
-{
-    if (queued >= workerCount_) {
-        jobQueued_.notify_all();
-        return;
-    }
-    for (int i = 0; i < queued; ++i)
-        jobQueued_.notify_one();
-}
-
 template <typename MakeJob>
 void JobsPool::Impl::pushRange(int n, int g, MakeJob makeJob)
 {
@@ -228,21 +238,22 @@ void JobsPool::Impl::pushRange(int n, int g, MakeJob makeJob)
     while (next < n) {
         std::function<void()> helped;
         int helpedGroup = 0;
-        int queued = 0;
+        int added = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            while (next < n && count_ < kRingSize - 1) {
-                JobSlot& slot = ring_[(head_ + count_) % kRingSize];
+            while (next < n && queued() < kRingSize - 1) {
+                JobSlot& slot = ring_[(head_ + queued()) % kRingSize];
                 slot.job = makeJob(next);
                 slot.group = g;
-                ++count_;
+                count_.store(queued() + 1, std::memory_order_relaxed);
                 ++next;
-                ++queued;
+                ++added;
             }
             if (next < n)
                 takeJob(helped, helpedGroup);
         }
-        wakeWorkers(queued);
+        if (added > 0)
+            jobQueued_.notify_one();
         if (helped)
             runJob(helped, helpedGroup);
     }
@@ -261,8 +272,9 @@ void JobsPool::Impl::runShare(int g, F&& share)
 void JobsPool::Impl::waitGroup(int g)
 {
     JobGroup& group = groups_[g];
+    bool spun = false;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (group.pending > 0) {
+    while (group.pending.load(std::memory_order_relaxed) > 0) {
         std::function<void()> job;
         int jobGroup = 0;
         if (takeJob(job, jobGroup)) {
@@ -271,12 +283,23 @@ void JobsPool::Impl::waitGroup(int g)
             lock.lock();
             continue;
         }
-        // Every pending job of the group is running on another thread.
+        // Every pending job of the group is running on another thread. Short
+        // jobs end within microseconds: look again a few times before sleeping.
+        if (!spun) {
+            spun = true;
+            lock.unlock();
+            for (int i = 0; i < kWaitSpins && queued() == 0 &&
+                            group.pending.load(std::memory_order_acquire) > 0;
+                 ++i)
+                cpuRelax();
+            lock.lock();
+            continue;
+        }
         groupDone_.wait(lock);
     }
     std::exception_ptr error = std::move(group.error);
     group.error = nullptr;
-    group.pending = 0;
+    group.pending.store(0, std::memory_order_relaxed);
     group.busy.store(false, std::memory_order_release);
     lock.unlock();
     if (error)
