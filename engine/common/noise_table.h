@@ -1,0 +1,65 @@
+#pragma once
+// The process-wide table of normally distributed noise values.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace Norvo {
+
+// Normally distributed floats (mean 0, standard deviation 2), drawn from a
+// random seed once per table and only ever appended to, so every frame of
+// one process sees the same noise at the same index. Pixel i of a frame uses
+// the values 3i, 3i+1 and 3i+2.
+//
+// Readers index the values without a lock. The values a reader was promised
+// never move and are never freed while the table lives: growth within the
+// reserved capacity appends in place, and growth past it copies the values
+// into a larger block while the old block stays allocated for late readers.
+class NoiseTable {
+public:
+    // Enough for frames of 37,380,000 pixels.
+    static constexpr std::uint64_t kReservedValues = 112140000;
+
+    // A table seeded from the system's random device, with room reserved for
+    // `reservedValues` values (the address space only; pages are touched as
+    // values are drawn).
+    explicit NoiseTable(std::uint64_t reservedValues = kReservedValues);
+    NoiseTable(const NoiseTable&) = delete;
+    NoiseTable& operator=(const NoiseTable&) = delete;
+    ~NoiseTable();
+
+    // The table both engines draw from.
+    static NoiseTable& instance();
+
+    // Makes the table hold at least `count` values and returns the first
+    // one; values 0 .. count-1 stay valid at that address for the life of the
+    // table. Safe to call from any thread while others read.
+    const float* ensure(std::uint64_t count);
+
+    // The values drawn so far and their number, as published to readers.
+    const float* data() const { return data_.load(std::memory_order_acquire); }
+    std::uint64_t size() const { return size_.load(std::memory_order_acquire); }
+
+    // Test seam: forgets the values and starts again from `seed`, so that
+    // runs can be compared value for value. Only while no frame reads the
+    // table.
+    void seedForTesting(std::uint32_t seed);
+
+private:
+    void grow(std::uint64_t count);
+
+    std::mutex mutex_;
+    std::random_device device_;
+    std::mt19937 engine_;
+    std::normal_distribution<float> distribution_;
+    std::vector<std::unique_ptr<float[]>> blocks_; // the last one is current
+    std::uint64_t capacity_ = 0;                   // of the current block
+    std::atomic<const float*> data_{nullptr};
+    std::atomic<std::uint64_t> size_{0};
+};
+
+} // namespace Norvo

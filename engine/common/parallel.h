@@ -1,0 +1,17 @@
+#pragma once
+// How the image primitives spread their loops over the worker pool.
+
+#include <functional>
+
+namespace Norvo::Detail {
+
+// Calls `body` over chunks of [begin, end) on the worker pool, the smallest
+// chunk one row and at most one chunk per pool thread; returns when every
+// chunk has run and passes on the first exception.
+void parallelRows(int begin, int end, const std::function<void(unsigned, unsigned)>& body);
+
+// Runs `job` on every pool thread at once, the caller included; a job takes
+// its share of the work from shared state.
+void onAllThreads(const std::function<void()>& job);
+
+} // namespace Norvo::Detail
