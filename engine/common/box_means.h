@@ -53,6 +53,24 @@ void boxMeans(int width, int height, int radius, const Produce& produce, const C
         return;
     const int r = radius;
     const std::size_t w = std::size_t(width);
+    if (r == 0) {
+        // Every window is its own pixel: the means are the rows themselves.
+        parallelRows(0, height, [&](unsigned y0, unsigned y1) {
+            std::vector<float> store(N * w);
+            std::array<float*, N> means;
+            std::array<const float*, N> in;
+            for (int n = 0; n < N; ++n)
+                means[n] = store.data() + n * w;
+            for (int y = int(y0); y < int(y1); ++y) {
+                produce(y, means, in);
+                for (int n = 0; n < N; ++n)
+                    if (in[n] != means[n])
+                        std::copy(in[n], in[n] + w, means[n]);
+                consume(y, means);
+            }
+        });
+        return;
+    }
     const int bandRows = boxBandRows(height, r);
     const int bands = (height + bandRows - 1) / bandRows;
 

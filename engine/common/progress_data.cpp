@@ -10,7 +10,9 @@ void ProgressData::foldStage()
 {
     Range& r = current_;
     if (r.stepTotal > 0 && r.stepsDone > 0) {
-        r.accumulated += std::min(double(r.stepsDone) / r.stepTotal, 1.0) * r.weight;
+        const double done = std::min(double(r.stepsDone) / r.stepTotal, 1.0) * r.weight;
+        r.accumulated += done;
+        r.weight -= done; // what is left of the stage
         r.stepsDone = 0;
     }
 }
@@ -81,11 +83,6 @@ void ProgressData::advance(int steps)
 double ProgressData::fraction() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return fractionLocked();
-}
-
-double ProgressData::fractionLocked() const
-{
     const Range& r = current_;
     double within = r.accumulated;
     if (r.stepTotal > 0 && r.stepsDone > 0)

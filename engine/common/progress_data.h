@@ -8,8 +8,8 @@
 namespace Norvo::DataStorage {
 
 // A concrete record implements notify(), which the engines call after each
-// unit of work (a stage, a stroke, a row); it usually counts the unit with
-// advance() and reports fraction(). Work is split into stages with weights
+// unit of work (a stage, a stroke, a row), possibly from several threads at
+// once; it usually counts the unit with advance() and reports fraction(). Work is split into stages with weights
 // that add up to at most 1, each counted in steps; a nested operation runs
 // inside pushRange()/popRange() and reports within its parent's stage.
 //
@@ -26,7 +26,7 @@ public:
     void setStageWeight(double weight);
     // The number of steps of the current stage; none done yet.
     void setStepCount(int steps);
-    // Starts a nested range that spans the current stage.
+    // Starts a nested range that spans what is left of the current stage.
     void pushRange();
     // Ends the nested range; the stage it spanned counts as finished.
     void popRange();
@@ -55,7 +55,6 @@ private:
         double base = 0;        // where the range starts in the whole
     };
     void foldStage(); // with the lock held
-    double fractionLocked() const;
 
     mutable std::mutex mutex_;
     Range current_;

@@ -92,6 +92,7 @@ void bicubic(T* dst, int dw, int dh, const T* src, int sw, int sh, ProgressData*
     const std::vector<Taps> columns = bicubicTaps(dw, sw);
     const std::vector<Taps> rows = bicubicTaps(dh, sh);
     const bool alpha = hasAlpha(alphaIndex, C);
+    const int ai = alpha ? alphaIndex : 0; // read only with alpha
     const std::size_t srcStride = std::size_t(sw) * C;
 
     Detail::parallelRows(0, dh, [&](unsigned y0, unsigned y1) {
@@ -110,18 +111,18 @@ void bicubic(T* dst, int dw, int dh, const T* src, int sw, int sh, ProgressData*
                         const T* p = line + std::size_t(tx.index[j]) * C;
                         const T w = tx.weight[j];
                         // With alpha the colour channels are weighted by it.
-                        const T wc = alpha ? w * p[alphaIndex] : w;
+                        const T wc = alpha ? w * p[ai] : w;
                         for (int c = 0; c < C; ++c)
-                            across[c] += (c == alphaIndex ? w : wc) * p[c];
+                            across[c] += (alpha && c == ai ? w : wc) * p[c];
                     }
                     for (int c = 0; c < C; ++c)
                         sum[c] += ty.weight[i] * across[c];
                 }
                 for (int c = 0; c < C; ++c) {
                     T v = sum[c];
-                    if (alpha && c != alphaIndex) {
-                        const T a = sum[alphaIndex];
-                        v = a != T(0) ? v / a : T(0);
+                    if constexpr (C > 1) { // one channel has nothing to weight
+                        if (alpha && c != ai)
+                            v = sum[ai] != T(0) ? v / sum[ai] : T(0);
                     }
                     out[std::size_t(x) * C + c] = limited(v, clamp);
                 }
@@ -238,6 +239,7 @@ void rescaleSumming(T* destination, int dstWidth, int dstHeight, const T* source
         for (const Share& s : shares)
             columnArea[std::size_t(s.index)] += s.weight;
     const bool alpha = hasAlpha(alphaIndex, C);
+    const int ai = alpha ? alphaIndex : 0; // read only with alpha
     const std::size_t srcStride = std::size_t(sw) * C;
 
     Detail::parallelRows(0, dh, [&](unsigned y0, unsigned y1) {
@@ -252,12 +254,12 @@ void rescaleSumming(T* destination, int dstWidth, int dstHeight, const T* source
                 const T* line = source + std::size_t(r.index) * srcStride;
                 for (int i = 0; i < sw; ++i) {
                     const T* p = line + std::size_t(i) * C;
-                    const double a = alpha ? double(p[alphaIndex]) : 1.0;
+                    const double a = alpha ? double(p[ai]) : 1.0;
                     for (const Share& s : columns[std::size_t(i)]) {
                         const double wgt = r.weight * s.weight;
                         double* out = acc.data() + std::size_t(s.index) * C;
                         for (int c = 0; c < C; ++c)
-                            out[c] += (alpha && c != alphaIndex ? wgt * a : wgt) * double(p[c]);
+                            out[c] += (alpha && c != ai ? wgt * a : wgt) * double(p[c]);
                     }
                 }
             }
@@ -267,8 +269,8 @@ void rescaleSumming(T* destination, int dstWidth, int dstHeight, const T* source
                 const double* sum = acc.data() + std::size_t(x) * C;
                 for (int c = 0; c < C; ++c) {
                     double v;
-                    if (alpha && c != alphaIndex)
-                        v = sum[alphaIndex] != 0.0 ? sum[c] / sum[alphaIndex] : 0.0;
+                    if (alpha && c != ai)
+                        v = sum[ai] != 0.0 ? sum[c] / sum[ai] : 0.0;
                     else
                         v = area > 0.0 ? sum[c] / area : 0.0;
                     out[std::size_t(x) * C + c] = limited(T(v), clamp);
