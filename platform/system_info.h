@@ -1,0 +1,27 @@
+#pragma once
+// What the system tells about the running program and the machine: the
+// executable's own path, the operating system's name and the processor's
+// brand and feature lines. Usable before any Qt object exists.
+
+#include <string>
+
+namespace Norvo::Platform {
+
+// The resolved path of the running executable (/proc/self/exe), or "".
+std::string executablePath();
+
+// The system's pretty name ("Debian GNU/Linux 12 (bookworm)") from
+// os-release, else the kernel's name and release; never empty.
+std::string osPrettyName();
+
+// The processor's brand line and its feature flags, or "" when the system
+// reports none.
+std::string cpuBrand();
+std::string cpuFeatures();
+
+// The value of the first "<key> : value" line of a /proc/cpuinfo text, or "".
+std::string cpuInfoField(const std::string& cpuinfo, const std::string& key);
+// PRETTY_NAME of an os-release text with its quotes removed, or "".
+std::string osReleasePrettyName(const std::string& osRelease);
+
+} // namespace Norvo::Platform
