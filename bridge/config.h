@@ -10,7 +10,7 @@ struct BridgeTimeouts {
     // Deadline of every wait on a pump semaphore.
     std::chrono::milliseconds semaphoreWait{60000};
     // Longest sleep inside a semaphore wait before its conditions are re-checked.
-    std::chrono::milliseconds waitSlice{20};
+    std::chrono::milliseconds waitSlice{100};
     // A waiting send without a time-out re-checks its peer this often.
     std::chrono::milliseconds replySlice{5000};
     // The slave's check that the master's process still runs.

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace Norvo::VRPC {
 namespace {
@@ -41,10 +43,14 @@ void writeLine(const char* line)
         std::fputs("!!! Log file for thunk is not set !!!\n", stderr);
         return;
     }
-    if (FILE* f = std::fopen(path.c_str(), "a+")) {
-        std::fwrite(line, 1, std::strlen(line), f);
-        std::fclose(f);
-    }
+    // One write on a file opened for appending: lines of concurrent writers,
+    // and of both processes, stay whole.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    const ssize_t written = ::write(fd, line, std::strlen(line));
+    (void)written;
+    ::close(fd);
 }
 
 void writePrefixed(const char* format, va_list args)

@@ -88,8 +88,11 @@ std::optional<RenderRequestView> parseRenderRequest(const std::vector<char>& pay
     if (h.scaleXNum <= 0 || h.scaleXDen <= 0 || h.scaleYNum <= 0 || h.scaleYDen <= 0)
         return refuse("scale ratio not positive");
     view.rowBytes = int64_t{h.width} * 4 * h.bytesPerChannel;
-    const int64_t needed = int64_t{kRenderHeaderSize} + h.textLength + int64_t{h.height} * view.rowBytes;
-    if (needed > static_cast<int64_t>(payload.size()))
+    const int64_t afterHeader = static_cast<int64_t>(payload.size()) - kRenderHeaderSize;
+    if (h.textLength > afterHeader)
+        return refuse("parameter text longer than the payload");
+    // Divide rather than multiply: rows × row bytes may not fit in 64 bits.
+    if (int64_t{h.height} > (afterHeader - h.textLength) / view.rowBytes)
         return refuse("payload shorter than its header says");
     view.text = std::string_view(payload.data() + kRenderHeaderSize, static_cast<std::size_t>(h.textLength));
     view.pixels = payload.data() + kRenderHeaderSize + h.textLength;

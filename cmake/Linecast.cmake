@@ -21,10 +21,11 @@ function(linecast_strict_float target)
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
 endfunction()
 
-# linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS ...]
+# linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS label]
 #                   [SANITIZE] [TIMEOUT s])
 # One GoogleTest program; every case becomes a CTest test. SANITIZE marks the
-# program for the AddressSanitizer and ThreadSanitizer runs of CI.
+# program for the AddressSanitizer and ThreadSanitizer runs of CI (its tests
+# carry the label "sanitize" in place of the given one).
 function(linecast_add_test name)
   cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -36,9 +37,10 @@ function(linecast_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(labels ${T_LABELS})
+  # One label per test: test discovery cannot pass a list of labels on.
+  list(GET T_LABELS 0 labels)
   if(T_SANITIZE)
-    list(APPEND labels sanitize)
+    set(labels sanitize)
     set_property(GLOBAL APPEND PROPERTY LINECAST_SANITIZE_TARGETS ${name} ${T_DEPENDS})
   endif()
   gtest_discover_tests(${name}

@@ -1,0 +1,161 @@
+// A slave peer for the bridge tests: opens the pumps of a base name, answers
+// the handshake and the quit request, and treats every other request as its
+// mode says. It runs until its bridge shuts.
+//
+//   bridge_peer <base name> <log file> <mode> [count] [--ms N]
+//
+// modes:
+//   echo       answer every request with S2M_ParamStr carrying its bytes
+//   reverse N  hold the answers until N requests came, then answer newest first
+//   die        end abruptly (no clean-up) on the first request after the handshake
+//   silent     answer nothing after the handshake
+//   hold       keep the first request's slot taken for ever
+//   malformed  before answering the first request, write broken slot heads
+//   short-reply answer with an S2M_Rendered too short to hold its status
+//   master     act as the master instead: create the pumps and wait for ever
+//
+// --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
+
+#include "bridge/broker.h"
+#include "bridge/config.h"
+#include "bridge/log.h"
+
+#include "platform/process.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Norvo::VRPC;
+
+namespace {
+
+std::string g_mode;
+int g_count = 0;
+bool g_handshaken = false;
+
+std::mutex g_heldMutex;
+std::vector<Message> g_held;
+
+void reply(const Message& request, int32_t type, const std::vector<char>& payload)
+{
+    send_message_async(brokerHandle(), type, request.requestWaiter, payload.data(),
+                       static_cast<int32_t>(payload.size()));
+}
+
+// Writes one slot head straight into the outgoing pump, as a faulty peer would.
+void writeRawHead(uint64_t replyWaiter, int32_t length, int32_t type)
+{
+    Pump& out = brokerHandle()->p->outgoingPump();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (out.empty().timedWait(deadline) != PumpSemaphore::WaitResult::Acquired)
+        std::_Exit(4);
+    PumpHeader* h = out.header();
+    h->replyWaiter = replyWaiter;
+    h->requestWaiter = 0;
+    h->length = length;
+    h->type = type;
+    std::memset(h->data(), 'x', 64);
+    out.full().post();
+}
+
+void writeMalformedHeads(const Message& request)
+{
+    const uint64_t token = request.requestWaiter;
+    writeRawHead(token + 1000, -1, S2M_ParamStr);
+    writeRawHead(token + 1000, kDataLimit + 1, S2M_ParamStr);
+    writeRawHead(0, INT_MAX, S2M_ParamStr);
+    writeRawHead(token + 1000, 4, 8);
+    writeRawHead(0, 4, 256);
+    writeRawHead(0, 4, 263);
+    writeRawHead(0xDEADBEEF, 4, S2M_ParamStr); // a token nobody waits on
+    writeRawHead(token + 1000, 4, S2M_Rendered); // too short for its type
+}
+
+void dispatch(Message& msg)
+{
+    switch (msg.type) {
+    case M2S_Handshake:
+        if (msg.data.size() >= 4)
+            setMasterPid(static_cast<uint32_t>(readInt32(msg.data.data())));
+        reply(msg, S2M_Started, makeStartedPayload(Norvo::Platform::currentProcessId()));
+        g_handshaken = true;
+        return;
+    case M2S_Quit:
+        reply(msg, S2M_Exiting, {});
+        brokerHandle()->p->stop();
+        return;
+    default:
+        break;
+    }
+    if (g_mode == "echo") {
+        reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "reverse") {
+        std::lock_guard<std::mutex> lock(g_heldMutex);
+        g_held.push_back(std::move(msg));
+        if (static_cast<int>(g_held.size()) == g_count) {
+            std::vector<Message> batch = std::move(g_held);
+            g_held.clear();
+            std::thread([batch = std::move(batch)] {
+                for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+                    reply(*it, S2M_ParamStr, it->data);
+            }).detach();
+        }
+    } else if (g_mode == "die") {
+        std::_Exit(3);
+    } else if (g_mode == "hold") {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    } else if (g_mode == "short-reply") {
+        reply(msg, S2M_Rendered, std::vector<char>(4, 0));
+    } else if (g_mode == "malformed") {
+        writeMalformedHeads(msg);
+        reply(msg, S2M_ParamStr, msg.data);
+    }
+    // silent: nothing
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const std::string base = argv[1];
+    setLogPaths(argv[2], "");
+    g_mode = argv[3];
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--ms" && i + 1 < argc) {
+            const std::chrono::milliseconds ms(std::atoi(argv[++i]));
+            bridgeTimeouts().semaphoreWait = ms;
+            bridgeTimeouts().peerWatch = ms;
+        } else {
+            g_count = std::atoi(argv[i]);
+        }
+    }
+
+    try {
+        BrokerHandle* handle;
+        if (g_mode == "master") {
+            setLogSide('M');
+            handle = createBroker(base, true, [](Message&) {});
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        handle = createBroker(base, false, dispatch);
+        while (!bridgeShutdown())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        destroyBroker(handle);
+    } catch (const std::exception& e) {
+        warnLog("bridge_peer: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,270 @@
+// The bridge between two real processes: the test is the master, a peer
+// program is the slave.
+
+#include "broker_fixture.h"
+
+#include <fstream>
+#include <future>
+#include <signal.h>
+#include <thread>
+
+using namespace Norvo;
+using namespace Norvo::VRPC;
+using Norvo::Test::BrokerFixture;
+using Norvo::Test::countOf;
+using Norvo::Test::patterned;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `f` on another thread and fails when it has not finished in `limit`:
+// a hung bridge must fail the test, not stall the run.
+template <typename F>
+auto withinLimit(F f, std::chrono::seconds limit = 30s)
+{
+    auto result = std::async(std::launch::async, std::move(f));
+    if (result.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "did not finish within " << limit.count() << " s";
+        std::_Exit(99);
+    }
+    return result.get();
+}
+
+} // namespace
+
+class EchoSizes : public BrokerFixture, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EchoSizes, ReplyCarriesTheSameBytes)
+{
+    connect("echo");
+    const auto payload = patterned(GetParam(), 7);
+    const Message reply = request(M2S_UpdateUI, payload);
+    EXPECT_EQ(reply.type, S2M_ParamStr);
+    EXPECT_EQ(reply.length, static_cast<int32_t>(payload.size()));
+    ASSERT_EQ(reply.data.size(), payload.size());
+    EXPECT_TRUE(reply.data == payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, EchoSizes,
+                         ::testing::Values(std::size_t{0}, std::size_t{1}, std::size_t{3840} * 2160 * 4,
+                                           static_cast<std::size_t>(kDataLimit)));
+
+TEST_F(BrokerFixture, OverLimitIsRefusedBeforeAnythingIsTakenAndTheNextSendWorks)
+{
+    connect("echo");
+    const std::vector<char> tooBig(static_cast<std::size_t>(kDataLimit) + 1);
+    Message reply;
+    try {
+        send_message_sync(handle_, M2S_UpdateUI, 0, tooBig.data(), kDataLimit + 1, &reply, 0);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "send_message_sync -- too big data");
+    }
+    try {
+        send_message_async(handle_, M2S_UpdateUI, 0, tooBig.data(), kDataLimit + 1);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "send_message_async -- too big data");
+    }
+    const auto small = patterned(3, 1);
+    EXPECT_EQ(request(M2S_UpdateUI, small).data, small);
+}
+
+TEST_F(BrokerFixture, NullDataWithLengthThrowsAndGivesTheSlotBack)
+{
+    connect("echo");
+    Message reply;
+    EXPECT_THROW(send_message_sync(handle_, M2S_UpdateUI, 0, nullptr, 5, &reply, 0), std::runtime_error);
+    EXPECT_EQ(reply.type, Msg_None);
+    const auto small = patterned(9, 2);
+    EXPECT_EQ(request(M2S_UpdateUI, small).data, small);
+    // Zero bytes may come without a buffer.
+    send_message_sync(handle_, M2S_UpdateUI, 0, nullptr, 0, &reply, 0);
+    EXPECT_EQ(reply.type, S2M_ParamStr);
+    EXPECT_TRUE(reply.data.empty());
+}
+
+TEST_F(BrokerFixture, RepliesInReverseOrderReachTheirOwnRequests)
+{
+    constexpr int kThreads = 8;
+    connect("reverse", {std::to_string(kThreads)});
+    std::vector<std::vector<char>> payloads;
+    for (int i = 0; i < kThreads; ++i)
+        payloads.push_back(patterned(1000 + static_cast<std::size_t>(i) * 333, static_cast<unsigned>(i)));
+    std::vector<Message> replies(kThreads);
+    withinLimit([&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] { replies[i] = request(M2S_UpdateUI, payloads[i]); });
+        for (auto& t : threads)
+            t.join();
+        return 0;
+    });
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(replies[i].type, S2M_ParamStr) << i;
+        EXPECT_TRUE(replies[i].data == payloads[i]) << i;
+    }
+}
+
+TEST_F(BrokerFixture, PeerDyingWhileARequestWaitsEndsTheRequest)
+{
+    connect("die");
+    const Message reply = withinLimit([&] { return request(M2S_UpdateUI, patterned(64, 3)); });
+    EXPECT_EQ(reply.type, Msg_None);
+    EXPECT_EQ(peer_.wait(5s), 3);
+}
+
+TEST_F(BrokerFixture, MalformedSlotHeadsAreRefusedAndTheReceiverGoesOn)
+{
+    connect("malformed");
+    const auto payload = patterned(100, 4);
+    const Message reply = withinLimit([&] { return request(M2S_UpdateUI, payload); });
+    EXPECT_EQ(reply.type, S2M_ParamStr);
+    EXPECT_TRUE(reply.data == payload);
+    const std::string log = logText();
+    EXPECT_EQ(countOf(log, "refused message: length out of range"), 3) << log;
+    EXPECT_EQ(countOf(log, "refused message: unknown type"), 3) << log;
+    EXPECT_EQ(countOf(log, "refused message: payload too short for its type"), 1) << log;
+    EXPECT_EQ(countOf(log, "for no waiting request dropped"), 1) << log;
+    // Still running: another request goes through.
+    EXPECT_EQ(request(M2S_UpdateUI, payload).data, payload);
+    EXPECT_TRUE(unexpected_.empty());
+}
+
+TEST_F(BrokerFixture, RefusedReplyFailsItsRequestAtOnce)
+{
+    connect("short-reply");
+    const Message reply = withinLimit([&] { return request(M2S_UpdateUI, patterned(10, 5)); });
+    EXPECT_EQ(reply.type, Msg_None);
+    EXPECT_FALSE(bridgeShutdown());
+}
+
+TEST_F(BrokerFixture, TimedRequestWithoutAnswerStopsTheBridge)
+{
+    connect("silent");
+    const Message reply = withinLimit([&] { return request(M2S_ParamsSetup, {0, 0, 0, 3}, 1); });
+    EXPECT_EQ(reply.type, Msg_None);
+    EXPECT_TRUE(bridgeShutdown());
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("send_message_sync() timeout (1 seconds), msg 3"), std::string::npos);
+    // Every later request returns at once, empty.
+    EXPECT_EQ(request(M2S_UpdateUI, {1}).type, Msg_None);
+    EXPECT_EQ(alerts().size(), 1u);
+    // The peer sees its pumps shut and ends cleanly.
+    EXPECT_EQ(peer_.wait(10s), 0);
+}
+
+TEST_F(BrokerFixture, HeldSlotFailsTheNextWriterAndShutsTheBridge)
+{
+    VRPC::bridgeTimeouts().semaphoreWait = 300ms;
+    connect("hold");
+    auto first = std::async(std::launch::async, [&] { return request(M2S_UpdateUI, {1}); });
+    // The peer takes the first request and never gives the slot back.
+    const Message second = withinLimit([&] {
+        std::this_thread::sleep_for(100ms);
+        return request(M2S_UpdateUI, {2});
+    });
+    EXPECT_EQ(second.type, Msg_None);
+    EXPECT_EQ(withinLimit([&] { return first.get(); }).type, Msg_None);
+    EXPECT_TRUE(bridgeShutdown());
+    const auto shown = alerts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0].find("Writer: s_empty.timed_wait() failed"), std::string::npos);
+}
+
+TEST_F(BrokerFixture, StopWakesEveryWaitingRequestAtOnce)
+{
+    VRPC::bridgeTimeouts().replySlice = 600s; // only the stop can end these waits
+    connect("silent");
+    std::vector<std::future<Message>> waiting;
+    for (int i = 0; i < 4; ++i)
+        waiting.push_back(std::async(std::launch::async, [&] { return request(M2S_UpdateUI, {7}); }));
+    std::this_thread::sleep_for(200ms);
+    handle_->p->stop();
+    for (auto& w : waiting)
+        EXPECT_EQ(withinLimit([&] { return w.get(); }).type, Msg_None);
+    // A send after the stop is dropped without an exception.
+    EXPECT_NO_THROW(send_message_async(handle_, M2S_UpdateUI, 0, "x", 1));
+}
+
+TEST_F(BrokerFixture, QuitIsAnsweredAndEndsThePeer)
+{
+    connect("echo");
+    send_message_async(handle_, M2S_Quit, 0, nullptr, 0);
+    EXPECT_EQ(peer_.wait(10s), 0);
+    withinLimit([&] {
+        while (!bridgeShutdown())
+            std::this_thread::sleep_for(10ms);
+        return 0;
+    });
+    // The answer to quit is expected: it is never reported as unexpected.
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(BrokerFixture, ASecondBrokerInTheSameProcessWorks)
+{
+    connect("echo");
+    destroyBroker(handle_);
+    handle_ = nullptr;
+    EXPECT_EQ(peer_.wait(10s), 0);
+    EXPECT_FALSE(std::filesystem::exists(base_ + "_m2s"));
+    EXPECT_FALSE(std::filesystem::exists(base_ + "_s2m"));
+
+    base_ = dir_.file("norvo-second");
+    connect("echo");
+    EXPECT_FALSE(bridgeShutdown());
+    const auto payload = patterned(4096, 9);
+    EXPECT_EQ(request(M2S_UpdateUI, payload).data, payload);
+}
+
+TEST_F(BrokerFixture, SendersRefuseAMissingBroker)
+{
+    struct Case {
+        BrokerHandle* handle;
+        const char* asyncText;
+        const char* syncText;
+    };
+    BrokerHandle empty;
+    const Case cases[] = {
+        {nullptr, "send_message_async() - this is NULL", "send_message_sync() - this is NULL"},
+        {&empty, "send_message_async() - p is NULL", "send_message_sync() - p is NULL"},
+    };
+    for (const auto& c : cases) {
+        try {
+            send_message_async(c.handle, M2S_Quit, 0, nullptr, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.asyncText);
+        }
+        Message reply;
+        try {
+            send_message_sync(c.handle, M2S_Quit, 0, nullptr, 0, &reply, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.syncText);
+        }
+    }
+}
+
+TEST_F(BrokerFixture, SlaveStopsWhenTheMasterProcessIsGone)
+{
+    // A master in a process of its own, killed without any clean-up.
+    auto master = Platform::ChildProcess::start(BRIDGE_PEER_PATH, {base_, log_, "master"});
+    withinLimit([&] {
+        // Wait until the master has created its pumps and signed them.
+        for (;;) {
+            char head[24] = {};
+            std::ifstream(base_ + "_m2s", std::ios::binary).read(head, sizeof head);
+            if (VRPC::readUInt64(head + 16) != 0)
+                return 0;
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, {base_, log_, "echo", "--ms", "200"});
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(peer_.running()) << "the slave must keep running while its master lives";
+    master.signal(SIGKILL);
+    ASSERT_TRUE(master.wait(5s).has_value());
+    EXPECT_EQ(peer_.wait(10s), 0);
+}

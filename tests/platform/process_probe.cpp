@@ -1,0 +1,56 @@
+// A child for the process tests. Modes:
+//   report <file>   write the environment, the open descriptors, the blocked
+//                   and the ignored signals to <file>, then exit 0
+//   ignore-term <f> ignore SIGTERM, then create <f> and wait to be killed
+//   exit <code>     exit at once with <code>
+//   sleep           wait to be signalled
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+extern char** environ;
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "report" && argc > 2) {
+        // Descriptors first, before this program opens any of its own.
+        std::string fds;
+        if (DIR* d = ::opendir("/proc/self/fd")) {
+            const int own = ::dirfd(d);
+            while (dirent* entry = ::readdir(d)) {
+                if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
+                    continue;
+                fds += std::string("fd ") + entry->d_name + "\n";
+            }
+            ::closedir(d);
+        }
+        std::ofstream out(argv[2]);
+        out << fds;
+        for (char** e = environ; *e; ++e)
+            out << "env " << *e << "\n";
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0)
+                out << line << "\n";
+        return 0;
+    }
+    if (mode == "ignore-term" && argc > 2) {
+        std::signal(SIGTERM, SIG_IGN);
+        std::ofstream(argv[2]) << "ready\n";
+        for (;;)
+            ::pause();
+    }
+    if (mode == "exit" && argc > 2)
+        return std::atoi(argv[2]);
+    if (mode == "sleep") {
+        for (;;)
+            ::pause();
+    }
+    return 2;
+}

@@ -1,0 +1,163 @@
+// Child processes and the liveness test, with real processes.
+
+#include "platform/process.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Norvo::Platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Report {
+    std::vector<std::string> env;
+    std::vector<int> fds;
+    std::string blocked, ignored;
+};
+
+Report readReport(const std::string& path)
+{
+    Report r;
+    std::istringstream in(Norvo::Test::readFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("env ", 0) == 0)
+            r.env.push_back(line.substr(4));
+        else if (line.rfind("fd ", 0) == 0)
+            r.fds.push_back(std::stoi(line.substr(3)));
+        else if (line.rfind("SigBlk:", 0) == 0)
+            r.blocked = line.substr(line.find_first_not_of(" \t", 7));
+        else if (line.rfind("SigIgn:", 0) == 0)
+            r.ignored = line.substr(line.find_first_not_of(" \t", 7));
+    }
+    return r;
+}
+
+bool hasVariable(const Report& r, const std::string& name)
+{
+    for (const auto& e : r.env)
+        if (e.rfind(name + "=", 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ChildProcess, StartsWithACleanInheritance)
+{
+    Norvo::Test::TempDir dir;
+    const std::string out = dir.file("report");
+    // What a host might have set up in its own process.
+    ::setenv("LD_PRELOAD", "/host/libhook.so", 1);
+    ::setenv("LD_LIBRARY_PATH", "/host/lib", 1);
+    ::setenv("QT_PLUGIN_PATH", "/host/qt/plugins", 1);
+    ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/host/qt/platforms", 1);
+    ::setenv("LINECAST_KEPT", "yes", 1);
+    const int leaked = ::open("/dev/null", O_RDONLY); // no close-on-exec
+    ASSERT_GE(leaked, 3);
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    auto oldHandler = std::signal(SIGUSR2, SIG_IGN);
+
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"report", out});
+    const auto status = child.wait(10s);
+
+    std::signal(SIGUSR2, oldHandler);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(leaked);
+    for (const char* v : {"LD_PRELOAD", "LD_LIBRARY_PATH", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "LINECAST_KEPT"})
+        ::unsetenv(v);
+
+    ASSERT_EQ(status, 0);
+    const Report r = readReport(out);
+    for (const auto& name : strippedEnvironmentVariables())
+        EXPECT_FALSE(hasVariable(r, name)) << name;
+    EXPECT_TRUE(hasVariable(r, "LINECAST_KEPT"));
+    EXPECT_EQ(r.fds, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(r.blocked, "0000000000000000");
+    // The C library ignores its two internal signals (32 and 33) across every
+    // spawn and installs its own handlers at start; all others are default.
+    EXPECT_EQ(std::stoull(r.ignored, nullptr, 16) & ~0x180000000ull, 0u) << r.ignored;
+}
+
+TEST(ChildProcess, RefusesARelativePath)
+{
+    EXPECT_THROW(ChildProcess::start("process_probe", {"exit", "0"}), std::runtime_error);
+    EXPECT_THROW(ChildProcess::start("", {}), std::runtime_error);
+    EXPECT_THROW(ChildProcess::start("/nonexistent/program", {}), std::runtime_error);
+}
+
+TEST(ChildProcess, ReportsExitStatusAndIsReaped)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {{{"exit", "0"}, 0}, {{"exit", "7"}, 7}};
+    for (const auto& c : cases) {
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, c.args);
+        const int pid = child.pid();
+        EXPECT_EQ(child.wait(10s), c.status);
+        EXPECT_FALSE(child.running());
+        // Reaped: the id no longer names a child of ours.
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+        EXPECT_FALSE(processAlive(pid));
+    }
+}
+
+TEST(ChildProcess, TerminateEndsEvenAChildThatIgnoresTheRequest)
+{
+    auto polite = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    polite.terminate(5s);
+    EXPECT_EQ(polite.exitStatus(), 128 + SIGTERM);
+
+    Norvo::Test::TempDir dir;
+    const std::string ready = dir.file("ready");
+    auto stubborn = ChildProcess::start(PROCESS_PROBE_PATH, {"ignore-term", ready});
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    stubborn.terminate(300ms);
+    EXPECT_EQ(stubborn.exitStatus(), 128 + SIGKILL);
+    EXPECT_FALSE(processAlive(stubborn.pid()));
+}
+
+TEST(ChildProcess, DestructionLeavesNoZombie)
+{
+    int pid;
+    {
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+        pid = child.pid();
+        ASSERT_TRUE(processAlive(pid));
+    }
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    EXPECT_FALSE(processAlive(pid));
+}
+
+TEST(ProcessAlive, ZombiesAndImpossibleIdsAreNotAlive)
+{
+    EXPECT_TRUE(processAlive(::getpid()));
+    EXPECT_TRUE(processAlive(1));
+    for (long long id : {0LL, -1LL, -12345LL, 1LL << 31, 1LL << 40})
+        EXPECT_FALSE(processAlive(id)) << id;
+
+    // An exited child that nobody reaped yet.
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(processAlive(pid));
+    ::waitpid(pid, nullptr, 0);
+}
