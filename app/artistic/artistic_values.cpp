@@ -8,7 +8,7 @@ using V = ArtisticParamValues;
 
 const Params::ValueSlots<V>& artisticSlots()
 {
-    static const Params::ValueSlots<V> slots{
+    static const Params::ValueSlots<V> slotTable{
         {7, nullptr, &V::simplicity},       {6, &V::blackWhite, nullptr},
         {11, nullptr, &V::maxStrokeLength}, {14, nullptr, &V::accuracy},
         {21, nullptr, &V::edgeAccuracy},    {12, nullptr, &V::strokeWidth},
@@ -20,7 +20,7 @@ const Params::ValueSlots<V>& artisticSlots()
         {26, &V::postProcessing, nullptr},  {27, nullptr, &V::postBlur},
         {28, nullptr, &V::postNoise},       {29, nullptr, &V::postContrast},
     };
-    return slots;
+    return slotTable;
 }
 
 void fillParamValues(V& values, const VRPC::ParamTree& tree)

@@ -33,7 +33,7 @@ using PresetList = std::vector<Preset<Values>>;
 template <class Values>
 struct ValueSet {
     const ParamTable* table;
-    ValueSlots<Values> slots;          // the values text's parameters, in reading order
+    ValueSlots<Values> slotTable;     // the values text's parameters, in reading order
     std::vector<int> presetWriteOrder; // the ids written when a preset is chosen
     Values defaults;
     // The set's reading of a values tree into a record holding the defaults.
@@ -61,7 +61,7 @@ PresetList<Values> loadPresets(const ValueSet<Values>& set, const std::string& p
         Preset<Values> fresh{element.name, {set.defaults, set.defaults, set.defaults}};
         Preset<Values>& target = known != presets.end() ? *known : fresh;
         for (const auto& [id, text] : element.values)
-            setSlotFromPresetText(target.records[element.record], set.slots, id, text);
+            setSlotFromPresetText(target.records[element.record], set.slotTable, id, text);
         if (known == presets.end() && element.complete)
             presets.push_back(std::move(fresh));
     }
@@ -105,7 +105,7 @@ std::string presetChange(const ValueSet<Values>& set, const PresetList<Values>& 
         if (choice >= 2 && choice - 2 < count) {
             const Values& chosen = presets[choice - 2].records[record];
             for (int id : set.presetWriteOrder) {
-                const ValueSlot<Values>* slot = findSlot(set.slots, id);
+                const ValueSlot<Values>* slot = findSlot(set.slotTable, id);
                 const ParamSpec* spec = set.table->find(id);
                 if (!slot)
                     continue;

@@ -31,20 +31,20 @@ template <class Values>
 using ValueSlots = std::vector<ValueSlot<Values>>;
 
 template <class Values>
-const ValueSlot<Values>* findSlot(const ValueSlots<Values>& slots, int id)
+const ValueSlot<Values>* findSlot(const ValueSlots<Values>& slotTable, int id)
 {
-    for (const auto& slot : slots)
+    for (const auto& slot : slotTable)
         if (slot.id == id)
             return &slot;
     return nullptr;
 }
 
-// Every slot from the values tree, in the order of `slots`. A parameter
+// Every slot from the values tree, in the order of `slotTable`. A parameter
 // missing from the tree, or without a value, gives 0 or false.
 template <class Values>
-void fillSlots(Values& values, const VRPC::ParamTree& tree, const ValueSlots<Values>& slots)
+void fillSlots(Values& values, const VRPC::ParamTree& tree, const ValueSlots<Values>& slotTable)
 {
-    for (const auto& slot : slots) {
+    for (const auto& slot : slotTable) {
         if (slot.flag)
             values.*slot.flag = VRPC::getBoolValue(tree, slot.id);
         else
@@ -56,9 +56,9 @@ void fillSlots(Values& values, const VRPC::ParamTree& tree, const ValueSlots<Val
 // "true", a number is rounded. False, and nothing changed, for an id
 // without a slot.
 template <class Values>
-bool setSlotFromPresetText(Values& values, const ValueSlots<Values>& slots, int id, std::string_view text)
+bool setSlotFromPresetText(Values& values, const ValueSlots<Values>& slotTable, int id, std::string_view text)
 {
-    const ValueSlot<Values>* slot = findSlot(slots, id);
+    const ValueSlot<Values>* slot = findSlot(slotTable, id);
     if (!slot)
         return false;
     if (slot->flag)

@@ -1,0 +1,110 @@
+#include "app/artistic/artistic_params.h"
+
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Norvo::Artistic {
+namespace {
+
+struct LoggedMessage {
+    QtMsgType type;
+    std::string category;
+    std::string text;
+};
+
+std::vector<LoggedMessage>& logged()
+{
+    static std::vector<LoggedMessage> messages;
+    return messages;
+}
+
+// Collects the Qt messages written while it lives.
+class MessageCapture {
+public:
+    MessageCapture()
+    {
+        logged().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                                              const QString& text) {
+            logged().push_back({type, context.category ? context.category : "", text.toStdString()});
+        });
+    }
+    ~MessageCapture() { qInstallMessageHandler(previous_); }
+
+private:
+    QtMessageHandler previous_;
+};
+
+std::vector<std::string> namesOf(const std::vector<ArtisticPreset>& presets)
+{
+    std::vector<std::string> names;
+    for (const auto& p : presets)
+        names.push_back(p.name);
+    return names;
+}
+
+bool reportedReadError()
+{
+    for (const auto& m : logged())
+        if (m.type == QtCriticalMsg && m.category == "default" &&
+            m.text.rfind("load_presets() - QXmlStreamReader return error: ", 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
+{
+    MessageCapture capture;
+    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
+    ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Alpha", "Zeta"}));
+    EXPECT_TRUE(reportedReadError());
+
+    const ArtisticParamValues defaults;
+    // "hd" is not "HD": the record of the smallest frames. A Param without a
+    // Value changes nothing; "True" is not "true".
+    const ArtisticPreset& alpha = presets[0];
+    EXPECT_TRUE(sameParams(alpha.records[0], defaults));
+    EXPECT_TRUE(sameParams(alpha.records[1], defaults));
+    ArtisticParamValues alphaSmall;
+    alphaSmall.strokeWidth = 20;
+    alphaSmall.blackWhite = false;
+    alphaSmall.postProcessing = false;
+    EXPECT_TRUE(sameParams(alpha.records[2], alphaSmall));
+
+    // Two elements of one name fill two records of one preset; a Param
+    // outside any Preset and an unknown id are ignored.
+    const ArtisticPreset& zeta = presets[1];
+    ArtisticParamValues zeta4k;
+    zeta4k.preBlurRadius = 9;
+    zeta4k.strokeWidth = 45;
+    EXPECT_TRUE(sameParams(zeta.records[0], zeta4k));
+    ArtisticParamValues zetaHd;
+    zetaHd.strokeWidth = 30;
+    EXPECT_TRUE(sameParams(zeta.records[1], zetaHd));
+    EXPECT_TRUE(sameParams(zeta.records[2], defaults));
+}
+
+TEST(LoadPresets, BrokenTailKeepsTheCompletedPresets)
+{
+    MessageCapture capture;
+    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_broken_tail.xml");
+    EXPECT_EQ(namesOf(presets), (std::vector<std::string>{"Beta", "Delta", "Gamma"}));
+    EXPECT_TRUE(reportedReadError());
+    ASSERT_EQ(presets.size(), 3u);
+    EXPECT_EQ(presets[0].records[2].simplicity, 10);
+    EXPECT_EQ(presets[1].records[0].simplicity, 30);
+}
+
+TEST(LoadPresets, MissingFileGivesNoPresetsQuietly)
+{
+    MessageCapture capture;
+    EXPECT_TRUE(load_presets(LINECAST_TEST_DATA "/no_such_file.xml").empty());
+    EXPECT_TRUE(logged().empty());
+}
+
+} // namespace
+} // namespace Norvo::Artistic

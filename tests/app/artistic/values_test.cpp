@@ -1,0 +1,141 @@
+#include "app/artistic/artistic_values.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+namespace Norvo::Artistic {
+namespace {
+
+// The values text of one parameter, in the form the plug-ins send.
+std::string oneValue(int id, const std::string& value)
+{
+    return "param\n{\n    id " + std::to_string(id) + "\n    value " + value + "\n}\n";
+}
+
+TEST(FillParamValues, ReadsEachValueAsItsSlotsType)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        int32_t ArtisticParamValues::*number;
+        bool ArtisticParamValues::*flag;
+        int32_t expected;
+        const char* warning; // expected in the bridge log, or nullptr
+    };
+    using V = ArtisticParamValues;
+    const Case cases[] = {
+        {"truncated", oneValue(7, "49.9"), &V::simplicity, nullptr, 49, nullptr},
+        {"truncated toward zero", oneValue(7, "-49.9"), &V::simplicity, nullptr, -49, nullptr},
+        {"angle", oneValue(15, "359.99"), &V::angle, nullptr, 359, nullptr},
+        {"beyond int saturates", oneValue(10, "1e10"), &V::strokeCount, nullptr, INT_MAX, nullptr},
+        {"below int saturates", oneValue(10, "-1e10"), &V::strokeCount, nullptr, INT_MIN, nullptr},
+        {"not a number", oneValue(10, "nan"), &V::strokeCount, nullptr, 0, nullptr},
+        {"missing id", oneValue(99, "5"), &V::simplicity, nullptr, 0, "getValue() -- not found id 7\n"},
+        {"no value", "param\n{\n    id 7\n}\n", &V::simplicity, nullptr, 0, nullptr},
+        {"bool 1", oneValue(6, "1"), nullptr, &V::blackWhite, 1, nullptr},
+        {"bool true", oneValue(26, "true"), nullptr, &V::postProcessing, 1, nullptr},
+        {"bool missing", oneValue(99, "true"), nullptr, &V::preBlur, 0, "getBoolValue() -- not found id 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Support::BridgeLogCapture log;
+        ArtisticParamValues values;
+        fillParamValues(values, VRPC::deserialize(c.text));
+        if (c.flag)
+            EXPECT_EQ(values.*c.flag, c.expected != 0);
+        else
+            EXPECT_EQ(values.*c.number, c.expected);
+        if (c.warning) {
+            EXPECT_NE(log.text().find(std::string("[S]: ") + c.warning), std::string::npos) << log.text();
+        }
+    }
+}
+
+TEST(FillParamValues, OverwritesEveryParameterAndResetsTheFixedSlots)
+{
+    ArtisticParamValues values;
+    values.fixed1 = 1;
+    values.fixed5 = 1;
+    values.fixed9 = 1;
+    values.fixed14 = 1;
+    values.fixed19 = 1;
+    values.fixed24 = 1;
+    Support::BridgeLogCapture log;
+    fillParamValues(values, VRPC::ParamTree());
+
+    ArtisticParamValues expected;
+    for (const auto& slot : artisticSlots()) {
+        if (slot.flag)
+            expected.*slot.flag = false;
+        else
+            expected.*slot.number = 0;
+    }
+    expected.fixed1 = 1; // kept
+    EXPECT_TRUE(sameParams(values, expected));
+    EXPECT_NE(log.text().find("getValue() -- not found id 29\n"), std::string::npos);
+}
+
+TEST(SetParamFromPresetValue, ReadsPresetTexts)
+{
+    struct Case {
+        int id;
+        const char* text;
+        bool known;
+        int32_t expected; // the slot afterwards (bools as 0/1)
+    };
+    const Case cases[] = {
+        {6, "true", true, 1},    {6, "True", true, 0},      {6, "1", true, 0},
+        {12, "49.5", true, 50},  {12, "-0.5", true, -1},    {12, "33.", true, 33},
+        {12, "49.4", true, 49},  {12, "abc", true, 0},      {12, "12abc", true, 0},
+        {12, "", true, 0},       {12, "nan", true, 0},      {12, "1e30", true, INT_MAX},
+        {12, "-1e30", true, INT_MIN},
+        {15, "44.5", true, 45},  {27, "30", true, 30},
+        {4, "5", false, 50},     {31, "3", false, 50},      {0, "5", false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        ArtisticParamValues values;
+        values.blackWhite = true;
+        values.strokeWidth = 50;
+        EXPECT_EQ(setParamFromPresetValue(values, c.id, c.text), c.known);
+        for (const auto& slot : artisticSlots()) {
+            if (slot.id == c.id) {
+                EXPECT_EQ(Params::slotValue(values, slot), c.expected);
+            }
+        }
+        if (!c.known) {
+            ArtisticParamValues unchanged;
+            unchanged.blackWhite = true;
+            EXPECT_TRUE(sameParams(values, unchanged));
+        }
+    }
+}
+
+TEST(SameParams, ComparesEverySlotAndNoPadding)
+{
+    const ArtisticParamValues base;
+    unsigned char bytes[sizeof(ArtisticParamValues)];
+    // Changing the first byte of any of the 28 slots breaks equality (a bool
+    // slot flips between false and true).
+    for (std::size_t slot = 0; slot < 28; ++slot) {
+        SCOPED_TRACE(slot);
+        std::memcpy(bytes, &base, sizeof bytes);
+        bytes[slot * 4] ^= 1;
+        ArtisticParamValues changed;
+        std::memcpy(&changed, bytes, sizeof bytes);
+        EXPECT_FALSE(sameParams(base, changed));
+    }
+    // The three bytes after a bool are padding: what they hold is no value.
+    std::memcpy(bytes, &base, sizeof bytes);
+    for (std::size_t slot : {3u, 21u, 24u})
+        std::memset(bytes + slot * 4 + 1, 0xA5, 3);
+    ArtisticParamValues padded;
+    std::memcpy(&padded, bytes, sizeof bytes);
+    EXPECT_TRUE(sameParams(base, padded));
+}
+
+} // namespace
+} // namespace Norvo::Artistic
