@@ -99,34 +99,31 @@ std::string presetChange(const ValueSet<Values>& set, const PresetList<Values>& 
     const int presetId = set.table->presetId;
     const int record = presetRecordIndex(sizeClass);
     const auto count = static_cast<int64_t>(presets.size());
+    const int64_t choice = VRPC::getIntValue(tree, presetId);
+    const int64_t chosen = choice - 2;
 
-    if (changedId == presetId) {
-        const int64_t choice = VRPC::getIntValue(tree, presetId);
-        if (choice >= 2 && choice - 2 < count) {
-            const Values& chosen = presets[choice - 2].records[record];
-            for (int id : set.presetWriteOrder) {
-                const ValueSlot<Values>* slot = findSlot(set.slotTable, id);
-                const ParamSpec* spec = set.table->find(id);
-                if (!slot)
-                    continue;
-                if (slot->flag) {
-                    VRPC::putForcedBool(changes, id, chosen.*slot->flag);
-                } else if (spec && spec->kind == ParamKind::Angle) {
-                    VRPC::ParamTree& entry = VRPC::findOrAddParam(changes, id);
-                    entry.put("value", chosen.*slot->number);
-                    entry.put("force", true);
-                } else {
-                    VRPC::putForcedNumber(changes, id, chosen.*slot->number);
-                }
+    if (changedId == presetId && choice >= 2 && chosen < count) {
+        const Values& values = presets[chosen].records[record];
+        for (int id : set.presetWriteOrder) {
+            const ValueSlot<Values>* slot = findSlot(set.slotTable, id);
+            const ParamSpec* spec = set.table->find(id);
+            if (!slot)
+                continue;
+            if (slot->flag) {
+                VRPC::putForcedBool(changes, id, values.*slot->flag);
+            } else if (spec && spec->kind == ParamKind::Angle) {
+                VRPC::ParamTree& entry = VRPC::findOrAddParam(changes, id);
+                entry.put("value", values.*slot->number);
+                entry.put("force", true);
+            } else {
+                VRPC::putForcedNumber(changes, id, values.*slot->number);
             }
-            return VRPC::serialize(changes);
         }
+        return VRPC::serialize(changes);
     }
 
     Values current = set.defaults;
     set.fill(current, tree);
-    const int64_t choice = VRPC::getIntValue(tree, presetId);
-    const int64_t chosen = choice - 2;
     int64_t match = chosen;
     if (choice >= 2) {
         if (chosen >= count || set.same(current, presets[chosen].records[record]))
