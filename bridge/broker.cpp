@@ -228,6 +228,27 @@ void BrokerBase::send_message_async(int32_t type, uint64_t value, const void* da
     writeSlot(type, value, 0, data, length);
 }
 
+bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void* data, int32_t length,
+                                        std::chrono::milliseconds slotWait)
+{
+    traceLog("BrokerBase::try_send_message_async() : type = %d [%.*s] (%d bytes)\n", type,
+             nameLength(type), nameText(type), length);
+    if (length > kDataLimit || (!data && length > 0))
+        return false;
+    std::lock_guard<std::mutex> writers(sendMutex_);
+    const auto waited = outgoing_->empty().timedWait(Clock::now() + slotWait, [this] {
+        return shutdownRequested() || outgoing_->isShut();
+    });
+    if (waited != PumpSemaphore::WaitResult::Acquired)
+        return false;
+    if (shutdownRequested() || outgoing_->isShut()) {
+        outgoing_->shutDown();
+        return false;
+    }
+    writeSlot(type, value, 0, data, length);
+    return true;
+}
+
 void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
                                    Message* reply, int seconds)
 {

@@ -36,6 +36,11 @@ public:
     // sent after shut-down is dropped.
     void send_message_async(int32_t type, uint64_t value, const void* data, int32_t length);
 
+    // As send_message_async, but gives up quietly when the slot is not free
+    // within `slotWait` (a peer that no longer reads); false then.
+    bool try_send_message_async(int32_t type, uint64_t value, const void* data, int32_t length,
+                                std::chrono::milliseconds slotWait);
+
     // Sends a request and waits for its reply, which lands in `reply` (left
     // cleared, type Msg_None, when none came). seconds > 0 bounds the wait
     // and stops the bridge when it runs out; 0 waits until the reply comes,

@@ -61,3 +61,22 @@ function(linecast_finish_sanitize_target)
     add_dependencies(sanitize_tests ${targets})
   endif()
 endfunction()
+
+# linecast_bundle(<target> DIR <bundle folder> IDENTIFIER <id>)
+# Lays a program or module out as a bundle: its code file in
+# <folder>/Contents/Linux-x86-64/, its info dictionary in
+# <folder>/Contents/Info.plist and an empty <folder>/Contents/Resources/.
+set(LINECAST_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+function(linecast_bundle target)
+  cmake_parse_arguments(B "" "DIR;IDENTIFIER" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${B_DIR}/Contents/Linux-x86-64"
+    LIBRARY_OUTPUT_DIRECTORY "${B_DIR}/Contents/Linux-x86-64")
+  file(MAKE_DIRECTORY "${B_DIR}/Contents/Resources")
+  set(LINECAST_BUNDLE_IDENTIFIER "${B_IDENTIFIER}")
+  get_target_property(LINECAST_BUNDLE_EXECUTABLE ${target} OUTPUT_NAME)
+  if(NOT LINECAST_BUNDLE_EXECUTABLE)
+    set(LINECAST_BUNDLE_EXECUTABLE ${target})
+  endif()
+  configure_file("${LINECAST_CMAKE_DIR}/Info.plist.in" "${B_DIR}/Contents/Info.plist" @ONLY)
+endfunction()

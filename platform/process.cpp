@@ -216,6 +216,22 @@ void ChildProcess::signal(int sig)
     ::kill(pid_, sig);
 }
 
+void ChildProcess::release()
+{
+    if (!valid() || reap(false)) {
+        reset();
+        pid_ = -1;
+        return;
+    }
+    std::thread([pid = pid_] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    reset();
+    pid_ = -1;
+}
+
 void ChildProcess::terminate(std::chrono::milliseconds grace)
 {
     if (!valid() || reap(false))

@@ -53,6 +53,8 @@ public:
     void terminate(std::chrono::milliseconds grace);
     // Sends a signal while the child runs.
     void signal(int sig);
+    // Lets go of the child without ending it; it is still reaped when it ends.
+    void release();
 
 private:
     bool reap(bool block);

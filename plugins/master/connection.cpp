@@ -1,0 +1,309 @@
+#include "connection.h"
+
+#include "bridge/broker.h"
+#include "bridge/log.h"
+
+#include "platform/shared_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Norvo::Master {
+namespace {
+
+constexpr std::size_t kBaseNameLimit = 1023; // the name buffer, without its terminator
+
+struct ConnectionState {
+    PluginIdentity identity{"com.norvo.linecastclassic.bundle", "LinecastClassicMain"};
+    std::string baseName;
+    std::optional<Platform::ChildProcess> thunkChild;
+    bool tried = false;
+    bool connected = false;
+    bool childEnded = false;
+};
+
+ConnectionState& state()
+{
+    static ConnectionState s;
+    return s;
+}
+
+// Closes the connection when the plug-in's static objects are destroyed at
+// process exit or unload. Created at the first connect, after the mutexes and
+// the bridge's own state, so it goes before them.
+struct ExitHolder {
+    ~ExitHolder() { closeConnection(); }
+};
+
+void holdExit()
+{
+    static ExitHolder holder;
+    (void)holder;
+}
+
+// The bridge files and the name file of a base name.
+void removeSharedFiles(const std::string& base)
+{
+    if (base.empty())
+        return;
+    for (const char* suffix : {"", "_m2s", "_s2m"}) {
+        const std::string path = base + suffix;
+        if (Platform::removeFile(path) == 0)
+            VRPC::traceLog("Successfully removed %s\n", path.c_str());
+    }
+}
+
+} // namespace
+
+void setPluginIdentity(const PluginIdentity& identity)
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    state().identity = identity;
+    VRPC::setBundleIdentifier(identity.bundleIdentifier);
+}
+
+const PluginIdentity& pluginIdentity() { return state().identity; }
+
+ConnectionTimeouts& connectionTimeouts()
+{
+    static ConnectionTimeouts t;
+    return t;
+}
+
+std::recursive_mutex& connectionMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+// ---- base name ----------------------------------------------------------------
+
+std::string makeSharedName(const EnvironmentLookup& env)
+{
+    std::string dir = "/tmp/";
+    for (const char* name : {"NORVO_RPC_DIR", "TMPDIR", "TMP", "TEMP"}) {
+        if (const char* value = env(name)) {
+            dir = value;
+            break;
+        }
+    }
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    std::string name = dir + "norvo-XXXXXX";
+    if (name.size() > kBaseNameLimit) {
+        VRPC::warnLog("sharedName() : folder name too long, using /tmp/\n");
+        name = "/tmp/norvo-XXXXXX";
+    }
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0)
+        ::close(fd);
+    return name;
+}
+
+std::string sharedName()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    std::string& name = state().baseName;
+    if (name.empty())
+        name = makeSharedName([](const char* var) { return std::getenv(var); });
+    VRPC::traceLog("sharedName() == %s\n", name.c_str());
+    return name;
+}
+
+// ---- the child application --------------------------------------------------------
+
+std::optional<Platform::Bundle> SelfBundle()
+{
+    VRPC::traceLog("SelfBundle() : bundle_id = %s\n", state().identity.bundleIdentifier.c_str());
+    static const int anchor = 0; // any object of this module
+    return Platform::Bundle::containing(&anchor);
+}
+
+std::string childBundleUrl()
+{
+    const auto self = SelfBundle();
+    if (!self)
+        return {};
+    return self->resourcesPath() + "/" + state().identity.childApplication + ".app";
+}
+
+std::string childExecutablePath()
+{
+    const std::string url = childBundleUrl();
+    if (url.empty())
+        return {};
+    const auto child = Platform::Bundle::at(url);
+    return child ? child->executablePath() : std::string();
+}
+
+Platform::ChildProcess startProcess(const std::string& path, const std::vector<std::string>& args)
+{
+    VRPC::traceLog("startProcess:%s with: %d parameters\n", path.c_str(), static_cast<int>(args.size()));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        VRPC::traceLog(" #%d: %s\n", static_cast<int>(i), args[i].c_str());
+    auto child = Platform::ChildProcess::start(path, args);
+    VRPC::traceLog("startProcessMaster. process:%d\n", child.pid());
+    return child;
+}
+
+bool initChild()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    auto& child = state().thunkChild;
+    if (child)
+        return child->running();
+    const std::string path = childExecutablePath();
+    const std::string name = sharedName();
+    VRPC::traceLog("Init child:%s shared file:%s\n", path.c_str(), name.c_str());
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        // Name where the application was looked for, not just an empty path.
+        const std::string where = path.empty() ? childBundleUrl() : path;
+        throw std::runtime_error("Main module '" + where + "' not found!");
+    }
+    child = startProcess(path, {name, VRPC::thunkLogPath(), VRPC::appLogPath()});
+    const bool result = child->running();
+    VRPC::traceLog("initChild() result: %d\n", result ? 1 : 0);
+    return result;
+}
+
+int childProcessId()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    const auto& child = state().thunkChild;
+    return child ? child->pid() : 0;
+}
+
+bool childIsRunning()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    auto& child = state().thunkChild;
+    return child && child->running();
+}
+
+void doneChild()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    auto& child = state().thunkChild;
+    if (child && child->running()) {
+        VRPC::traceLog("### doneChild: kill child process\n");
+        child->terminate(connectionTimeouts().terminateGrace);
+    }
+    child.reset();
+}
+
+void setChildPID(uint32_t pid)
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    auto& child = state().thunkChild;
+    VRPC::traceLog("setChildPID: old thunkChild = %016X\n", static_cast<unsigned>(childProcessId()));
+    if (static_cast<int>(pid) == childProcessId()) {
+        VRPC::traceLog("setChildPID: same process\n");
+        return;
+    }
+    VRPC::traceLog("setChildPID( %d ), was %d\n", static_cast<int>(pid), childProcessId());
+    // No handle can be made for a process this plug-in did not start: let
+    // go of ours (it is still reaped when it ends) and watch the reported one.
+    if (child)
+        child->release();
+    child.reset();
+    VRPC::traceLog("setChildPID: processFromNumber() failed\n");
+    if (VRPC::BrokerHandle* h = VRPC::brokerHandle(); h && h->p)
+        h->p->setPeerProcess(pid);
+}
+
+// ---- the connection ------------------------------------------------------------------
+
+bool initConnection()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    ConnectionState& s = state();
+    if (s.tried)
+        return s.connected;
+
+    const std::string name = sharedName();
+    if (VRPC::BrokerHandle* old = VRPC::brokerHandle())
+        VRPC::destroyBroker(old);
+    VRPC::BrokerHandle* handle = VRPC::createBroker(name, true, onSlaveMessage);
+    holdExit();
+
+    VRPC::traceLog("initConnection(): childIsRunning() == false\n");
+    bool started;
+    try {
+        started = initChild();
+    } catch (...) {
+        // Nothing of this attempt stays behind; the next one starts afresh.
+        VRPC::destroyBroker(handle);
+        removeSharedFiles(s.baseName);
+        s.baseName.clear();
+        throw;
+    }
+    if (!started) {
+        VRPC::traceLog("initConnection(): initChild() failed\n");
+        s.tried = true;
+        s.connected = false;
+        return false;
+    }
+    VRPC::traceLog("initConnection(): initChild() - OK\n");
+    VRPC::traceLog("child pid after launch = %d\n", childProcessId());
+    handle->p->setPeerProcess(childProcessId());
+
+    const auto pid = VRPC::makeInt32Payload(static_cast<int32_t>(Platform::currentProcessId()));
+    VRPC::Message reply;
+    VRPC::send_message_sync(handle, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply,
+                            connectionTimeouts().handshakeSeconds);
+    if (reply.type != VRPC::S2M_Started) {
+        VRPC::errorLog("Handshake failed");
+        s.childEnded = false;
+        s.tried = true; // so that the close below runs
+        closeConnection();
+        s.tried = true;
+        s.connected = false;
+        return false;
+    }
+    uint64_t reported = 0;
+    if (reply.data.size() >= 8)
+        reported = VRPC::readUInt64(reply.data.data());
+    if (reported != 0)
+        setChildPID(static_cast<uint32_t>(reported));
+    VRPC::traceLog("child pid after handshake = %d (%d)\n", childProcessId(), static_cast<int>(reported));
+    s.tried = true;
+    s.connected = true;
+    s.childEnded = false;
+    return true;
+}
+
+void closeConnection()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    ConnectionState& s = state();
+    if (!s.tried)
+        return;
+    if (VRPC::BrokerHandle* handle = VRPC::brokerHandle()) {
+        if (handle->p)
+            handle->p->try_send_message_async(VRPC::M2S_Quit, 0, nullptr, 0,
+                                              connectionTimeouts().quitSlotWait);
+        VRPC::destroyBroker(handle);
+    }
+    if (!s.childEnded) {
+        doneChild();
+        s.childEnded = true;
+    }
+    removeSharedFiles(s.baseName);
+    s.baseName.clear(); // a later connect makes a new name
+    s.tried = false;
+    s.connected = false;
+}
+
+void onSlaveMessage(VRPC::Message& message)
+{
+    // The quit request's answer may arrive before the bridge is down.
+    if (message.type == VRPC::S2M_Exiting)
+        return;
+    VRPC::errorLog("Unexpected message from slave, id: %d", message.type);
+}
+
+} // namespace Norvo::Master

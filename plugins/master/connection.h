@@ -1,0 +1,83 @@
+#pragma once
+// The plug-in's side of the connection to its filter application: the
+// shared-file base name, the child application inside the plug-in's own
+// bundle, starting and ending it, and connecting and disconnecting the
+// bridge. Shared by both plug-in builds; no Qt.
+
+#include "bridge/message.h"
+
+#include "platform/bundle.h"
+#include "platform/process.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Norvo::Master {
+
+// What differs between the plug-in builds.
+struct PluginIdentity {
+    std::string bundleIdentifier;  // "com.norvo.linecastclassic.bundle"
+    std::string childApplication;  // "LinecastClassicMain": Contents/Resources/<it>.app
+};
+void setPluginIdentity(const PluginIdentity& identity);
+const PluginIdentity& pluginIdentity();
+
+// How long things may take; the defaults are the product's, tests shorten them.
+struct ConnectionTimeouts {
+    int handshakeSeconds = 30;
+    // A child that does not end on request is killed after this.
+    std::chrono::milliseconds terminateGrace{2000};
+    // At disconnect the quit request waits this long for a free slot.
+    std::chrono::milliseconds quitSlotWait{500};
+};
+ConnectionTimeouts& connectionTimeouts();
+
+// ---- base name ------------------------------------------------------------
+
+using EnvironmentLookup = std::function<const char*(const char*)>;
+// A new unique base name in the folder the environment names (NORVO_RPC_DIR,
+// TMPDIR, TMP, TEMP, else "/tmp/"), created empty and owner-only.
+std::string makeSharedName(const EnvironmentLookup& env);
+// The process's base name, made on the first call.
+std::string sharedName();
+
+// ---- the child application -------------------------------------------------
+
+// The plug-in's own bundle, found from the module this code is linked into.
+std::optional<Platform::Bundle> SelfBundle();
+// "<plug-in bundle>/Contents/Resources/<child>.app", or "" without a bundle.
+std::string childBundleUrl();
+// The child application's executable, or "" when it cannot be found.
+std::string childExecutablePath();
+
+// Starts a program by absolute path. Throws std::runtime_error.
+Platform::ChildProcess startProcess(const std::string& path, const std::vector<std::string>& args);
+// True when the child runs, starting it when there is none yet. Throws
+// std::runtime_error "Main module '<path>' not found!" when it is missing.
+bool initChild();
+// The started child's process id, 0 without one.
+int childProcessId();
+bool childIsRunning();
+// Ends the child if it runs (request, bounded grace, then kill) and forgets it.
+void doneChild();
+// Adopts the process id the child reported in the handshake.
+void setChildPID(uint32_t pid);
+
+// ---- the connection ----------------------------------------------------------
+
+std::recursive_mutex& connectionMutex();
+// Connects once: bridge, child, handshake. Later calls return the result of
+// the first finished attempt until closeConnection() has run.
+bool initConnection();
+// Asks the child to quit, shuts the bridge, ends the child and removes the
+// shared files. Never blocks for long. Harmless when repeated.
+void closeConnection();
+// The master broker's callback: every message that answers no request.
+void onSlaveMessage(VRPC::Message& message);
+
+} // namespace Norvo::Master

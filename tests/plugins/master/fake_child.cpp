@@ -1,0 +1,89 @@
+// A stand-in for the filter application, started by the plug-in side from
+// inside a test bundle. It opens the bridge of its first argument and
+// behaves as FAKE_CHILD_MODE says:
+//   pid8      answer the handshake with its pid in 8 bytes, echo requests
+//   pid4      answer the handshake with 4 bytes only
+//   zero      answer the handshake with 8 zero bytes
+//   foreign   answer the handshake with the pid of process 1
+//   silent    never answer
+//   die       answer the handshake, end abruptly on the next request
+//   hang      answer the handshake, then ignore termination requests and
+//             stop reading the bridge
+// It ends when its bridge shuts.
+
+#include "bridge/broker.h"
+#include "bridge/log.h"
+
+#include "platform/process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace Norvo::VRPC;
+
+namespace {
+
+std::string g_mode;
+
+void answer(const Message& request, int32_t type, const std::vector<char>& payload)
+{
+    send_message_async(brokerHandle(), type, request.requestWaiter, payload.data(),
+                       static_cast<int32_t>(payload.size()));
+}
+
+void dispatch(Message& msg)
+{
+    if (g_mode == "silent")
+        return;
+    switch (msg.type) {
+    case M2S_Handshake: {
+        const uint32_t self = Norvo::Platform::currentProcessId();
+        std::vector<char> payload = makeStartedPayload(self);
+        if (g_mode == "pid4")
+            payload.resize(4);
+        else if (g_mode == "zero")
+            payload = makeStartedPayload(0);
+        else if (g_mode == "foreign")
+            payload = makeStartedPayload(1);
+        answer(msg, S2M_Started, payload);
+        return;
+    }
+    case M2S_Quit:
+        answer(msg, S2M_Exiting, {});
+        brokerHandle()->p->stop();
+        return;
+    default:
+        if (g_mode == "die")
+            std::_Exit(3);
+        if (g_mode == "hang") {
+            std::signal(SIGTERM, SIG_IGN);
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        answer(msg, S2M_ParamStr, msg.data);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    const char* mode = std::getenv("FAKE_CHILD_MODE");
+    g_mode = mode ? mode : "pid8";
+    setLogPaths(argv[2], argv[3]);
+    try {
+        BrokerHandle* handle = createBroker(argv[1], false, dispatch);
+        while (!bridgeShutdown())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        destroyBroker(handle);
+    } catch (const std::exception& e) {
+        warnLog("fake child: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
