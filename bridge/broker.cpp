@@ -164,6 +164,20 @@ void BrokerBase::stop()
     joinReceiver();
 }
 
+bool BrokerBase::waitOutgoingTaken(std::chrono::milliseconds limit)
+{
+    // The slot is free again once the peer's receiver has copied the message
+    // out; taking and returning it at once proves that.
+    std::lock_guard<std::mutex> writers(sendMutex_);
+    const auto r = outgoing_->empty().timedWait(Clock::now() + limit, [this] {
+        return shutdownRequested() || outgoing_->isShut();
+    });
+    if (r != PumpSemaphore::WaitResult::Acquired)
+        return false;
+    outgoing_->empty().post();
+    return true;
+}
+
 void BrokerBase::joinReceiver()
 {
     // The receiver itself stops the bridge on a quit request; it then ends on
@@ -365,7 +379,7 @@ void BrokerBase::receiver()
             refusal = "length out of range";
         else if (!isKnownMessageType(msg.type))
             refusal = "unknown type";
-        else if (msg.length < minimumPayload(msg.type))
+        else if (msg.length < minimumPayload(msg.type) && (msg.replyWaiter || !msg.requestWaiter))
             refusal = "payload too short for its type";
 
         if (refusal) {

@@ -10,6 +10,7 @@
 #include <boost/function.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,12 @@ public:
 
     // Shuts the bridge without destroying the broker; wakes every waiter.
     void stop();
+
+    // Waits until the peer has taken the last message written into the
+    // outgoing pump, the bridge shuts, or `limit` passes; true when it was
+    // taken. A stop right after a final answer would otherwise shut the pump
+    // before the peer's receiver takes the answer, which it then drops.
+    bool waitOutgoingTaken(std::chrono::milliseconds limit);
 
     // The process at the other end; a waiting send gives up when it is gone.
     void setPeerProcess(int64_t pid) { peerPid_.store(pid); }

@@ -34,7 +34,9 @@ enum MessageType : int32_t {
 std::string_view messageName(int32_t type);
 bool isKnownMessageType(int32_t type);
 // The fewest payload bytes a message of this type can carry: the fixed
-// fields its reader needs. Shorter messages are refused on arrival.
+// fields its reader needs. Shorter messages are refused on arrival, except
+// a request that waits for its answer: it reaches the dispatcher, whose
+// readers check the length, so that the waiting sender gets an answer.
 int32_t minimumPayload(int32_t type);
 
 // The 32-byte slot head, in the order of the pump file.

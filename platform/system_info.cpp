@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace Norvo::Platform {
 namespace {
@@ -79,5 +80,22 @@ std::string osPrettyName()
 std::string cpuBrand() { return cpuInfoField(readFile("/proc/cpuinfo"), "model name"); }
 
 std::string cpuFeatures() { return cpuInfoField(readFile("/proc/cpuinfo"), "flags"); }
+
+MachineFacts machineFacts()
+{
+    MachineFacts f;
+    struct utsname u{};
+    if (::uname(&u) == 0) {
+        f.kernelName = u.sysname;
+        f.kernelRelease = u.release;
+        f.machine = u.machine;
+    }
+    f.processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        f.memoryBytes = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+    return f;
+}
 
 } // namespace Norvo::Platform

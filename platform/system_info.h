@@ -19,6 +19,17 @@ std::string osPrettyName();
 std::string cpuBrand();
 std::string cpuFeatures();
 
+// The kernel's name, release and machine (uname), the processors online and
+// the physical memory.
+struct MachineFacts {
+    std::string kernelName;    // "Linux"
+    std::string kernelRelease; // e.g. "6.1.0-18-amd64"
+    std::string machine;       // e.g. "x86_64"
+    long processors = 0;
+    unsigned long long memoryBytes = 0;
+};
+MachineFacts machineFacts();
+
 // The value of the first "<key> : value" line of a /proc/cpuinfo text, or "".
 std::string cpuInfoField(const std::string& cpuinfo, const std::string& key);
 // PRETTY_NAME of an os-release text with its quotes removed, or "".

@@ -89,6 +89,7 @@ void dispatch(Message& msg)
         return;
     case M2S_Quit:
         reply(msg, S2M_Exiting, {});
+        brokerHandle()->p->waitOutgoingTaken(std::chrono::seconds(2));
         brokerHandle()->p->stop();
         return;
     default:

@@ -131,6 +131,27 @@ TEST_F(BrokerFixture, MalformedSlotHeadsAreRefusedAndTheReceiverGoesOn)
     EXPECT_TRUE(unexpected_.empty());
 }
 
+TEST_F(BrokerFixture, ShortRequestThatWaitsStillReachesTheDispatcher)
+{
+    connect("echo");
+    // Too short for a change request's fixed fields: the dispatcher reads
+    // what is there and answers, so the sender is not left waiting.
+    const std::vector<char> payload = {1, 2, 3, 4, 5};
+    const Message reply = withinLimit([&] { return request(M2S_ParamChanged, payload, 5); });
+    EXPECT_EQ(reply.type, S2M_ParamStr);
+    EXPECT_TRUE(reply.data == payload);
+}
+
+TEST_F(BrokerFixture, AnswerBeforeAStopReachesThePeer)
+{
+    connect("echo");
+    // The peer answers the quit request and stops its bridge right after.
+    send_message_async(handle_, M2S_Quit, 0, nullptr, 0);
+    EXPECT_EQ(peer_.wait(5s), 0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(unexpected_, std::vector<int32_t>{S2M_Exiting});
+}
+
 TEST_F(BrokerFixture, RefusedReplyFailsItsRequestAtOnce)
 {
     connect("short-reply");

@@ -47,4 +47,14 @@ TEST(SystemInfo, ExecutablePathIsThisProgram)
     EXPECT_EQ(::access(exe.c_str(), X_OK), 0);
 }
 
+TEST(SystemInfo, MachineFactsDescribeThisMachine)
+{
+    const MachineFacts f = machineFacts();
+    EXPECT_EQ(f.kernelName, "Linux");
+    EXPECT_FALSE(f.kernelRelease.empty());
+    EXPECT_FALSE(f.machine.empty());
+    EXPECT_GT(f.processors, 0);
+    EXPECT_GE(f.memoryBytes, 64ull << 20);
+}
+
 } // namespace
