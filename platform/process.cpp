@@ -38,6 +38,8 @@ bool processAlive(int64_t pid)
 
 uint32_t currentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
+uint64_t currentThreadId() { return static_cast<uint64_t>(::syscall(SYS_gettid)); }
+
 const std::vector<std::string>& strippedEnvironmentVariables()
 {
     static const std::vector<std::string> names = {

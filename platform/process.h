@@ -16,6 +16,8 @@ bool processAlive(int64_t pid);
 
 // The calling process's id.
 uint32_t currentProcessId();
+// The calling thread's id as the kernel knows it (gettid).
+uint64_t currentThreadId();
 
 // Environment variables a started child never inherits: they would make it
 // load the host's libraries or plug-ins instead of its own.
