@@ -46,10 +46,15 @@ function(linecast_add_test name)
     set(labels sanitize)
     set_property(GLOBAL APPEND PROPERTY LINECAST_SANITIZE_TARGETS ${name} ${T_DEPENDS})
   endif()
+  # An empty LABELS value would swallow the next property name.
+  set(properties TIMEOUT ${T_TIMEOUT})
+  if(labels)
+    list(APPEND properties LABELS "${labels}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ${properties})
 endfunction()
 
 # The target 'sanitize_tests' builds every program the sanitizer runs need.
