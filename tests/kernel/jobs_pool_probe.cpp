@@ -1,12 +1,18 @@
 // Creates (or deliberately does not create) the worker pool in a fresh
 // process and exits with the number of threads named like pool workers.
-// Usage: jobs_pool_probe <threadCap> workers|inline
+// Usage: jobs_pool_probe <threadCap> workers|inline|exit
 // Exit status 100: the workers' names are not "JobsPool #00" .. in order.
+// In "exit" mode a detached thread keeps running parallel loops while the
+// process exits; status 101 means a loop returned with rows not done.
 
 #include "kernel/jobs_pool.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -36,6 +42,22 @@ int main(int argc, char** argv)
     Norvo::JobsPool::setThreadCap(std::atoi(argv[1]));
     const std::string mode = argv[2];
     const auto noop = [] {};
+    if (mode == "exit") {
+        std::thread([] {
+            for (;;) {
+                std::vector<std::atomic<int>> rows(1000);
+                Norvo::JobsPool::parallelFor(0, 1000, [&](unsigned b, unsigned e) {
+                    for (unsigned r = b; r < e; ++r)
+                        ++rows[r];
+                }, 1, 0);
+                for (const auto& r : rows)
+                    if (r != 1)
+                        std::_Exit(101);
+            }
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 0;
+    }
     if (mode == "workers") {
         Norvo::JobsPool::runOnThreads(2, noop);
     } else {

@@ -266,4 +266,31 @@ TEST(JobsPoolWorkers, InlineCallsCreateNoPool)
     EXPECT_EQ(probe(nullptr, "12", "inline"), 0);
 }
 
+// The workers stop at exit while another thread is still inside a call: the
+// call finishes its rows itself and the process ends normally.
+TEST(JobsPoolWorkers, ExitWhileACallRuns)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(probe(nullptr, "4", "exit"), 0);
+}
+
+// More tasks than the job ring holds, from several threads at once: a
+// caller that finds the ring full runs queued jobs instead of waiting.
+TEST(JobsPoolRunTasks, MoreTasksThanTheRingHolds)
+{
+    constexpr unsigned kTasks = 40000;
+    std::vector<std::atomic<int>> runs(3 * kTasks);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<std::function<void()>> tasks;
+            for (unsigned i = 0; i < kTasks; ++i)
+                tasks.emplace_back([&runs, k = t * kTasks + i] { ++runs[k]; });
+            JobsPool::runTasks(tasks.data(), kTasks);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), long(runs.size()));
+}
+
 } // namespace
