@@ -24,10 +24,11 @@ int threadCapFor(unsigned hardwareThreads);
 class JobsPool {
 public:
     // Calls `body` with half-open chunks that together cover [begin, end)
-    // exactly once: at most min(maxThreads, threadCap) chunks (0 means
-    // threadCap), none shorter than minChunk rows unless the range is. The
-    // last chunk runs on the calling thread. An empty or short range is one
-    // inline call with (begin, end); so is a reversed range (end < begin).
+    // exactly once: equal chunks and a last one no longer than the others,
+    // at most min(maxThreads, threadCap) of them (0 means threadCap) and at
+    // most (end - begin) / minChunk. The last chunk runs on the calling
+    // thread. A range not longer than minChunk is one inline call with
+    // (begin, end); so is an empty or reversed range (end <= begin).
     static void parallelFor(unsigned begin, unsigned end,
                             const std::function<void(unsigned int, unsigned int)>& body,
                             unsigned minChunk, unsigned maxThreads);
