@@ -1,0 +1,14 @@
+// The artistic filter application.
+
+#include "app/artistic/artistic_params.h"
+#include "app/shell/startup.h"
+
+int main(int argc, char** argv)
+{
+    Norvo::FilterStyle style;
+    style.bundleIdentifier = "com.norvo.linecastartistic.bundle";
+    style.paramsSetup = Norvo::Artistic::vrpc_params_setup;
+    style.paramChanged = Norvo::Artistic::vrpc_param_changed;
+    style.updateUI = Norvo::Artistic::vrpc_update_ui;
+    return Norvo::runFilterApplication(argc, argv, style);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Hands a dialog request from the bridge's receiver thread to the main
+// thread without making the receiver wait: the receiver records the
+// request's token and returns at once, so renders and parameter requests go
+// on being answered while the dialog is open. The main thread runs the dialog
+// and then answers every request it took.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Norvo {
+
+class DialogHandOver {
+public:
+    // Receiver thread: a dialog was requested; `token` is answered when the
+    // dialog that serves it closes. A request that arrives while a dialog is
+    // open joins that dialog.
+    void request(uint64_t token);
+
+    // Main thread: when a dialog was requested and none is open, runs
+    // `dialog` and then calls `answer` (which must not throw) once for every
+    // request it served, even when `dialog` throws (rethrown afterwards).
+    // Returns whether a dialog ran.
+    bool runPending(const std::function<void()>& dialog,
+                    const std::function<void(uint64_t token)>& answer);
+
+    bool requested() const;
+    bool open() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<uint64_t> tokens_;
+    bool open_ = false;
+};
+
+} // namespace Norvo
