@@ -178,7 +178,7 @@ TEST_F(Slave, ArtisticApplicationAnswersWithItsParameterSet)
     ASSERT_EQ(desc.type, VRPC::S2M_ParamStr);
     const auto tree = VRPC::deserialize(text(desc));
     ASSERT_GE(tree.size(), 20u) << text(desc);
-    EXPECT_EQ(tree.front().second.get<int>("id"), 31) << "the preset choice comes first";
+    EXPECT_EQ(tree.front().second.get<std::string>("id"), "31") << "the preset choice comes first";
     EXPECT_EQ(tree.front().second.get<std::string>("type"), "combobox");
 
     const Message ui = m.request(VRPC::M2S_UpdateUI, std::string("param { id 1 value 2 }"));
@@ -278,8 +278,8 @@ TEST_F(Slave, ParameterRequestsGetTheStylesAnswers)
         const Message reply = m.request(VRPC::M2S_ParamChanged, VRPC::makeParamChanged(12, c.width, c.height, "param { id 12 value 1 }"));
         ASSERT_EQ(reply.type, VRPC::S2M_ParamChanges);
         const auto tree = VRPC::deserialize(text(reply));
-        EXPECT_EQ(tree.front().second.get<int>("id"), 12);
-        EXPECT_EQ(tree.front().second.get<float>("value"), c.sizeClass) << c.width << "x" << c.height;
+        EXPECT_EQ(tree.front().second.get<std::string>("id"), "12");
+        EXPECT_EQ(tree.front().second.get<std::string>("value"), std::to_string(c.sizeClass)) << c.width << "x" << c.height;
     }
     const std::string values = "param\n{\n    id 3\n    value 0.5\n}\n";
     const Message ui = m.request(VRPC::M2S_UpdateUI, values);
