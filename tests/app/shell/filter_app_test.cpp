@@ -287,6 +287,14 @@ TEST_F(Slave, ParameterRequestsGetTheStylesAnswers)
     EXPECT_EQ(text(ui), values);
 }
 
+TEST_F(Slave, CallsQueuedToTheGuiThreadAreServedByTheMainLoop)
+{
+    Master& m = startApp();
+    const Message reply = m.request(VRPC::M2S_UpdateUI, std::string("gui?"), 5);
+    ASSERT_EQ(reply.type, VRPC::S2M_ParamChanges) << "the call on the GUI thread hung";
+    EXPECT_EQ(text(reply), "gui");
+}
+
 TEST_F(Slave, ErrorLinesNameTheApplicationsOwnBundle)
 {
     Master& m = startApp();
@@ -351,6 +359,7 @@ TEST_F(Slave, MalformedRequestsGetEmptyOrFailureAnswers)
         {"change without payload", VRPC::M2S_ParamChanged, {}, VRPC::S2M_ParamChanges, emptyText},
         {"change of 5 bytes", VRPC::M2S_ParamChanged, {1, 0, 0, 0, 9}, VRPC::S2M_ParamChanges, emptyText},
         {"change of 11 bytes", VRPC::M2S_ParamChanged, std::vector<char>(11, 0), VRPC::S2M_ParamChanges, emptyText},
+        {"change handler that throws", VRPC::M2S_ParamChanged, VRPC::makeParamChanged(-1, 0, 0, ""), VRPC::S2M_ParamChanges, emptyText},
         {"interface update with garbage", VRPC::M2S_UpdateUI, {'{', '}', '{'}, VRPC::S2M_ParamChanges, [](const Message& r) { EXPECT_EQ(r.data.size(), 3u); }},
         {"render without payload", VRPC::M2S_Render, {}, VRPC::S2M_Rendered, expectRefused},
         {"render of 39 bytes", VRPC::M2S_Render, std::vector<char>(39, 0), VRPC::S2M_Rendered, expectRefused},

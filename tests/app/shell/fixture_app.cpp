@@ -3,15 +3,17 @@
 //
 //  - M2S_ParamsSetup: one checkbox row with id 1 named "fixture".
 //  - M2S_ParamChanged: one change entry with the changed id and the frame's
-//    size class as its value.
+//    size class as its value; the id -1 makes the handler throw.
 //  - M2S_UpdateUI: the values text sent back unchanged; the text "version?"
-//    is answered with the bridge's version block of the running bundle.
+//    is answered with the bridge's version block of the running bundle, and
+//    "gui?" runs a call on the GUI thread and answers "gui" when it ran there.
 //  - M2S_Render: every pixel byte inverted. The header's time field asks for
 //    a delay in milliseconds before the reply, or (when -1) for the job to
 //    throw. A finished job leaves "render-<token>" in FIXTURE_MARK_DIR.
 //  - M2S_DoDialog: with FIXTURE_MARK_DIR set, the dialog writes "dialog-open"
 //    there when it shows and closes itself once "dialog-close" appears.
 
+#include "app/shell/application.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/startup.h"
 #include "bridge/broker.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -55,6 +58,8 @@ void paramsSetup(uint64_t waiter)
 
 std::string paramChanged(int id, std::string_view, int sizeClass)
 {
+    if (id == -1)
+        throw std::runtime_error("fixture: asked to fail");
     VRPC::ParamTree changes;
     VRPC::putForcedNumber(changes, id, sizeClass);
     return VRPC::serialize(changes);
@@ -64,6 +69,11 @@ std::string updateUI(std::string_view values)
 {
     if (values == "version?")
         return VRPC::bundleVersionText();
+    if (values == "gui?") {
+        bool onGuiThread = false;
+        application()->do_in_gui_thread([&] { onGuiThread = QThread::currentThread() == qApp->thread(); });
+        return onGuiThread ? "gui" : "not gui";
+    }
     return std::string(values);
 }
 
