@@ -1,7 +1,13 @@
 #pragma once
 // Box means of several planes at once, produced and consumed row by row, so
-// that a filter built from box means reads its planes once per pass.
-// Internal to the guided filters.
+// that the guided filters read their planes once. Internal to the filters.
+//
+// The means are running sums in single precision: a column-sum buffer
+// updated by the row entering and the row leaving the window, and a running
+// window sum along each row, so the cost per pixel does not depend on the
+// radius. The plane is cut into bands of rows that run in parallel, each
+// starting its sums afresh; the bands depend only on the plane's height and
+// the radius, so the results do not depend on the number of threads.
 
 #include "engine/common/parallel.h"
 
@@ -9,7 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Norvo::Detail {
@@ -25,145 +31,320 @@ inline int fittedBoxRadius(int radius, int width, int height)
     return radius;
 }
 
-// Rows per band. Bands run in parallel, each starting its running column
-// sums afresh, so the size depends only on the plane and the radius: the
-// results are the same whatever the number of threads.
+// Rows per band: about a sixteenth of the plane, and no fewer than a window
+// height, so that restarting the sums at each band stays cheap.
 inline int boxBandRows(int height, int radius)
 {
-    return std::min(height, std::max(64, 2 * (2 * radius + 1)));
+    return std::min(height, std::max({(height + 15) / 16, 2 * radius + 1, 16}));
 }
 
-// Computes the box means of N planes of width x height floats with the
-// window radius `radius` (already fitted).
-//
-// produce(y, buffers, rows) makes row y of the N input planes available: it
-// sets rows[n] to the row, either an existing row or buffers[n] after
-// filling it (width floats each). consume(y, means) receives row y of the N
-// mean planes; it may overwrite them. Rows are produced more than once, and
-// by different threads; consume is called once per row. produce must not
-// read what consume writes.
-//
-// Running sums in single precision: a column-sum buffer updated by the row
-// entering and the row leaving the window, and a running window sum along
-// each row; the cost per pixel does not depend on the radius.
+template <int N>
+using PlaneRows = std::array<float*, N>;
+template <int N>
+using ConstPlaneRows = std::array<const float*, N>;
+
+// The running window of N planes as it moves down the rows. Rows are fetched
+// with fetch(y, slot), which returns ConstPlaneRows<N>; the entering row is
+// fetched with slot 0, the leaving one with slot 1, so a producer can fill two
+// buffers that are needed at once.
+template <int N>
+class RunningBox {
+public:
+    RunningBox(int width, int height, int radius)
+        : w_(std::size_t(width)), width_(width), height_(height), r_(radius),
+          columns_(N * w_), columnCount_(w_)
+    {
+        for (int x = 0; x < width; ++x)
+            columnCount_[x] = float(std::min(width - 1, x + r_) - std::max(0, x - r_) + 1);
+    }
+
+    // The window of row y, built from scratch.
+    template <class Fetch>
+    void start(int y, const Fetch& fetch)
+    {
+        std::fill(columns_.begin(), columns_.end(), 0.0f);
+        for (int yy = std::max(0, y - r_); yy <= std::min(height_ - 1, y + r_); ++yy) {
+            const ConstPlaneRows<N> in = fetch(yy, 0);
+            for (int n = 0; n < N; ++n)
+                addRow(column(n), in[n], w_);
+        }
+    }
+
+    // The window moved from row y-1 to row y.
+    template <class Fetch>
+    void advance(int y, const Fetch& fetch)
+    {
+        const bool enters = y + r_ < height_;
+        const bool leaves = y - r_ - 1 >= 0;
+        ConstPlaneRows<N> in{}, out{};
+        if (enters)
+            in = fetch(y + r_, 0);
+        if (leaves)
+            out = fetch(y - r_ - 1, 1);
+        for (int n = 0; n < N; ++n) {
+            if (r_ == 0) // the window is the row itself: keep it exact
+                std::copy(in[n], in[n] + w_, column(n));
+            else if (enters && leaves)
+                addAndSubtractRows(column(n), in[n], out[n], w_);
+            else if (enters)
+                addRow(column(n), in[n], w_);
+            else if (leaves)
+                subtractRow(column(n), out[n], w_);
+        }
+    }
+
+    // The means of the window at row y.
+    void means(int y, const PlaneRows<N>& out) const
+    {
+        const float rowCount =
+            float(std::min(height_ - 1, y + r_) - std::max(0, y - r_) + 1);
+        if (r_ == 0) {
+            for (int n = 0; n < N; ++n)
+                std::copy(column(n), column(n) + w_, out[n]);
+            return;
+        }
+        windowSums(out);
+        for (int n = 0; n < N; ++n)
+            divideRow(out[n], columnCount_.data(), rowCount, w_);
+    }
+
+private:
+    float* column(int n) { return columns_.data() + std::size_t(n) * w_; }
+    const float* column(int n) const { return columns_.data() + std::size_t(n) * w_; }
+
+    static void addRow(float* __restrict c, const float* __restrict a, std::size_t n)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            c[x] += a[x];
+    }
+    static void subtractRow(float* __restrict c, const float* __restrict a, std::size_t n)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            c[x] -= a[x];
+    }
+    static void addAndSubtractRows(float* __restrict c, const float* __restrict a,
+                                   const float* __restrict b, std::size_t n)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            c[x] = c[x] + a[x] - b[x];
+    }
+    static void divideRow(float* __restrict m, const float* __restrict count, float rowCount,
+                          std::size_t n)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            m[x] = m[x] / (count[x] * rowCount);
+    }
+
+    // Window sums along the row from the column sums, all planes in step so
+    // that their running sums proceed side by side.
+    void windowSums(const PlaneRows<N>& out) const
+    {
+        const int r = r_, width = width_;
+        const float* c[N];
+        float sums[N];
+        for (int n = 0; n < N; ++n) {
+            c[n] = column(n);
+            sums[n] = 0.0f;
+            for (int x = 0; x <= r; ++x)
+                sums[n] += c[n][x];
+        }
+        int x = 0;
+        for (; x < r; ++x)
+            for (int n = 0; n < N; ++n) {
+                out[n][x] = sums[n];
+                sums[n] += c[n][x + r + 1];
+            }
+        for (; x + r + 1 < width; ++x)
+            for (int n = 0; n < N; ++n) {
+                out[n][x] = sums[n];
+                sums[n] += c[n][x + r + 1] - c[n][x - r];
+            }
+        for (; x < width; ++x)
+            for (int n = 0; n < N; ++n) {
+                out[n][x] = sums[n];
+                sums[n] -= c[n][x - r];
+            }
+    }
+
+    std::size_t w_;
+    int width_, height_, r_;
+    std::vector<float> columns_;
+    std::vector<float> columnCount_; // pixels of the clipped window along a row
+};
+
+// Width-sized rows of N planes in one block, left uninitialised.
+template <int N>
+class RowBuffers {
+public:
+    explicit RowBuffers(std::size_t width, int rows = 1)
+        : width_(width), store_(new float[N * width * std::size_t(rows)])
+    {
+    }
+    PlaneRows<N> rows(int index = 0) const
+    {
+        PlaneRows<N> p;
+        for (int n = 0; n < N; ++n)
+            p[n] = store_.get() + (std::size_t(index) * N + n) * width_;
+        return p;
+    }
+
+private:
+    std::size_t width_;
+    std::unique_ptr<float[]> store_;
+};
+
+template <int N>
+ConstPlaneRows<N> asConst(const PlaneRows<N>& p)
+{
+    ConstPlaneRows<N> c;
+    std::copy(p.begin(), p.end(), c.begin());
+    return c;
+}
+
+// Runs every band of rows on the pool's threads: each thread that gets a
+// band makes its worker with makeWorker() and calls worker(y0, y1) for each
+// band it takes.
+template <class MakeWorker>
+void forEachBand(int height, int radius, const MakeWorker& makeWorker)
+{
+    const int bandRows = boxBandRows(height, radius);
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::atomic<int> next{0};
+    onAllThreads([&] {
+        int b = next++;
+        if (b >= bands)
+            return;
+        auto worker = makeWorker();
+        for (; b < bands; b = next++)
+            worker(b * bandRows, std::min(height, (b + 1) * bandRows));
+    });
+}
+
+// Box means of N planes: produce(y, buffers, rows) makes row y of the inputs
+// available, either pointing rows[n] at an existing row or filling
+// buffers[n] and pointing at it; it may be called several times for a row
+// and from several threads. consume(y, means) receives the means of row y,
+// once per row, and may overwrite them. produce must not read what consume
+// writes.
+template <int N, class Produce, class Consume>
+class BoxMeansWorker {
+public:
+    BoxMeansWorker(int width, int height, int radius, const Produce& produce,
+                   const Consume& consume)
+        : box_(width, height, radius), buffers_(std::size_t(width), 2),
+          means_(std::size_t(width)), produce_(produce), consume_(consume)
+    {
+    }
+
+    void operator()(int y0, int y1)
+    {
+        const auto fetch = [this](int y, int slot) {
+            ConstPlaneRows<N> rows;
+            produce_(y, buffers_.rows(slot), rows);
+            return rows;
+        };
+        box_.start(y0, fetch);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0)
+                box_.advance(y, fetch);
+            box_.means(y, means_.rows());
+            consume_(y, means_.rows());
+        }
+    }
+
+private:
+    RunningBox<N> box_;
+    RowBuffers<N> buffers_, means_;
+    const Produce& produce_;
+    const Consume& consume_;
+};
+
 template <int N, class Produce, class Consume>
 void boxMeans(int width, int height, int radius, const Produce& produce, const Consume& consume)
 {
     if (width <= 0 || height <= 0)
         return;
-    const int r = radius;
-    const std::size_t w = std::size_t(width);
-    if (r == 0) {
-        // Every window is its own pixel: the means are the rows themselves.
-        parallelRows(0, height, [&](unsigned y0, unsigned y1) {
-            std::vector<float> store(N * w);
-            std::array<float*, N> means;
-            std::array<const float*, N> in;
-            for (int n = 0; n < N; ++n)
-                means[n] = store.data() + n * w;
-            for (int y = int(y0); y < int(y1); ++y) {
-                produce(y, means, in);
-                for (int n = 0; n < N; ++n)
-                    if (in[n] != means[n])
-                        std::copy(in[n], in[n] + w, means[n]);
-                consume(y, means);
-            }
-        });
-        return;
+    forEachBand(height, radius, [&] {
+        return BoxMeansWorker<N, Produce, Consume>(width, height, radius, produce, consume);
+    });
+}
+
+// Box means of box means in one pass: the NA means of the produced planes
+// give, through coefficients(y, meansA, rowsB), row y of NB planes whose box
+// means go to consume(y, meansB). The NB planes are never stored whole: a
+// band keeps the rows of its current window in a ring. produce and consume
+// as for boxMeans.
+template <int NA, int NB, class Produce, class Coefficients, class Consume>
+class MeansOfMeansWorker {
+public:
+    MeansOfMeansWorker(int width, int height, int radius, const Produce& produce,
+                       const Coefficients& coefficients, const Consume& consume)
+        : height_(height), r_(radius), ringRows_(2 * radius + 2), first_(width, height, radius),
+          second_(width, height, radius), buffers_(std::size_t(width), 2),
+          meansA_(std::size_t(width)), ring_(std::size_t(width), ringRows_),
+          meansB_(std::size_t(width)), produce_(produce), coefficients_(coefficients),
+          consume_(consume)
+    {
     }
-    const int bandRows = boxBandRows(height, r);
-    const int bands = (height + bandRows - 1) / bandRows;
 
-    // Pixels in the clipped window along a row, by column.
-    std::vector<float> columnCount(w);
-    for (int x = 0; x < width; ++x)
-        columnCount[x] = float(std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+    void operator()(int y0, int y1)
+    {
+        const int r = r_;
+        const auto fetchProduced = [this](int y, int slot) {
+            ConstPlaneRows<NA> rows;
+            produce_(y, buffers_.rows(slot), rows);
+            return rows;
+        };
+        const auto fetchRing = [this](int y, int) {
+            return asConst<NB>(ring_.rows(y % ringRows_));
+        };
+        const auto emit = [&](int y) {
+            first_.means(y, meansA_.rows());
+            coefficients_(y, meansA_.rows(), ring_.rows(y % ringRows_));
+        };
 
-    std::atomic<int> nextBand{0};
-    onAllThreads([&] {
-        std::vector<float> store(4 * N * w);
-        std::array<float*, N> columns, entering, leaving, means;
-        for (int n = 0; n < N; ++n) {
-            columns[n] = store.data() + (4 * n) * w;
-            entering[n] = store.data() + (4 * n + 1) * w;
-            leaving[n] = store.data() + (4 * n + 2) * w;
-            means[n] = store.data() + (4 * n + 3) * w;
+        // The rows of the second planes that the band's first window needs.
+        const int top = std::max(0, y0 - r);
+        first_.start(top, fetchProduced);
+        emit(top);
+        for (int y = top + 1; y <= std::min(height_ - 1, y0 + r); ++y) {
+            first_.advance(y, fetchProduced);
+            emit(y);
         }
-        std::array<const float*, N> in, out;
-
-        for (int band = nextBand++; band < bands; band = nextBand++) {
-            const int y0 = band * bandRows;
-            const int y1 = std::min(height, y0 + bandRows);
-
-            for (int n = 0; n < N; ++n)
-                std::fill(columns[n], columns[n] + w, 0.0f);
-            for (int y = std::max(0, y0 - r); y <= std::min(height - 1, y0 + r); ++y) {
-                produce(y, entering, in);
-                for (int n = 0; n < N; ++n)
-                    for (std::size_t x = 0; x < w; ++x)
-                        columns[n][x] += in[n][x];
+        second_.start(y0, fetchRing);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0) {
+                if (y + r < height_) {
+                    first_.advance(y + r, fetchProduced);
+                    emit(y + r);
+                }
+                second_.advance(y, fetchRing);
             }
-
-            for (int y = y0; y < y1; ++y) {
-                if (y > y0) {
-                    const bool enters = y + r < height;
-                    const bool leaves = y - r - 1 >= 0;
-                    if (enters)
-                        produce(y + r, entering, in);
-                    if (leaves)
-                        produce(y - r - 1, leaving, out);
-                    for (int n = 0; n < N; ++n) {
-                        float* c = columns[n];
-                        if (enters && leaves) {
-                            for (std::size_t x = 0; x < w; ++x)
-                                c[x] = c[x] + in[n][x] - out[n][x];
-                        } else if (enters) {
-                            for (std::size_t x = 0; x < w; ++x)
-                                c[x] += in[n][x];
-                        } else if (leaves) {
-                            for (std::size_t x = 0; x < w; ++x)
-                                c[x] -= out[n][x];
-                        }
-                    }
-                }
-
-                // Window sums along the row, all planes in step.
-                float sums[N];
-                for (int n = 0; n < N; ++n) {
-                    sums[n] = 0.0f;
-                    for (int x = 0; x <= r; ++x)
-                        sums[n] += columns[n][x];
-                }
-                int x = 0;
-                for (; x < r; ++x) {
-                    for (int n = 0; n < N; ++n) {
-                        means[n][x] = sums[n];
-                        sums[n] += columns[n][x + r + 1];
-                    }
-                }
-                for (; x + r + 1 < width; ++x) {
-                    for (int n = 0; n < N; ++n) {
-                        means[n][x] = sums[n];
-                        sums[n] += columns[n][x + r + 1] - columns[n][x - r];
-                    }
-                }
-                for (; x < width; ++x) {
-                    for (int n = 0; n < N; ++n) {
-                        means[n][x] = sums[n];
-                        sums[n] -= columns[n][x - r];
-                    }
-                }
-
-                const float rowCount =
-                    float(std::min(height - 1, y + r) - std::max(0, y - r) + 1);
-                for (int n = 0; n < N; ++n) {
-                    float* m = means[n];
-                    for (std::size_t i = 0; i < w; ++i)
-                        m[i] = m[i] / (columnCount[i] * rowCount);
-                }
-                consume(y, means);
-            }
+            second_.means(y, meansB_.rows());
+            consume_(y, meansB_.rows());
         }
+    }
+
+private:
+    int height_, r_, ringRows_; // the ring holds the window and the row leaving it
+    RunningBox<NA> first_;
+    RunningBox<NB> second_;
+    RowBuffers<NA> buffers_, meansA_;
+    RowBuffers<NB> ring_, meansB_;
+    const Produce& produce_;
+    const Coefficients& coefficients_;
+    const Consume& consume_;
+};
+
+template <int NA, int NB, class Produce, class Coefficients, class Consume>
+void boxMeansOfMeans(int width, int height, int radius, const Produce& produce,
+                     const Coefficients& coefficients, const Consume& consume)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    forEachBand(height, radius, [&] {
+        return MeansOfMeansWorker<NA, NB, Produce, Coefficients, Consume>(
+            width, height, radius, produce, coefficients, consume);
     });
 }
 
