@@ -1,0 +1,113 @@
+// The noise table: seeding, growth, statistics, and growth while other
+// threads read (run under ThreadSanitizer and AddressSanitizer in CI).
+
+#include "engine/common/noise_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Norvo::NoiseTable;
+
+std::vector<float> values(const float* p, std::uint64_t n) { return {p, p + n}; }
+
+TEST(NoiseTable, SameSeedSameValuesAndGrowthKeepsThePrefix)
+{
+    NoiseTable a(1000), b(1000);
+    a.seedForTesting(42);
+    b.seedForTesting(42);
+    const std::vector<float> small = values(a.ensure(100), 100);
+    // Grown in one step or in two, the values are the same.
+    EXPECT_EQ(values(a.ensure(700), 700), values(b.ensure(700), 700));
+    EXPECT_EQ(values(a.data(), 100), small);
+
+    b.seedForTesting(43);
+    EXPECT_NE(values(b.ensure(100), 100), small);
+}
+
+TEST(NoiseTable, AskingForNoMoreDrawsNothing)
+{
+    NoiseTable t(1000);
+    t.seedForTesting(1);
+    const float* p = t.ensure(500);
+    const std::vector<float> before = values(p, 500);
+    EXPECT_EQ(t.ensure(500), p);
+    EXPECT_EQ(t.ensure(10), p);
+    EXPECT_EQ(t.size(), 500u);
+    EXPECT_EQ(values(t.data(), 500), before);
+}
+
+TEST(NoiseTable, NormalWithMeanZeroAndDeviationTwo)
+{
+    NoiseTable t(1u << 20);
+    t.seedForTesting(7);
+    const std::uint64_t n = 1u << 20;
+    const float* p = t.ensure(n);
+    double sum = 0, squares = 0;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        sum += p[i];
+        squares += double(p[i]) * p[i];
+    }
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, 0.0, 0.01);
+    EXPECT_NEAR(std::sqrt(squares / n - mean * mean), 2.0, 0.01);
+}
+
+TEST(NoiseTable, GrowingPastTheReservedRoomKeepsOldValuesReadable)
+{
+    NoiseTable t(256);
+    t.seedForTesting(3);
+    const float* first = t.ensure(200);
+    const std::vector<float> before = values(first, 200);
+    const float* grown = t.ensure(10000);
+    EXPECT_EQ(values(grown, 200), before);
+    // The old block is still there for a reader that holds it.
+    EXPECT_EQ(values(first, 200), before);
+}
+
+TEST(NoiseTable, ReadersSeeCompleteValuesWhileTheTableGrows)
+{
+    // Frames of growing size on several threads, the table much smaller than
+    // they need: every reader reads all the values it asked for (the
+    // sanitizers watch the reads) and they agree with a table grown at once.
+    const std::uint64_t biggest = 60000;
+    NoiseTable shared(512), reference(biggest);
+    shared.seedForTesting(11);
+    reference.seedForTesting(11);
+    const std::vector<float> expected = values(reference.ensure(biggest), biggest);
+
+    std::vector<std::thread> readers;
+    std::vector<int> mismatches(6, 0);
+    for (int t = 0; t < 6; ++t)
+        readers.emplace_back([&, t] {
+            for (std::uint64_t count = 300 + 100 * t; count <= biggest; count = count * 3 / 2) {
+                const float* p = shared.ensure(count);
+                for (std::uint64_t i = 0; i < count; ++i)
+                    mismatches[t] += p[i] != expected[i];
+                // A reader that looks at the published table sees as many
+                // values as it claims.
+                const std::uint64_t size = shared.size();
+                const float* q = shared.data();
+                mismatches[t] += q[size - 1] != expected[size - 1];
+            }
+        });
+    for (auto& r : readers)
+        r.join();
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(mismatches[t], 0) << "reader " << t;
+}
+
+TEST(NoiseTable, TheProcessTableIsOne)
+{
+    NoiseTable& table = NoiseTable::instance();
+    EXPECT_EQ(&table, &NoiseTable::instance());
+    const float* p = table.ensure(3 * 64);
+    EXPECT_GE(table.size(), 3u * 64);
+    EXPECT_EQ(table.ensure(3 * 32), p); // a smaller frame shares the values
+}
+
+} // namespace
