@@ -47,12 +47,21 @@ using ConstPlaneRows = std::array<const float*, N>;
 // with fetch(y, slot), which returns ConstPlaneRows<N>; the entering row is
 // fetched with slot 0, the leaving one with slot 1, so a producer can fill two
 // buffers that are needed at once.
+//
+// The column sums are padded with zeros on both sides, so that the running
+// sum along a row adds and subtracts the same way everywhere; adding or
+// subtracting a zero changes nothing. A long row is summed as a few segments,
+// each starting afresh, whose running sums proceed side by side.
 template <int N>
 class RunningBox {
 public:
     RunningBox(int width, int height, int radius)
-        : w_(std::size_t(width)), width_(width), height_(height), r_(radius),
-          columns_(N * w_), columnCount_(w_)
+        : w_(std::size_t(width)), height_(height), r_(radius),
+          segments_(width >= kSegments * 4 * (2 * radius + 1) ? kSegments : 1),
+          segmentLength_((w_ + std::size_t(segments_) - 1) / std::size_t(segments_)),
+          stride_(std::size_t(segments_) * segmentLength_ + 2 * std::size_t(radius) + 2),
+          columns_(N * stride_), sums_(N * std::size_t(segments_) * segmentLength_),
+          columnCount_(w_)
     {
         for (int x = 0; x < width; ++x)
             columnCount_[x] = float(std::min(width - 1, x + r_) - std::max(0, x - r_) + 1);
@@ -94,23 +103,30 @@ public:
     }
 
     // The means of the window at row y.
-    void means(int y, const PlaneRows<N>& out) const
+    void means(int y, const PlaneRows<N>& out)
     {
-        const float rowCount =
-            float(std::min(height_ - 1, y + r_) - std::max(0, y - r_) + 1);
         if (r_ == 0) {
             for (int n = 0; n < N; ++n)
                 std::copy(column(n), column(n) + w_, out[n]);
             return;
         }
-        windowSums(out);
+        if (segments_ == kSegments)
+            windowSums<kSegments>();
+        else
+            windowSums<1>();
+        const float rowCount =
+            float(std::min(height_ - 1, y + r_) - std::max(0, y - r_) + 1);
         for (int n = 0; n < N; ++n)
-            divideRow(out[n], columnCount_.data(), rowCount, w_);
+            divideRow(out[n], sum(n), columnCount_.data(), rowCount, w_);
     }
 
 private:
-    float* column(int n) { return columns_.data() + std::size_t(n) * w_; }
-    const float* column(int n) const { return columns_.data() + std::size_t(n) * w_; }
+    // Running sums side by side: about eight per row.
+    static constexpr int kSegments = N == 1 ? 8 : N == 2 ? 4 : N <= 4 ? 2 : 1;
+
+    // Column sums of plane n, from column 0; r+1 zeros lie on either side.
+    float* column(int n) { return columns_.data() + std::size_t(n) * stride_ + r_ + 1; }
+    float* sum(int n) { return sums_.data() + std::size_t(n) * segments_ * segmentLength_; }
 
     static void addRow(float* __restrict c, const float* __restrict a, std::size_t n)
     {
@@ -128,47 +144,49 @@ private:
         for (std::size_t x = 0; x < n; ++x)
             c[x] = c[x] + a[x] - b[x];
     }
-    static void divideRow(float* __restrict m, const float* __restrict count, float rowCount,
-                          std::size_t n)
+    static void divideRow(float* __restrict m, const float* __restrict s,
+                          const float* __restrict count, float rowCount, std::size_t n)
     {
         for (std::size_t x = 0; x < n; ++x)
-            m[x] = m[x] / (count[x] * rowCount);
+            m[x] = s[x] / (count[x] * rowCount);
     }
 
-    // Window sums along the row from the column sums, all planes in step so
-    // that their running sums proceed side by side.
-    void windowSums(const PlaneRows<N>& out) const
+    // Window sums along the row from the column sums into sums_.
+    template <int S>
+    void windowSums()
     {
-        const int r = r_, width = width_;
-        const float* c[N];
-        float sums[N];
+        const std::size_t length = segmentLength_;
+        const int r = r_;
+        const float* leading[N];  // the column entering the window of x + 1
+        const float* trailing[N]; // the column leaving it
+        float* out[N];
+        float s[N][S];
         for (int n = 0; n < N; ++n) {
-            c[n] = column(n);
-            sums[n] = 0.0f;
-            for (int x = 0; x <= r; ++x)
-                sums[n] += c[n][x];
+            const float* c = column(n);
+            leading[n] = c + r + 1;
+            trailing[n] = c - r;
+            out[n] = sum(n);
+            for (int k = 0; k < S; ++k) {
+                const std::ptrdiff_t x0 = std::ptrdiff_t(k * length);
+                s[n][k] = 0.0f;
+                for (std::ptrdiff_t j = x0 - r; j <= x0 + r; ++j)
+                    s[n][k] += c[j];
+            }
         }
-        int x = 0;
-        for (; x < r; ++x)
-            for (int n = 0; n < N; ++n) {
-                out[n][x] = sums[n];
-                sums[n] += c[n][x + r + 1];
-            }
-        for (; x + r + 1 < width; ++x)
-            for (int n = 0; n < N; ++n) {
-                out[n][x] = sums[n];
-                sums[n] += c[n][x + r + 1] - c[n][x - r];
-            }
-        for (; x < width; ++x)
-            for (int n = 0; n < N; ++n) {
-                out[n][x] = sums[n];
-                sums[n] -= c[n][x - r];
-            }
+        for (std::size_t x = 0; x < length; ++x)
+            for (int k = 0; k < S; ++k)
+                for (int n = 0; n < N; ++n) {
+                    const std::size_t i = k * length + x;
+                    out[n][i] = s[n][k];
+                    s[n][k] += leading[n][i] - trailing[n][i];
+                }
     }
 
     std::size_t w_;
-    int width_, height_, r_;
-    std::vector<float> columns_;
+    int height_, r_;
+    int segments_;
+    std::size_t segmentLength_, stride_;
+    std::vector<float> columns_, sums_;
     std::vector<float> columnCount_; // pixels of the clipped window along a row
 };
 
@@ -269,38 +287,36 @@ void boxMeans(int width, int height, int radius, const Produce& produce, const C
     });
 }
 
-// Box means of box means in one pass: the NA means of the produced planes
-// give, through coefficients(y, meansA, rowsB), row y of NB planes whose box
-// means go to consume(y, meansB). The NB planes are never stored whole: a
-// band keeps the rows of its current window in a ring. produce and consume
-// as for boxMeans.
+// Box means of box means in one pass. produce(y, rows) fills row y of NA
+// planes; their means give, through coefficients(y, meansA, produced, rowsB),
+// row y of NB planes whose means go to consume(y, meansB, produced), where
+// `produced` is row y of the NA planes. Neither the NA nor the NB planes are
+// stored whole: a band keeps the rows of its current windows in two rings,
+// so every row is produced once per band.
 template <int NA, int NB, class Produce, class Coefficients, class Consume>
 class MeansOfMeansWorker {
 public:
     MeansOfMeansWorker(int width, int height, int radius, const Produce& produce,
                        const Coefficients& coefficients, const Consume& consume)
         : height_(height), r_(radius), ringRows_(2 * radius + 2), first_(width, height, radius),
-          second_(width, height, radius), buffers_(std::size_t(width), 2),
-          meansA_(std::size_t(width)), ring_(std::size_t(width), ringRows_),
-          meansB_(std::size_t(width)), produce_(produce), coefficients_(coefficients),
-          consume_(consume)
+          second_(width, height, radius), produced_(std::size_t(width), ringRows_),
+          producedRow_(std::size_t(ringRows_)), meansA_(std::size_t(width)),
+          ring_(std::size_t(width), ringRows_), meansB_(std::size_t(width)), produce_(produce),
+          coefficients_(coefficients), consume_(consume)
     {
     }
 
     void operator()(int y0, int y1)
     {
         const int r = r_;
-        const auto fetchProduced = [this](int y, int slot) {
-            ConstPlaneRows<NA> rows;
-            produce_(y, buffers_.rows(slot), rows);
-            return rows;
-        };
+        std::fill(producedRow_.begin(), producedRow_.end(), -1);
+        const auto fetchProduced = [this](int y, int) { return asConst<NA>(produced(y)); };
         const auto fetchRing = [this](int y, int) {
             return asConst<NB>(ring_.rows(y % ringRows_));
         };
         const auto emit = [&](int y) {
             first_.means(y, meansA_.rows());
-            coefficients_(y, meansA_.rows(), ring_.rows(y % ringRows_));
+            coefficients_(y, meansA_.rows(), asConst<NA>(produced(y)), ring_.rows(y % ringRows_));
         };
 
         // The rows of the second planes that the band's first window needs.
@@ -321,15 +337,31 @@ public:
                 second_.advance(y, fetchRing);
             }
             second_.means(y, meansB_.rows());
-            consume_(y, meansB_.rows());
+            consume_(y, meansB_.rows(), asConst<NA>(produced(y)));
         }
     }
 
 private:
-    int height_, r_, ringRows_; // the ring holds the window and the row leaving it
+    // Row y of the produced planes, made when first asked for. The rows
+    // asked for stay within the window of the first means and the row
+    // leaving it, which the ring holds.
+    PlaneRows<NA> produced(int y)
+    {
+        const int slot = y % ringRows_;
+        const PlaneRows<NA> rows = produced_.rows(slot);
+        if (producedRow_[std::size_t(slot)] != y) {
+            produce_(y, rows);
+            producedRow_[std::size_t(slot)] = y;
+        }
+        return rows;
+    }
+
+    int height_, r_, ringRows_; // a ring holds a window and the row leaving it
     RunningBox<NA> first_;
     RunningBox<NB> second_;
-    RowBuffers<NA> buffers_, meansA_;
+    RowBuffers<NA> produced_;
+    std::vector<int> producedRow_; // which row each slot of produced_ holds
+    RowBuffers<NA> meansA_;
     RowBuffers<NB> ring_, meansB_;
     const Produce& produce_;
     const Coefficients& coefficients_;

@@ -52,17 +52,17 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
         const float eps2 = eps * eps;
         Detail::boxMeansOfMeans<2, 2>(
             width, height, fittedBoxRadius(radius, width, height),
-            [&](int y, const PlaneRows<2>& buffers, ConstPlaneRows<2>& rows) {
+            [&](int y, const PlaneRows<2>& rows) {
                 const float* __restrict in = input + std::size_t(y) * w;
-                float* __restrict v = buffers[0];
-                float* __restrict v2 = buffers[1];
+                float* __restrict v = rows[0];
+                float* __restrict v2 = rows[1];
                 for (std::size_t x = 0; x < w; ++x) {
                     v[x] = in[x] / 255.0f;
                     v2[x] = v[x] * v[x];
                 }
-                rows = {v, v2};
             },
-            [&](int, const PlaneRows<2>& means, const PlaneRows<2>& coefficients) {
+            [&](int, const PlaneRows<2>& means, const ConstPlaneRows<2>&,
+                const PlaneRows<2>& coefficients) {
                 const float* __restrict mean = means[0];
                 const float* __restrict mean2 = means[1];
                 float* __restrict a = coefficients[0];
@@ -75,13 +75,13 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
                     b[x] = m - ax * m;
                 }
             },
-            [&](int y, const PlaneRows<2>& means) {
+            [&](int y, const PlaneRows<2>& means, const ConstPlaneRows<2>& produced) {
                 const float* __restrict meanA = means[0];
                 const float* __restrict meanB = means[1];
-                const float* __restrict in = input + std::size_t(y) * w;
+                const float* __restrict in = produced[0]; // the input divided by 255
                 float* __restrict out = output + std::size_t(y) * w;
                 for (std::size_t x = 0; x < w; ++x) {
-                    const float v = (meanA[x] * (in[x] / 255.0f) + meanB[x]) * 255.0f;
+                    const float v = (meanA[x] * in[x] + meanB[x]) * 255.0f;
                     out[x] = std::min(std::max(v, 0.0f), 255.0f);
                 }
             });
@@ -119,7 +119,7 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
     Detail::boxMeansOfMeans<8, 6>(
         width, height, fittedBoxRadius(radius, width, height),
         // The means of G, G*G, each channel p and G*p.
-        [&](int y, const PlaneRows<8>& buffers, ConstPlaneRows<8>& rows) {
+        [&](int y, const PlaneRows<8>& buffers) {
             const float* in = input + std::size_t(y) * w * 3;
             float* __restrict g = buffers[0];
             float* __restrict g2 = buffers[1];
@@ -135,11 +135,10 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
                     gp[x] = p[x] * g[x];
                 }
             }
-            for (int n = 0; n < 8; ++n)
-                rows[n] = buffers[n];
         },
         // a and b of blue, green and red.
-        [&](int, const PlaneRows<8>& means, const PlaneRows<6>& coefficients) {
+        [&](int, const PlaneRows<8>& means, const ConstPlaneRows<8>&,
+            const PlaneRows<6>& coefficients) {
             const float* __restrict meanG = means[0];
             const float* __restrict meanG2 = means[1];
             for (int k = 0; k < 3; ++k) {
@@ -158,13 +157,12 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
                 }
             }
         },
-        [&](int y, const PlaneRows<6>& means) {
-            const float* in = input + std::size_t(y) * w * 3;
+        [&](int y, const PlaneRows<6>& means, const ConstPlaneRows<8>& produced) {
+            const float* g = produced[0];
             float* out = target + std::size_t(y) * w * 3;
             for (std::size_t x = 0; x < w; ++x) {
-                const float g = luma(in + 3 * x);
                 for (int k = 0; k < 3; ++k) {
-                    const float v = means[2 * k][x] * g + means[2 * k + 1][x];
+                    const float v = means[2 * k][x] * g[x] + means[2 * k + 1][x];
                     out[3 * x + k] = std::min(std::max(v, 0.0f), 1.0f);
                 }
             }
