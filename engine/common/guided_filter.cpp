@@ -4,7 +4,10 @@
 #include "engine/common/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 namespace Norvo {
 
@@ -36,11 +39,56 @@ void boxSumPlane(int radius, int width, int height, const float* input, float* o
         });
 }
 
+// Rows of a plane divided by 255 in place by whichever band reads them
+// first; later readers take the divided values. Each row is claimed by one
+// thread, so it is divided exactly once and never read while it is written.
+class RowsDividedOnce {
+public:
+    RowsDividedOnce(float* plane, std::size_t width, int height)
+        : plane_(plane), width_(width), state_(std::size_t(height))
+    {
+    }
+
+    // Row y divided by 255 into `v`, and its square into `v2`.
+    void read(int y, float* __restrict v, float* __restrict v2)
+    {
+        float* __restrict row = plane_ + std::size_t(y) * width_;
+        std::atomic<unsigned char>& state = state_[std::size_t(y)];
+        for (;;) {
+            unsigned char s = state.load(std::memory_order_acquire);
+            if (s == kDivided) {
+                for (std::size_t x = 0; x < width_; ++x) {
+                    v[x] = row[x];
+                    v2[x] = v[x] * v[x];
+                }
+                return;
+            }
+            if (s == kRaw && state.compare_exchange_strong(s, kBusy, std::memory_order_acquire)) {
+                for (std::size_t x = 0; x < width_; ++x) {
+                    v[x] = row[x] / 255.0f;
+                    v2[x] = v[x] * v[x];
+                    row[x] = v[x];
+                }
+                state.store(kDivided, std::memory_order_release);
+                return;
+            }
+            std::this_thread::yield(); // another band is dividing the row
+        }
+    }
+
+private:
+    static constexpr unsigned char kRaw = 0, kBusy = 1, kDivided = 2;
+    float* plane_;
+    std::size_t width_;
+    std::vector<std::atomic<unsigned char>> state_;
+};
+
 // A self-guided filter takes the means of I and I*I for the coefficients
 //   a = (mean(I*I) - mean(I)^2) / (max(mean(I*I) - mean(I)^2, 0) + eps^2),
 //   b = mean(I) - a * mean(I),
 // and then the means of a and b for the output mean(a) * I + mean(b), all in
-// one pass. The scratch planes are not needed.
+// one pass that also leaves the input divided by 255. The scratch planes are
+// not needed.
 void FastSmartBluringMono(int width, int height, int radius, float eps, float* input,
                           float* output, float*, float*, float*)
 {
@@ -48,55 +96,47 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
         return;
     const std::size_t w = std::size_t(width);
 
-    if (radius < width && radius < height && eps != 0.0f) {
-        const float eps2 = eps * eps;
-        Detail::boxMeansOfMeans<2, 2>(
-            width, height, fittedBoxRadius(radius, width, height),
-            [&](int y, const PlaneRows<2>& rows) {
-                const float* __restrict in = input + std::size_t(y) * w;
-                float* __restrict v = rows[0];
-                float* __restrict v2 = rows[1];
-                for (std::size_t x = 0; x < w; ++x) {
-                    v[x] = in[x] / 255.0f;
-                    v2[x] = v[x] * v[x];
-                }
-            },
-            [&](int, const PlaneRows<2>& means, const ConstPlaneRows<2>&,
-                const PlaneRows<2>& coefficients) {
-                const float* __restrict mean = means[0];
-                const float* __restrict mean2 = means[1];
-                float* __restrict a = coefficients[0];
-                float* __restrict b = coefficients[1];
-                for (std::size_t x = 0; x < w; ++x) {
-                    const float m = mean[x];
-                    const float variance = std::max(mean2[x] - m * m, 0.0f) + eps2;
-                    const float ax = (mean2[x] - m * m) / variance;
-                    a[x] = ax;
-                    b[x] = m - ax * m;
-                }
-            },
-            [&](int y, const PlaneRows<2>& means, const ConstPlaneRows<2>& produced) {
-                const float* __restrict meanA = means[0];
-                const float* __restrict meanB = means[1];
-                const float* __restrict in = produced[0]; // the input divided by 255
-                float* __restrict out = output + std::size_t(y) * w;
-                for (std::size_t x = 0; x < w; ++x) {
-                    const float v = (meanA[x] * in[x] + meanB[x]) * 255.0f;
-                    out[x] = std::min(std::max(v, 0.0f), 255.0f);
-                }
-            });
-    } else {
+    if (!(radius < width && radius < height && eps != 0.0f)) {
         Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
-            std::copy(input + y0 * w, input + y1 * w, output + y0 * w);
+            float* __restrict in = input + y0 * w;
+            float* __restrict out = output + y0 * w;
+            for (std::size_t i = 0, n = (y1 - y0) * w; i < n; ++i) {
+                out[i] = in[i];
+                in[i] = in[i] / 255.0f;
+            }
         });
+        return;
     }
 
-    // Every band has read the input by now: leave it divided by 255.
-    Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
-        float* __restrict in = input + y0 * w;
-        for (std::size_t i = 0, n = (y1 - y0) * w; i < n; ++i)
-            in[i] = in[i] / 255.0f;
-    });
+    const float eps2 = eps * eps;
+    RowsDividedOnce rows(input, w, height);
+    Detail::boxMeansOfMeans<2, 2>(
+        width, height, fittedBoxRadius(radius, width, height),
+        [&](int y, const PlaneRows<2>& produced) { rows.read(y, produced[0], produced[1]); },
+        [&](int, const PlaneRows<2>& means, const ConstPlaneRows<2>&,
+            const PlaneRows<2>& coefficients) {
+            const float* __restrict mean = means[0];
+            const float* __restrict mean2 = means[1];
+            float* __restrict a = coefficients[0];
+            float* __restrict b = coefficients[1];
+            for (std::size_t x = 0; x < w; ++x) {
+                const float m = mean[x];
+                const float variance = std::max(mean2[x] - m * m, 0.0f) + eps2;
+                const float ax = (mean2[x] - m * m) / variance;
+                a[x] = ax;
+                b[x] = m - ax * m;
+            }
+        },
+        [&](int y, const PlaneRows<2>& means, const ConstPlaneRows<2>& produced) {
+            const float* __restrict meanA = means[0];
+            const float* __restrict meanB = means[1];
+            const float* __restrict v = produced[0]; // the input divided by 255
+            float* __restrict out = output + std::size_t(y) * w;
+            for (std::size_t x = 0; x < w; ++x) {
+                const float o = (meanA[x] * v[x] + meanB[x]) * 255.0f;
+                out[x] = std::min(std::max(o, 0.0f), 255.0f);
+            }
+        });
 }
 
 // The colour filter is guided by the luma G of its input: per channel p,

@@ -156,24 +156,50 @@ TEST(GuidedMono, TinyEpsilonKeepsAStepEdge)
     expectNear(runMono(in, w, h, 6, 1e-4f).output, in, 0.01f);
 }
 
-TEST(GuidedMono, FiltersAFrameSizedPlane)
+// The one-plane filter step by step on whole planes, as a reference.
+MonoRun referenceMono(Plane in, int w, int h, int radius, float eps)
 {
-    // Many bands of rows, run on the pool: the output stays within the
-    // range of the input and a noisy flat field is smoothed toward its level.
-    const int w = 640, h = 480;
-    const Plane in = randomPlane(w, h, 100.0f, 140.0f, 13);
-    const MonoRun r = runMono(in, w, h, 20, 0.5f);
-    double sum = 0, spread = 0;
-    for (float v : r.output) {
-        ASSERT_GE(v, 100.0f);
-        ASSERT_LE(v, 140.0f);
-        sum += v;
+    const std::size_t n = in.size();
+    Plane out(n), s1(n), s2(n), s3(n);
+    auto box = [&](const Plane& from, Plane& to) {
+        Norvo::boxSumPlane(radius, w, h, from.data(), to.data());
+    };
+    for (float& v : in)
+        v /= 255.0f;
+    box(in, s3); // mean of I
+    for (std::size_t i = 0; i < n; ++i)
+        s2[i] = in[i] * in[i];
+    box(s2, out); // mean of I*I
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::max(out[i] - s3[i] * s3[i], 0.0f) + eps * eps;
+    box(s2, s1);
+    box(in, s2);
+    for (std::size_t i = 0; i < n; ++i) {
+        s1[i] = (s1[i] - s3[i] * s2[i]) / out[i];
+        s2[i] = s2[i] - s1[i] * s3[i];
     }
-    const double mean = sum / r.output.size();
-    for (float v : r.output)
-        spread = std::max(spread, std::fabs(v - mean));
-    EXPECT_NEAR(mean, 120.0, 0.5);
-    EXPECT_LT(spread, 3.0);
+    box(s1, out);
+    box(s2, s3);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::min(std::max((out[i] * in[i] + s3[i]) * 255.0f, 0.0f), 255.0f);
+    return {std::move(in), std::move(out)};
+}
+
+TEST(GuidedMono, MatchesTheStepsOnWholePlanes)
+{
+    // Tall enough for many bands of rows, run on the pool.
+    struct Case {
+        int w, h, radius;
+        float eps;
+    };
+    for (const Case c : {Case{300, 500, 7, 0.05f}, Case{257, 300, 40, 0.2f},
+                         Case{64, 700, 3, 0.01f}}) {
+        const Plane in = randomPlane(c.w, c.h, 0.0f, 255.0f, unsigned(c.h));
+        const MonoRun expected = referenceMono(in, c.w, c.h, c.radius, c.eps);
+        const MonoRun actual = runMono(in, c.w, c.h, c.radius, c.eps);
+        EXPECT_EQ(actual.input, expected.input) << c.w << "x" << c.h;
+        expectNear(actual.output, expected.output, 0.02f);
+    }
 }
 
 // ---- colour guided filter ------------------------------------------------------
@@ -201,9 +227,57 @@ TEST(GuidedColour, ConstantImageStaysConstant)
     expectNear(runColour(in, w, h, 4, 0.0f), in, 1e-5f);
 }
 
+// The colour filter step by step on whole planes, as a reference.
+Plane referenceColour(const Plane& in, int w, int h, int radius, float eps)
+{
+    const std::size_t n = std::size_t(w) * h;
+    Plane g(n), meanG(n), var(n), s1(n), s2(n), s3(n), s4(n), out(3 * n);
+    auto box = [&](const Plane& from, Plane& to) {
+        Norvo::boxSumPlane(radius, w, h, from.data(), to.data());
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        g[i] = 0.114f * in[3 * i] + 0.299f * in[3 * i + 2] + 0.587f * in[3 * i + 1];
+    box(g, meanG);
+    for (std::size_t i = 0; i < n; ++i)
+        s1[i] = g[i] * g[i];
+    box(s1, var);
+    for (std::size_t i = 0; i < n; ++i)
+        var[i] = std::max(var[i] - meanG[i] * meanG[i], 0.0f) + eps * eps;
+    for (int k = 0; k < 3; ++k) {
+        for (std::size_t i = 0; i < n; ++i) {
+            s1[i] = in[3 * i + k];
+            s2[i] = s1[i] * g[i];
+        }
+        box(s1, s4);
+        box(s2, s3);
+        for (std::size_t i = 0; i < n; ++i) {
+            s1[i] = (s3[i] - meanG[i] * s4[i]) / var[i];
+            s2[i] = s4[i] - s1[i] * meanG[i];
+        }
+        box(s1, s3);
+        box(s2, s4);
+        for (std::size_t i = 0; i < n; ++i)
+            out[3 * i + k] = std::min(std::max(s3[i] * g[i] + s4[i], 0.0f), 1.0f);
+    }
+    return out;
+}
+
+TEST(GuidedColour, MatchesTheStepsOnWholePlanes)
+{
+    struct Case {
+        int w, h, radius;
+        float eps;
+    };
+    for (const Case c : {Case{120, 400, 6, 0.05f}, Case{90, 260, 30, 0.3f}}) {
+        const Plane in = randomPlane(3 * c.w, c.h, 0.0f, 1.0f, unsigned(c.w));
+        expectNear(runColour(in, c.w, c.h, c.radius, c.eps),
+                   referenceColour(in, c.w, c.h, c.radius, c.eps), 1e-4f);
+    }
+}
+
 TEST(GuidedColour, InPlaceEqualsOutOfPlace)
 {
-    const int w = 90, h = 140, radius = 7;
+    const int w = 90, h = 340, radius = 7;
     const std::size_t n = std::size_t(w) * h;
     Plane image = randomPlane(3 * w, h, 0.0f, 1.0f, 17);
     const Plane separate = runColour(image, w, h, radius, 0.1f);
