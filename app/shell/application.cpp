@@ -28,8 +28,11 @@ std::mutex& translationBaseMutex()
 // Kept like the start-up code's fixed 128-character buffer: longer names are cut.
 char g_translationBase[128] = {};
 
-// Calls handed to the GUI thread, one at a time.
+// Calls handed to the GUI thread, one at a time (g_guiCallMutex). The slot
+// is guarded by its own mutex, which both threads take around it, so that
+// what the call wrote is seen by the waiting caller afterwards.
 std::mutex g_guiCallMutex;
+std::mutex g_guiSlotMutex;
 std::function<void()> g_guiCall;
 
 const QString kTranslations = QStringLiteral(":/translate/Translations/");
@@ -213,8 +216,7 @@ void NorvoApplication::show_dialog(QString title, QString msg, QMessageBox::Stan
                                    QMessageBox::Icon ico, int* pRes)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [=] { show_dialog(title, msg, buttons, ico, pRes); }, Qt::BlockingQueuedConnection);
+        do_in_gui_thread([=] { show_dialog(title, msg, buttons, ico, pRes); });
         return;
     }
     QMessageBox box(ico, title, msg, buttons, nullptr,
@@ -249,15 +251,28 @@ void NorvoApplication::do_in_gui_thread(std::function<void()> fn)
         return;
     }
     std::lock_guard<std::mutex> lock(g_guiCallMutex);
-    g_guiCall = std::move(fn);
+    {
+        std::lock_guard<std::mutex> slot(g_guiSlotMutex);
+        g_guiCall = std::move(fn);
+    }
     QMetaObject::invokeMethod(this, "do_in_gui_thread_internal", Qt::BlockingQueuedConnection);
-    g_guiCall = nullptr;
+    std::lock_guard<std::mutex> slot(g_guiSlotMutex);
+    g_guiCall = nullptr; // still there only when the call never ran
 }
 
 void NorvoApplication::do_in_gui_thread_internal()
 {
-    if (g_guiCall)
-        g_guiCall();
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> slot(g_guiSlotMutex);
+        fn.swap(g_guiCall);
+    }
+    if (fn)
+        fn();
+    fn = nullptr;
+    // Publishes what the call wrote to the caller, which takes the slot's
+    // mutex once it is woken.
+    std::lock_guard<std::mutex> slot(g_guiSlotMutex);
 }
 
 bool NorvoApplication::event(QEvent* ev)
