@@ -108,6 +108,15 @@ std::optional<RenderRequestView> parseRenderRequest(const std::vector<char>& pay
 
 std::vector<char> makeRenderRequest(const RenderHeader& header, std::string_view text,
                                     const char* pixels, std::size_t pixelBytes);
+// The status word of a render reply. The plug-ins copy the pixels only for
+// RenderOk and treat every other value as a failed frame.
+enum RenderStatus : int32_t {
+    RenderOk = 0,
+    RenderRefused = 1,     // not a valid render request, or no render job
+    RenderOutOfMemory = 2, // an allocation failed while drawing
+    RenderFailed = 3,      // any other failure while drawing
+};
+
 std::vector<char> makeRenderReply(int32_t status, const char* pixels, std::size_t pixelBytes);
 // A reply's status, or nothing when it is too short to hold one.
 std::optional<int32_t> renderReplyStatus(const std::vector<char>& payload);

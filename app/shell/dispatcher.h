@@ -48,6 +48,6 @@ int hostKind();
 int hostKindFromCode(int32_t code);
 
 // The status of a render reply that carries no drawing.
-constexpr int32_t kRenderRefused = 1;
+constexpr int32_t kRenderRefused = VRPC::RenderRefused;
 
 } // namespace Norvo

@@ -1,0 +1,144 @@
+#include "app/artistic/render_job.h"
+
+#include "bridge/broker.h"
+#include "bridge/log.h"
+#include "bridge/params.h"
+#include "engine/artistic/filter_artistic.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace Norvo::Artistic {
+
+// ---- RenderReply ----------------------------------------------------------
+
+void RenderReply::Free::operator()(char* p) const { std::free(p); }
+
+RenderReply::RenderReply(int32_t status) { VRPC::writeInt32(head_, status); }
+
+RenderReply::RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size)
+    : bytes_(std::move(bytes)), size_(size)
+{
+}
+
+RenderReply RenderReply::withPixels(std::size_t pixelBytes)
+{
+    // calloc: a large block comes as fresh pages that are zero already, so
+    // the pages are first touched by the engine's workers, not here.
+    const std::size_t size = VRPC::kRenderReplyHeadSize + pixelBytes;
+    char* bytes = static_cast<char*>(std::calloc(1, size));
+    if (!bytes)
+        throw std::bad_alloc();
+    return RenderReply(std::unique_ptr<char, Free>(bytes), size);
+}
+
+int32_t RenderReply::status() const { return VRPC::readInt32(data()); }
+
+// ---- the job -----------------------------------------------------------------
+
+ArtisticSettings engineSettings(const ArtisticParamValues& v)
+{
+    ArtisticSettings s;
+    s.preBlur = v.preBlur;
+    s.preBlurRadius = v.preBlurRadius;
+    s.blackWhite = v.blackWhite;
+    s.simplicity = v.simplicity;
+    s.strokeCount = v.strokeCount;
+    s.maxStrokeLength = v.maxStrokeLength;
+    s.strokeWidth = v.strokeWidth;
+    s.strokeLightness = v.strokeLightness;
+    s.accuracy = v.accuracy;
+    s.angle = v.angle;
+    s.grade = v.grade;
+    s.edgeStrokeCount = v.edgeStrokeCount;
+    s.edgeWidth = v.edgeWidth;
+    s.edgeAccuracy = v.edgeAccuracy;
+    s.edgeLightness = v.edgeLightness;
+    s.edgeLevel = v.edgeLevel;
+    s.postProcessing = v.postProcessing;
+    s.postBlur = v.postBlur;
+    s.postNoise = v.postNoise;
+    s.postContrast = v.postContrast;
+    return s;
+}
+
+namespace {
+
+RenderReply draw(const VRPC::RenderRequestView& request)
+{
+    const VRPC::RenderHeader& h = request.header;
+    const std::string text(request.text);
+    VRPC::traceLog("vrpc_renderer() prm_str %d chars\nsize %dx%d sample (%d/%d,%d/%d)\n",
+                   h.textLength, h.width, h.height, h.scaleXNum, h.scaleXDen, h.scaleYNum,
+                   h.scaleYDen);
+    VRPC::traceLog("params:\n%s\n", text.c_str());
+
+    ArtisticParamValues values;
+    fillParamValues(values, VRPC::deserialize(text));
+
+    ArtisticFrame frame;
+    frame.width = h.width;
+    frame.height = h.height;
+    frame.scaleXNum = h.scaleXNum;
+    frame.scaleXDen = static_cast<uint32_t>(h.scaleXDen);
+    frame.scaleYNum = h.scaleYNum;
+    frame.scaleYDen = static_cast<uint32_t>(h.scaleYDen);
+    const InklineArtistic_paramsCalc params = makeArtisticParamsCalc(engineSettings(values), frame);
+
+    // The request is checked: rows × row bytes lies within its payload.
+    const int rowBytes = static_cast<int>(request.rowBytes);
+    RenderReply reply = RenderReply::withPixels(static_cast<std::size_t>(h.height) * request.rowBytes);
+    FilterArtistic({h.width, h.height}, reinterpret_cast<const unsigned char*>(request.pixels),
+                   rowBytes, reinterpret_cast<unsigned char*>(reply.pixels()), rowBytes, 0, params,
+                   nullptr);
+    return reply;
+}
+
+} // namespace
+
+RenderReply renderReply(const std::vector<char>& payload)
+{
+    try {
+        std::string why;
+        const auto request = VRPC::parseRenderRequest(payload, &why);
+        if (!request) {
+            VRPC::warnLog("vrpc_renderer() : refused request: %s\n", why.c_str());
+            return RenderReply(VRPC::RenderRefused);
+        }
+        return draw(*request);
+    } catch (const std::bad_alloc&) {
+        VRPC::warnLog("vrpc_renderer() : out of memory\n");
+        return RenderReply(VRPC::RenderOutOfMemory);
+    } catch (const std::exception& e) {
+        VRPC::warnLog("vrpc_renderer() : %s\n", e.what());
+        return RenderReply(VRPC::RenderFailed);
+    } catch (...) {
+        VRPC::warnLog("vrpc_renderer() : unknown exception\n");
+        return RenderReply(VRPC::RenderFailed);
+    }
+}
+
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request)
+{
+    if (!request)
+        return;
+    const uint64_t token = request->requestWaiter;
+    std::vector<char> payload = std::move(request->data);
+    request.reset();
+
+    RenderReply reply = renderReply(payload);
+    payload = std::vector<char>(); // the request's buffer goes before the reply is copied out
+    try {
+        VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_Rendered, token, reply.data(),
+                                 static_cast<int32_t>(reply.size()));
+    } catch (const std::exception& e) {
+        VRPC::warnLog("vrpc_renderer() : reply not sent: %s\n", e.what());
+    } catch (...) {
+        VRPC::warnLog("vrpc_renderer() : reply not sent\n");
+    }
+}
+
+} // namespace Norvo::Artistic

@@ -1,0 +1,75 @@
+#pragma once
+// Frames in the bridge's pixel layout (four bytes per pixel: alpha, red,
+// green, blue; rows packed) to and from Qt images, for tests, benchmarks and
+// tools that draw pictures.
+
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Norvo::Test {
+
+struct ArgbFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels; // width * 4 bytes per row
+
+    int rowBytes() const { return width * 4; }
+    unsigned char* data() { return pixels.data(); }
+    const unsigned char* data() const { return pixels.data(); }
+};
+
+inline ArgbFrame argbFromImage(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    ArgbFrame f;
+    f.width = argb.width();
+    f.height = argb.height();
+    f.pixels.resize(std::size_t(f.width) * std::size_t(f.height) * 4);
+    for (int y = 0; y < f.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        unsigned char* out = f.pixels.data() + std::size_t(y) * std::size_t(f.rowBytes());
+        for (int x = 0; x < f.width; ++x) {
+            out[4 * x] = static_cast<unsigned char>(qAlpha(row[x]));
+            out[4 * x + 1] = static_cast<unsigned char>(qRed(row[x]));
+            out[4 * x + 2] = static_cast<unsigned char>(qGreen(row[x]));
+            out[4 * x + 3] = static_cast<unsigned char>(qBlue(row[x]));
+        }
+    }
+    return f;
+}
+
+inline QImage imageFromArgb(const unsigned char* pixels, int width, int height, int rowBytes)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = pixels + std::ptrdiff_t(y) * rowBytes;
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgba(in[4 * x + 1], in[4 * x + 2], in[4 * x + 3], in[4 * x]);
+    }
+    return image;
+}
+
+inline QImage imageFromArgb(const ArgbFrame& f)
+{
+    return imageFromArgb(f.data(), f.width, f.height, f.rowBytes());
+}
+
+// The picture at `path`, scaled smoothly to width x height when both are
+// positive. Throws std::runtime_error when it cannot be read.
+inline ArgbFrame loadArgbFrame(const std::string& path, int width = 0, int height = 0)
+{
+    QImage image(QString::fromStdString(path));
+    if (image.isNull())
+        throw std::runtime_error("cannot read the picture " + path);
+    if (width > 0 && height > 0 && (image.width() != width || image.height() != height))
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return argbFromImage(image);
+}
+
+} // namespace Norvo::Test
