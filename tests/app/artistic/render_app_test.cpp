@@ -1,0 +1,113 @@
+// A real frame through the bridge: this test acts as the plug-in, starts the
+// artistic filter application and sends it the sample picture; the frame
+// comes back as the engine's pencil drawing.
+
+#include "app/artistic/render_job.h"
+#include "bridge/message.h"
+#include "engine/artistic/filter_artistic.h"
+#include "test_support.h"
+#include "tests/app/shell/master.h"
+#include "tests/app/shell/test_environment.h"
+#include "tests/support/argb_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using namespace Norvo;
+
+// The mean difference of the colour channels of two frames of w x h pixels
+// after averaging blocks of block x block pixels: strokes placed a little
+// differently cancel out, the tones of the picture do not.
+double toneDifference(const unsigned char* a, const unsigned char* b, int w, int h, int block)
+{
+    double sum = 0;
+    int n = 0;
+    for (int by = 0; by + block <= h; by += block)
+        for (int bx = 0; bx + block <= w; bx += block)
+            for (int c = 1; c < 4; ++c) {
+                double sa = 0, sb = 0;
+                for (int y = by; y < by + block; ++y)
+                    for (int x = bx; x < bx + block; ++x) {
+                        sa += a[4 * (std::size_t(y) * w + x) + c];
+                        sb += b[4 * (std::size_t(y) * w + x) + c];
+                    }
+                sum += std::abs(sa - sb) / (block * block);
+                ++n;
+            }
+    return sum / n;
+}
+
+double meanDifference(const unsigned char* a, const unsigned char* b, std::size_t bytes)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (i % 4 != 0)
+            sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(bytes / 4 * 3);
+}
+
+TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
+{
+    AppTest::TestHome home;
+    AppTest::Master master(ARTISTIC_APP, home.path());
+    const auto hello = master.request(VRPC::M2S_Handshake, VRPC::makeInt32Payload(int32_t(getpid())));
+    ASSERT_EQ(hello.type, VRPC::S2M_Started);
+
+    const Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    const std::size_t bytes = source.pixels.size();
+    Artistic::ArtisticParamValues values; // the "Default" preset
+    values.postProcessing = false;        // no noise: the drawing can be compared
+    VRPC::RenderHeader header;
+    header.width = source.width;
+    header.height = source.height;
+    const std::string text = Artistic::Support::valuesText(values, 2);
+    const auto payload = VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(source.data()), bytes);
+
+    const VRPC::Message reply = master.request(VRPC::M2S_Render, payload, 60);
+    ASSERT_EQ(reply.type, VRPC::S2M_Rendered);
+    ASSERT_EQ(reply.data.size(), 8 + bytes);
+    ASSERT_EQ(VRPC::renderReplyStatus(reply.data), VRPC::RenderOk);
+    const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + 8);
+
+    // The same drawing made here. Several workers draw at once, so strokes
+    // start at other pixels from run to run: only the tones are alike.
+    std::vector<unsigned char> local(bytes);
+    ArtisticFrame frame;
+    frame.width = source.width;
+    frame.height = source.height;
+    const auto params = makeArtisticParamsCalc(Artistic::engineSettings(values), frame);
+    ASSERT_TRUE(FilterArtistic({source.width, source.height}, source.data(), source.rowBytes(),
+                               local.data(), source.rowBytes(), 0, params, nullptr));
+
+    int light = 0, lightSource = 0;
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        ASSERT_EQ(drawn[i], source.pixels[i]) << "alpha of pixel " << i / 4;
+        light += drawn[i + 1] > 220 && drawn[i + 2] > 220 && drawn[i + 3] > 220;
+        lightSource += source.pixels[i + 1] > 220 && source.pixels[i + 2] > 220 && source.pixels[i + 3] > 220;
+    }
+    const int w = source.width, h = source.height;
+    EXPECT_LT(toneDifference(drawn, local.data(), w, h, 20), 6.0) << "the engine's drawing";
+    EXPECT_GT(toneDifference(drawn, source.data(), w, h, 20), 40.0) << "not the photograph";
+    EXPECT_GT(light, 3 * lightSource) << "pencil on white paper";
+    if (::testing::Test::HasFailure())
+        Norvo::Test::imageFromArgb(drawn, source.width, source.height, source.rowBytes())
+            .save(QString::fromStdString(home.file("drawn.png")));
+
+    // The default look, post-processing included.
+    const auto withDefaults = VRPC::makeRenderRequest(
+        header, Artistic::Support::valuesText(Artistic::ArtisticParamValues{}, 2),
+        reinterpret_cast<const char*>(source.data()), bytes);
+    const VRPC::Message again = master.request(VRPC::M2S_Render, withDefaults, 60);
+    ASSERT_EQ(again.type, VRPC::S2M_Rendered);
+    ASSERT_EQ(VRPC::renderReplyStatus(again.data), VRPC::RenderOk);
+    EXPECT_GT(meanDifference(reinterpret_cast<const unsigned char*>(again.data.data() + 8), drawn, bytes), 1.0)
+        << "post-processing shades the drawing";
+}
+
+} // namespace

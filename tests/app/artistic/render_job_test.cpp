@@ -1,0 +1,190 @@
+// The artistic render job: every request is checked before a pixel is read,
+// every failure is answered with a non-zero status, and a valid request
+// comes back drawn with the settings of its parameter text.
+
+#include "app/artistic/render_job.h"
+#include "bridge/message.h"
+#include "test_support.h"
+
+#include "tests/bridge/broker_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Norvo;
+using Norvo::Artistic::renderReply;
+using Norvo::Artistic::RenderReply;
+
+// The payload of a request for a w x h frame (bytes per channel 1, scale
+// 1/1) holding `text` and pixels of a gradient with alpha 200.
+std::vector<char> request(int w, int h, const std::string& text = "",
+                          const std::function<void(VRPC::RenderHeader&)>& change = {})
+{
+    VRPC::RenderHeader header;
+    header.width = w;
+    header.height = h;
+    std::vector<char> pixels(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<char>(i % 4 == 0 ? 200 : (i * 37) % 256);
+    auto payload = VRPC::makeRenderRequest(header, text, pixels.data(), pixels.size());
+    if (change) {
+        std::memcpy(&header, payload.data(), sizeof header);
+        change(header);
+        std::memcpy(payload.data(), &header, sizeof header);
+    }
+    return payload;
+}
+
+std::vector<char> cut(std::vector<char> v, std::size_t bytes)
+{
+    v.resize(v.size() - bytes);
+    return v;
+}
+
+struct Malformed {
+    const char* name;
+    std::vector<char> payload;
+};
+
+// Requests no plug-in sends, each with a header of its full 40 bytes.
+std::vector<Malformed> malformedRequests()
+{
+    using H = VRPC::RenderHeader;
+    return {
+        {"negative text length", request(4, 4, "", [](H& h) { h.textLength = -1; })},
+        {"text longer than the payload", request(4, 4, "", [](H& h) { h.textLength = 1000; })},
+        {"text length at the limit", request(4, 4, "", [](H& h) { h.textLength = INT32_MAX; })},
+        {"width 0", request(4, 4, "", [](H& h) { h.width = 0; })},
+        {"negative height", request(4, 4, "", [](H& h) { h.height = -4; })},
+        {"no bytes per channel", request(4, 4, "", [](H& h) { h.bytesPerChannel = 0; })},
+        {"two bytes per channel", request(4, 4, "", [](H& h) { h.bytesPerChannel = 2; })},
+        {"horizontal scale 0", request(4, 4, "", [](H& h) { h.scaleXNum = 0; })},
+        {"vertical scale denominator 0", request(4, 4, "", [](H& h) { h.scaleYDen = 0; })},
+        {"negative scale", request(4, 4, "", [](H& h) { h.scaleXNum = -1; })},
+        {"pixels one byte short", cut(request(4, 4), 1)},
+        {"rows times row length beyond 32 bits", request(4, 4, "", [](H& h) { h.width = 1 << 30; h.height = 1 << 30; })},
+        {"header only", cut(request(1, 1), 4)},
+    };
+}
+
+class RenderJob : public ::testing::Test {
+protected:
+    Artistic::Support::BridgeLogCapture log_;
+};
+
+TEST_F(RenderJob, MalformedRequestsAreRefused)
+{
+    auto cases = malformedRequests();
+    cases.push_back({"empty payload", {}});
+    cases.push_back({"39 bytes", std::vector<char>(39, 0)});
+    for (const auto& c : cases) {
+        const RenderReply reply = renderReply(c.payload);
+        EXPECT_EQ(reply.status(), VRPC::RenderRefused) << c.name;
+        EXPECT_EQ(reply.size(), 8u) << c.name;
+    }
+    EXPECT_EQ(Norvo::Test::countOf(log_.text(), "refused request"), int(cases.size()));
+}
+
+TEST_F(RenderJob, OnePixelFrame)
+{
+    const RenderReply reply = renderReply(request(1, 1));
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(reply.status(), VRPC::RenderOk);
+    EXPECT_EQ(VRPC::readInt32(reply.data() + 4), 0) << "reserved word";
+    EXPECT_EQ(static_cast<unsigned char>(reply.data()[8]), 200) << "alpha";
+}
+
+// A text without parameters draws with every parameter 0 or false: no
+// strokes and no post-processing, so the frame comes back white.
+TEST_F(RenderJob, EmptyParameterTextDrawsNothing)
+{
+    const auto payload = request(30, 20);
+    const RenderReply reply = renderReply(payload);
+    ASSERT_EQ(reply.status(), VRPC::RenderOk);
+    ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
+    for (std::size_t i = 0; i < 30 * 20 * 4; ++i)
+        ASSERT_EQ(static_cast<unsigned char>(reply.data()[8 + i]), i % 4 == 0 ? 200 : 255) << i;
+    EXPECT_EQ(Norvo::Test::countOf(log_.text(), "not found"), 20) << "one warning per parameter";
+}
+
+TEST_F(RenderJob, DrawsWithTheValuesOfItsText)
+{
+    Artistic::ArtisticParamValues values;
+    values.blackWhite = true;
+    const auto payload = request(40, 30, Artistic::Support::valuesText(values, 1));
+    const RenderReply reply = renderReply(payload);
+    ASSERT_EQ(reply.status(), VRPC::RenderOk);
+    int grey = 0, drawn = 0;
+    for (std::size_t i = 8; i < reply.size(); i += 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(reply.data() + i);
+        grey += p[1] == p[2] && p[2] == p[3];
+        drawn += p[1] < 250;
+    }
+    EXPECT_EQ(grey, 40 * 30) << "Black & White";
+    EXPECT_GT(drawn, 0);
+}
+
+TEST_F(RenderJob, EngineSettingsFromTheValues)
+{
+    Artistic::ArtisticParamValues v;
+    int next = 1;
+    for (int32_t* slot : {&v.accuracy, &v.edgeAccuracy, &v.maxStrokeLength, &v.strokeWidth, &v.edgeWidth,
+                          &v.strokeLightness, &v.edgeLightness, &v.strokeCount, &v.edgeStrokeCount, &v.angle,
+                          &v.edgeLevel, &v.grade, &v.simplicity, &v.preBlurRadius, &v.postBlur, &v.postNoise,
+                          &v.postContrast})
+        *slot = 100 + next++;
+    v.blackWhite = true;
+    v.preBlur = false;
+    v.postProcessing = false;
+    const ArtisticSettings s = Artistic::engineSettings(v);
+    EXPECT_EQ(s.accuracy, v.accuracy);
+    EXPECT_EQ(s.edgeAccuracy, v.edgeAccuracy);
+    EXPECT_EQ(s.maxStrokeLength, v.maxStrokeLength);
+    EXPECT_EQ(s.strokeWidth, v.strokeWidth);
+    EXPECT_EQ(s.edgeWidth, v.edgeWidth);
+    EXPECT_EQ(s.strokeLightness, v.strokeLightness);
+    EXPECT_EQ(s.edgeLightness, v.edgeLightness);
+    EXPECT_EQ(s.strokeCount, v.strokeCount);
+    EXPECT_EQ(s.edgeStrokeCount, v.edgeStrokeCount);
+    EXPECT_EQ(s.angle, v.angle);
+    EXPECT_EQ(s.edgeLevel, v.edgeLevel);
+    EXPECT_EQ(s.grade, v.grade);
+    EXPECT_EQ(s.simplicity, v.simplicity);
+    EXPECT_EQ(s.preBlurRadius, v.preBlurRadius);
+    EXPECT_EQ(s.postBlur, v.postBlur);
+    EXPECT_EQ(s.postNoise, v.postNoise);
+    EXPECT_EQ(s.postContrast, v.postContrast);
+    EXPECT_TRUE(s.blackWhite);
+    EXPECT_FALSE(s.preBlur);
+    EXPECT_FALSE(s.postProcessing);
+}
+
+// ---- through the bridge, with the job in a peer process ---------------------------
+
+class RenderJobOverBridge : public Norvo::Test::BrokerFixture {};
+
+TEST_F(RenderJobOverBridge, EveryRequestIsAnsweredOnceAndTheProcessLivesOn)
+{
+    connect("render");
+    for (const auto& c : malformedRequests()) {
+        const VRPC::Message reply = request(VRPC::M2S_Render, c.payload, 20);
+        ASSERT_EQ(reply.type, VRPC::S2M_Rendered) << c.name;
+        ASSERT_EQ(reply.data.size(), 8u) << c.name;
+        EXPECT_EQ(VRPC::renderReplyStatus(reply.data), VRPC::RenderRefused) << c.name;
+    }
+    const VRPC::Message drawn = request(VRPC::M2S_Render, ::request(16, 9), 20);
+    ASSERT_EQ(drawn.type, VRPC::S2M_Rendered);
+    EXPECT_EQ(VRPC::renderReplyStatus(drawn.data), VRPC::RenderOk);
+    EXPECT_EQ(drawn.data.size(), 8u + 16 * 9 * 4);
+    EXPECT_TRUE(peer_.running());
+    EXPECT_EQ(Norvo::Test::countOf(logText(), "no waiting request"), 0) << "no second reply";
+    EXPECT_EQ(Norvo::Test::countOf(logText(), "refused request"), int(malformedRequests().size()));
+}
+
+} // namespace
