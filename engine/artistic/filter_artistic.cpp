@@ -316,6 +316,10 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
     frame.angles = angles.get();
     frame.edgePixels = int(edgePixels.load());
     frame.random = &random;
+    Detail::CanvasLocks canvasLocks(hs);
+    Detail::CanvasLocks fullCanvasLocks(scaled ? h : 1);
+    frame.canvasLocks = &canvasLocks;
+    frame.fullCanvasLocks = scaled ? &fullCanvasLocks : &canvasLocks;
 
     if (stages.cancelled())
         return false;

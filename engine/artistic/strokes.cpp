@@ -16,15 +16,6 @@ namespace {
 
 // ---- shared values touched by several workers at once ---------------------
 
-float loadValue(const float* p)
-{
-    float v;
-    __atomic_load(p, &v, __ATOMIC_RELAXED);
-    return v;
-}
-
-void storeValue(float* p, float v) { __atomic_store(p, &v, __ATOMIC_RELAXED); }
-
 std::uint8_t maskAt(const StrokeFrame& f, int pixel)
 {
     return __atomic_load_n(f.mask + pixel, __ATOMIC_RELAXED);
@@ -35,13 +26,15 @@ void setMask(const StrokeFrame& f, int pixel, std::uint8_t value)
     __atomic_store_n(f.mask + pixel, value, __ATOMIC_RELAXED);
 }
 
-// The working canvas at one pixel, read value by value.
+// The working canvas at one pixel.
 void canvasColour(const StrokeFrame& f, int pixel, float* out)
 {
-    const float* c = f.canvas + 3 * std::size_t(pixel);
-    out[0] = loadValue(c);
-    out[1] = loadValue(c + 1);
-    out[2] = loadValue(c + 2);
+    const int y = pixel / f.ws;
+    if (f.canvasLocks)
+        f.canvasLocks->lock(y, y);
+    std::memcpy(out, f.canvas + 3 * std::size_t(pixel), 3 * sizeof(float));
+    if (f.canvasLocks)
+        f.canvasLocks->unlock(y, y);
 }
 
 // The cursor into the shuffled order, taken under a spin flag.
@@ -146,8 +139,27 @@ float strokeDistance(const float* a, const float* b)
     return 0.5f * d0 * d0 + 1.6f * d1 * d1 + 0.9f * d2 * d2;
 }
 
+CanvasLocks::CanvasLocks(int height)
+    : bands_(new Band[std::size_t(std::max(1, (height + kBandRows - 1) / kBandRows))])
+{
+}
+
+void CanvasLocks::lock(int y0, int y1)
+{
+    for (int b = y0 / kBandRows; b <= y1 / kBandRows; ++b)
+        while (bands_[b].held.exchange(true, std::memory_order_acquire))
+            while (bands_[b].held.load(std::memory_order_relaxed)) {
+            }
+}
+
+void CanvasLocks::unlock(int y0, int y1)
+{
+    for (int b = y0 / kBandRows; b <= y1 / kBandRows; ++b)
+        bands_[b].held.store(false, std::memory_order_release);
+}
+
 void drawDab(int width, int height, const float* colour, float* canvas, float x, float y,
-             float opacity, float radius)
+             float opacity, float radius, CanvasLocks* locks)
 {
     const float luma = 0.299f * colour[2] + 0.587f * colour[1] + 0.114f * colour[0];
     const float r = float(double(radius) * (2.0 - double(luma)));
@@ -161,34 +173,47 @@ void drawDab(int width, int height, const float* colour, float* canvas, float x,
         return;
     const float k = (1.0f - luma) * opacity;
     const float r2 = r * r;
-    // The weights of a run of pixels first (a loop the compiler turns into
-    // vector code), then the blend of those inside the disc.
+    // Per run of pixels: the weights (0 outside the disc, which leaves a
+    // value exactly as it is), spread to the three values of each pixel,
+    // then the blend; loops the compiler turns into vector code.
     constexpr int kRun = 32;
     float weights[kRun];
-    bool within[kRun];
+    float spread[3 * kRun];
+    float colours[3 * kRun];
+    for (int i = 0; i < kRun; ++i)
+        for (int j = 0; j < 3; ++j)
+            colours[3 * i + j] = colour[j];
+    if (locks)
+        locks->lock(y0, y1);
     for (int py = y0; py <= y1; ++py) {
         const float dy = float(py) - y;
         const float dy2 = dy * dy;
+        if (!(dy2 < r2))
+            continue; // d2 >= dy2: no pixel of the row lies inside
+        // The row's chord of the disc, widened by a pixel each way so that
+        // rounding cannot leave out a pixel the exact test below takes.
+        const float half = std::sqrt(r2 - dy2);
+        const int xa = std::max(x0, boundIndex(x - half, width) - 1);
+        const int xb = std::min(x1, boundIndex(x + half, width) + 1);
         float* row = canvas + 3 * std::size_t(py) * std::size_t(width);
-        for (int run = x0; run <= x1; run += kRun) {
-            const int count = std::min(kRun, x1 - run + 1);
+        for (int run = xa; run <= xb; run += kRun) {
+            const int count = std::min(kRun, xb - run + 1);
             for (int i = 0; i < count; ++i) {
                 const float dx = float(run + i) - x;
                 const float d2 = dx * dx + dy2;
                 const float u = std::sqrt(d2) / r;
-                weights[i] = ((1.5f * u * u - 2.5f * u) * std::sqrt(u) + 1.0f) * k;
-                within[i] = d2 < r2;
+                const float weight = ((1.5f * u * u - 2.5f * u) * std::sqrt(u) + 1.0f) * k;
+                weights[i] = d2 < r2 ? weight : 0.0f;
             }
-            for (int i = 0; i < count; ++i) {
-                if (!within[i])
-                    continue;
-                const float weight = weights[i];
-                float* c = row + 3 * std::size_t(run + i);
-                for (int j = 0; j < 3; ++j)
-                    storeValue(c + j, colour[j] * weight + loadValue(c + j) * (1.0f - weight));
-            }
+            for (int i = 0; i < count; ++i)
+                spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = weights[i];
+            float* c = row + 3 * std::size_t(run);
+            for (int i = 0; i < 3 * count; ++i)
+                c[i] = colours[i] * spread[i] + c[i] * (1.0f - spread[i]);
         }
     }
+    if (locks)
+        locks->unlock(y0, y1);
 }
 
 void traceEdgeStroke(int ws, int hs, int x0, int y0, int direction, int& count, float step,
@@ -297,7 +322,7 @@ bool drawStraightStroke(const StrokeFrame& f, int x, int y, float angle, float t
     for (float e0 = 0.0f; e0 < length + half; e0 += step) {
         const float e = e0 / length;
         drawDab(ws, hs, colour, f.canvas, ux + e * (tx - ux), uy + e * (ty - uy),
-                taper(e) * lightness, width);
+                taper(e) * lightness, width, f.canvasLocks);
     }
     if (f.s != 1.0f) {
         const float s = f.s;
@@ -305,7 +330,7 @@ bool drawStraightStroke(const StrokeFrame& f, int x, int y, float angle, float t
         for (float e0 = 0.0f; e0 < fullLength + half; e0 += step) {
             const float e = e0 / fullLength;
             drawDab(f.width, f.height, colour, f.fullCanvas, s * ux + e * (s * (tx - ux)),
-                    s * uy + e * (s * (ty - uy)), taper(e) * lightness, width * s);
+                    s * uy + e * (s * (ty - uy)), taper(e) * lightness, width * s, f.fullCanvasLocks);
         }
     }
     drawn.fetch_add(1, std::memory_order_relaxed);
@@ -382,10 +407,10 @@ int drawEdgeStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& p,
             for (int i = 0; i < count; ++i) {
                 const float opacity = taper(float(i) / last) * p.edgeLightness;
                 drawDab(f.ws, f.hs, colour, f.canvas, points[i].x, points[i].y, opacity,
-                        p.edgeWidth);
+                        p.edgeWidth, f.canvasLocks);
                 if (f.s != 1.0f)
                     drawDab(f.width, f.height, colour, f.fullCanvas, f.s * points[i].x,
-                            f.s * points[i].y, opacity, f.s * p.edgeWidth);
+                            f.s * points[i].y, opacity, f.s * p.edgeWidth, f.fullCanvasLocks);
             }
             if (progress) {
                 if (progress->isCancelled())
@@ -406,29 +431,41 @@ int drawShuffledStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& 
     if (n <= 0 || target <= 0)
         return 0;
     SpinFlag flag;
-    std::atomic<int> cursor{0};
+    int cursor = 0; // under the flag
+    std::atomic<bool> orderUsedUp{false};
     std::atomic<int> drawn{0};
     std::atomic<int> started{0};
 
     onAllThreads([&] {
+        // Entries of the shuffled order are taken a few at a time, in order,
+        // so that the workers do not queue for the flag at every pixel that
+        // needs no stroke.
+        constexpr int kBatch = 16;
+        int next = 0, end = 0;
+        auto take = [&](int& k) {
+            if (next == end) {
+                flag.lock();
+                next = cursor;
+                end = std::min(n, cursor + kBatch);
+                cursor = end;
+                flag.unlock();
+                if (next == end) {
+                    orderUsedUp.store(true, std::memory_order_relaxed);
+                    return false;
+                }
+            }
+            k = next++;
+            return true;
+        };
         while (drawn.load(std::memory_order_relaxed) < target) {
             if (started.load(std::memory_order_relaxed) - drawn.load(std::memory_order_relaxed) > target
-                || cursor.load(std::memory_order_relaxed) >= n)
+                || (next == end && orderUsedUp.load(std::memory_order_relaxed)))
                 return;
-            started.fetch_add(1, std::memory_order_relaxed);
-            int pixel = 0;
-            float angle = 0.0f;
+            int k = 0, pixel = 0;
             do {
-                flag.lock();
-                const int k = cursor.load(std::memory_order_relaxed);
-                if (k >= n) {
-                    flag.unlock();
+                if (!take(k))
                     return;
-                }
-                cursor.store(k + 1, std::memory_order_relaxed);
                 pixel = f.order[k];
-                angle = f.angles[k];
-                flag.unlock();
             } while (maskAt(f, pixel) == kMaskNoStroke);
 
             const int x = pixel % f.ws, y = pixel / f.ws;
@@ -436,12 +473,12 @@ int drawShuffledStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& 
             canvasColour(f, pixel, here);
             const float d2 = colorDistance2(0, here, f.image + 3 * std::size_t(pixel));
             // Where the canvas already matches the image there is nothing
-            // to draw; near the border a larger error is let pass.
-            if (borderWeight(borderDistance(x, y, f.ws, f.hs), p.maxStrokeLength) * d2 < 1.0f) {
-                started.fetch_sub(1, std::memory_order_relaxed);
+            // to draw; near the border a larger error is let pass. (Such a
+            // pixel is no attempt: it does not count as started.)
+            if (borderWeight(borderDistance(x, y, f.ws, f.hs), p.maxStrokeLength) * d2 < 1.0f)
                 continue;
-            }
-            drawStraightStroke(f, x, y, angle, p.accuracy, p.strokeWidth, p.strokeLightness, p,
+            started.fetch_add(1, std::memory_order_relaxed);
+            drawStraightStroke(f, x, y, f.angles[k], p.accuracy, p.strokeWidth, p.strokeLightness, p,
                                drawn);
             if (progress) {
                 if (progress->isCancelled())

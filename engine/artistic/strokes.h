@@ -5,11 +5,10 @@
 // random candidates. Every stage runs one job on every pool worker; the
 // workers share the counters, the shuffled order and the canvases.
 //
-// The canvases and the mask are written by all workers at once without a
-// lock. Every access to them during a stroke stage is a relaxed atomic load
-// or store of one value, so strokes drawn at the same time blend in either
-// order (an update may be lost where two dabs overlap) but no value is ever
-// torn.
+// The canvases are cut into bands of rows, each with a lock: a dab holds the
+// bands it covers while it blends, so strokes drawn at the same time blend
+// one after the other where they overlap, in either order. The mask is read
+// and written value by value with relaxed atomic loads and stores.
 
 #include "engine/artistic/params_calc.h"
 #include "engine/common/geometry.h"
@@ -17,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace Norvo::DataStorage {
 class ProgressData;
@@ -41,12 +41,28 @@ float spreadAngle(float angle, float spread, int r);
 // 0.5 d_blue^2 + 1.6 d_green^2 + 0.9 d_red^2 of two colours (blue, green, red).
 float strokeDistance(const float* a, const float* b);
 
+// Locks over the row bands of one canvas.
+class CanvasLocks {
+public:
+    static constexpr int kBandRows = 16;
+    explicit CanvasLocks(int height);
+    // Takes (releases) the bands of rows y0 .. y1, lowest first.
+    void lock(int y0, int y1);
+    void unlock(int y0, int y1);
+
+private:
+    struct alignas(64) Band {
+        std::atomic<bool> held{false};
+    };
+    std::unique_ptr<Band[]> bands_;
+};
+
 // One soft round dab of `colour` (blue, green, red, 0..1) on a canvas of
 // width x height float triples, centred at (x, y). Darker colours make
 // larger and more opaque dabs; white draws nothing. A radius that is not
-// above 0 draws nothing.
+// above 0 draws nothing. With `locks` the dab holds the bands it covers.
 void drawDab(int width, int height, const float* colour, float* canvas, float x, float y,
-             float opacity, float radius);
+             float opacity, float radius, CanvasLocks* locks = nullptr);
 
 // Follows the contour through (x0, y0) in one direction (+1 or -1),
 // appending points to `points`, which already holds `count` points (the
@@ -87,6 +103,8 @@ struct StrokeFrame {
     const float* angles = nullptr;  // Ang
     int edgePixels = 0;             // E
     StrokeRandom* random = nullptr; // the frame's sequence, continued by "ungrade"
+    CanvasLocks* canvasLocks = nullptr;     // of Ow
+    CanvasLocks* fullCanvasLocks = nullptr; // of O (canvasLocks when s is 1)
 
     int pixels() const { return ws * hs; }
 };
