@@ -6,6 +6,10 @@
 
 #include "engine/common/noise_table.h"
 #include "engine/common/progress_data.h"
+#include "engine/common/stage_timing.h"
+
+#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,39 @@ TEST(ArtisticPipeline, PostProcessingOffTakesNoTime)
     for (int stage = ArtisticReport::PP; stage <= ArtisticReport::PPDo; ++stage)
         EXPECT_EQ(report.nanoseconds[stage], 0) << ArtisticReport::stageName(stage);
     EXPECT_GT(report.nanoseconds[ArtisticReport::Nume] + report.nanoseconds[ArtisticReport::Grade], 0);
+}
+
+std::vector<std::string> g_debugLines;
+void captureDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        g_debugLines.push_back(text.toStdString());
+}
+
+TEST(ArtisticPipeline, TimingLineOnlyWhileTheSwitchIsOn)
+{
+    const Frame source = Norvo::Test::sceneFrame(64, 48);
+    const auto p = Norvo::Test::recordFor(ArtisticSettings{}, 64, 48);
+    const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+    g_debugLines.clear();
+    Norvo::Test::drawFrame(source, p);
+    EXPECT_TRUE(g_debugLines.empty()) << "off by default";
+    setEngineTiming(true);
+    Norvo::Test::drawFrame(source, p);
+    setEngineTiming(false);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_debugLines.size(), 1u);
+    const std::string& line = g_debugLines[0];
+    EXPECT_EQ(line.rfind("FilterArtistic: total ", 0), 0u) << line;
+    std::string shape = line;
+    for (char& c : shape)
+        if (c >= '0' && c <= '9')
+            c = '#';
+    while (shape.find("##") != std::string::npos)
+        shape.replace(shape.find("##"), 2, "#");
+    EXPECT_EQ(shape, "FilterArtistic: total #ms, init #, transcat #, rescale #, lum #, blur #, grads #, "
+                     "fill_# #, cond #, mask #, shuffle #, nume #, grade #, ungrade #, out #, PP # "
+                     "(PP.init #, PP.blur #, PP.init# #, PP.do #)");
 }
 
 TEST(ArtisticPipeline, NoiseOnlyWhenAsked)
