@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Norvo::Detail {
 
 namespace {
@@ -173,16 +177,28 @@ void drawDab(int width, int height, const float* colour, float* canvas, float x,
         return;
     const float k = (1.0f - luma) * opacity;
     const float r2 = r * r;
-    // Per run of pixels: the weights (0 outside the disc, which leaves a
-    // value exactly as it is), spread to the three values of each pixel,
-    // then the blend; loops the compiler turns into vector code.
-    constexpr int kRun = 32;
-    float weights[kRun];
-    float spread[3 * kRun];
-    float colours[3 * kRun];
-    for (int i = 0; i < kRun; ++i)
+
+    // One pixel: its weight, 0 outside the disc (which leaves the values
+    // exactly as they are), and the blend.
+    auto blendPixel = [&](float* c, float dx, float dy2) {
+        const float d2 = dx * dx + dy2;
+        if (!(d2 < r2))
+            return;
+        const float u = std::sqrt(d2) / r;
+        const float weight = ((1.5f * u * u - 2.5f * u) * std::sqrt(u) + 1.0f) * k;
         for (int j = 0; j < 3; ++j)
-            colours[3 * i + j] = colour[j];
+            c[j] = colour[j] * weight + c[j] * (1.0f - weight);
+    };
+#ifdef __SSE2__
+    // Four pixels at a time, the same operations in each lane.
+    const __m128 vx = _mm_set1_ps(x), vr = _mm_set1_ps(r), vr2 = _mm_set1_ps(r2),
+                 vk = _mm_set1_ps(k), one = _mm_set1_ps(1.0f), c15 = _mm_set1_ps(1.5f),
+                 c25 = _mm_set1_ps(2.5f);
+    const __m128 col0 = _mm_setr_ps(colour[0], colour[1], colour[2], colour[0]);
+    const __m128 col1 = _mm_setr_ps(colour[1], colour[2], colour[0], colour[1]);
+    const __m128 col2 = _mm_setr_ps(colour[2], colour[0], colour[1], colour[2]);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+#endif
     if (locks)
         locks->lock(y0, y1);
     for (int py = y0; py <= y1; ++py) {
@@ -191,26 +207,37 @@ void drawDab(int width, int height, const float* colour, float* canvas, float x,
         if (!(dy2 < r2))
             continue; // d2 >= dy2: no pixel of the row lies inside
         // The row's chord of the disc, widened by a pixel each way so that
-        // rounding cannot leave out a pixel the exact test below takes.
+        // rounding cannot leave out a pixel the exact test takes. Pixels
+        // past the chord get weight 0, so a block of four may run over it
+        // within the row.
         const float half = std::sqrt(r2 - dy2);
         const int xa = std::max(x0, boundIndex(x - half, width) - 1);
         const int xb = std::min(x1, boundIndex(x + half, width) + 1);
         float* row = canvas + 3 * std::size_t(py) * std::size_t(width);
-        for (int run = xa; run <= xb; run += kRun) {
-            const int count = std::min(kRun, xb - run + 1);
-            for (int i = 0; i < count; ++i) {
-                const float dx = float(run + i) - x;
-                const float d2 = dx * dx + dy2;
-                const float u = std::sqrt(d2) / r;
-                const float weight = ((1.5f * u * u - 2.5f * u) * std::sqrt(u) + 1.0f) * k;
-                weights[i] = d2 < r2 ? weight : 0.0f;
-            }
-            for (int i = 0; i < count; ++i)
-                spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = weights[i];
-            float* c = row + 3 * std::size_t(run);
-            for (int i = 0; i < 3 * count; ++i)
-                c[i] = colours[i] * spread[i] + c[i] * (1.0f - spread[i]);
+        int px = xa;
+#ifdef __SSE2__
+        const __m128 vdy2 = _mm_set1_ps(dy2);
+        for (; px <= xb && px + 3 < width; px += 4) {
+            const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(px), lanes));
+            const __m128 dx = _mm_sub_ps(fx, vx);
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), vdy2);
+            const __m128 u = _mm_div_ps(_mm_sqrt_ps(d2), vr);
+            const __m128 shape = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(c15, u), u), _mm_mul_ps(c25, u));
+            const __m128 weight = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(shape, _mm_sqrt_ps(u)), one), vk);
+            const __m128 w = _mm_and_ps(_mm_cmplt_ps(d2, vr2), weight);
+            // Weights spread over the three values of each pixel.
+            const __m128 w0 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 0, 0));
+            const __m128 w1 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 1, 1));
+            const __m128 w2 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 2));
+            float* c = row + 3 * std::size_t(px);
+            const __m128 a0 = _mm_loadu_ps(c), a1 = _mm_loadu_ps(c + 4), a2 = _mm_loadu_ps(c + 8);
+            _mm_storeu_ps(c, _mm_add_ps(_mm_mul_ps(col0, w0), _mm_mul_ps(a0, _mm_sub_ps(one, w0))));
+            _mm_storeu_ps(c + 4, _mm_add_ps(_mm_mul_ps(col1, w1), _mm_mul_ps(a1, _mm_sub_ps(one, w1))));
+            _mm_storeu_ps(c + 8, _mm_add_ps(_mm_mul_ps(col2, w2), _mm_mul_ps(a2, _mm_sub_ps(one, w2))));
         }
+#endif
+        for (; px <= xb; ++px)
+            blendPixel(row + 3 * std::size_t(px), float(px) - x, dy2);
     }
     if (locks)
         locks->unlock(y0, y1);
