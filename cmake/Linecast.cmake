@@ -85,3 +85,21 @@ function(linecast_bundle target)
   endif()
   configure_file("${LINECAST_CMAKE_DIR}/Info.plist.in" "${B_DIR}/Contents/Info.plist" @ONLY)
 endfunction()
+
+# linecast_carrier_bundle(<target> DIR <bundle folder> IDENTIFIER <id>
+#                         APPLICATION <filter application target>)
+# Lays <target> out as a bundle that carries a filter application in its
+# Contents/Resources, as a plug-in does. The application is copied in on
+# every build, so the carrier always holds the current one.
+function(linecast_carrier_bundle target)
+  cmake_parse_arguments(C "" "DIR;IDENTIFIER;APPLICATION" "" ${ARGN})
+  linecast_bundle(${target} DIR "${C_DIR}" IDENTIFIER ${C_IDENTIFIER})
+  get_target_property(app_code_dir ${C_APPLICATION} RUNTIME_OUTPUT_DIRECTORY)
+  get_filename_component(app_bundle "${app_code_dir}/../.." ABSOLUTE)
+  get_filename_component(app_name "${app_bundle}" NAME)
+  add_custom_target(${target}_carries_${C_APPLICATION} ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${app_bundle}" "${C_DIR}/Contents/Resources/${app_name}"
+    DEPENDS ${C_APPLICATION}
+    COMMENT "Placing ${app_name} inside ${target}'s bundle")
+  add_dependencies(${target} ${target}_carries_${C_APPLICATION})
+endfunction()

@@ -10,7 +10,7 @@ output=${2:-out/coffee-pencil.png}
 
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target linecast_host_bundle
+cmake --build build -j "$(nproc)" --target linecast-host
 mkdir -p "$(dirname "$output")"
 build/plugins/testhost/LinecastHost.plugin/Contents/Linux-x86-64/linecast-host \
   --log "$(dirname "$output")/bridge.log" "$input" "$output"

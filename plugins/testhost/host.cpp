@@ -11,8 +11,9 @@
 #include "bridge/log.h"
 #include "bridge/params.h"
 
+#include "tests/support/argb_frame.h"
+
 #include <QCoreApplication>
-#include <QImage>
 
 #include <cstdio>
 #include <cstring>
@@ -125,13 +126,13 @@ bool choosePreset(const ParamTree& description, ParamTree& values, const std::st
 
 int run(const Options& o)
 {
-    QImage picture(QString::fromStdString(o.input));
-    if (picture.isNull()) {
-        std::fprintf(stderr, "linecast-host: cannot read the picture %s\n", o.input.c_str());
+    Test::ArgbFrame picture;
+    try {
+        picture = Test::loadArgbFrame(o.input);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "linecast-host: %s\n", e.what());
         return 1;
     }
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
-    const int width = picture.width(), height = picture.height();
 
     if (!Master::initConnection()) {
         std::fprintf(stderr, "linecast-host: the filter application did not start\n");
@@ -144,45 +145,29 @@ int run(const Options& o)
     }
     const ParamTree description = VRPC::deserialize(VRPC::payloadText(setup.data));
     ParamTree values = valuesFromDescription(description);
-    if (!o.preset.empty() && !choosePreset(description, values, o.preset, width, height)) {
+    if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width, picture.height)) {
         std::fprintf(stderr, "linecast-host: no preset named \"%s\"\n", o.preset.c_str());
         return 1;
     }
     for (const auto& [id, value] : o.values)
         setValue(values, id, value);
 
-    // Pixels as the bridge carries them: rows top to bottom, A R G B bytes.
-    std::vector<char> pixels(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        char* out = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            out[4 * x + 0] = static_cast<char>(qAlpha(row[x]));
-            out[4 * x + 1] = static_cast<char>(qRed(row[x]));
-            out[4 * x + 2] = static_cast<char>(qGreen(row[x]));
-            out[4 * x + 3] = static_cast<char>(qBlue(row[x]));
-        }
-    }
     VRPC::RenderHeader header;
-    header.width = width;
-    header.height = height;
+    header.width = picture.width;
+    header.height = picture.height;
     const auto reply = request(VRPC::M2S_Render,
-                               VRPC::makeRenderRequest(header, VRPC::serialize(values), pixels.data(), pixels.size()));
+                               VRPC::makeRenderRequest(header, VRPC::serialize(values),
+                                                       reinterpret_cast<const char*>(picture.data()),
+                                                       picture.pixels.size()));
     const auto status = VRPC::renderReplyStatus(reply.data);
     if (reply.type != VRPC::S2M_Rendered || !status || *status != 0 ||
-        reply.data.size() != VRPC::kRenderReplyHeadSize + pixels.size()) {
+        reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixels.size()) {
         std::fprintf(stderr, "linecast-host: the frame was not drawn\n");
         return 1;
     }
-    QImage drawing(width, height, QImage::Format_ARGB32);
-    const char* in = reply.data.data() + VRPC::kRenderReplyHeadSize;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(drawing.scanLine(y));
-        const auto* p = reinterpret_cast<const unsigned char*>(in) + static_cast<std::size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgba(p[4 * x + 1], p[4 * x + 2], p[4 * x + 3], p[4 * x + 0]);
-    }
-    if (!drawing.save(QString::fromStdString(o.output))) {
+    const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
+    if (!Test::imageFromArgb(drawn, picture.width, picture.height, picture.rowBytes())
+             .save(QString::fromStdString(o.output))) {
         std::fprintf(stderr, "linecast-host: cannot write %s\n", o.output.c_str());
         return 1;
     }
