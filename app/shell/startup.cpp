@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -273,6 +274,18 @@ NorvoApplication* application()
     return g_app;
 }
 
+// Every frame allocates and frees planes of the same sizes. By default the
+// C library hands large blocks back to the system at once and takes them
+// again for the next frame, paying a page fault for every page of every
+// plane (a fifth of the frame time at 1920x1080). A render process keeps
+// its freed frame memory for the next frame instead: blocks below the
+// largest fixed threshold come from the heap, and the heap is not trimmed.
+static void keepFrameMemory()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
+
 int runFilterApplication(int argc, char** argv, const FilterStyle& style)
 {
     if (handleEarlyOptions(argc, argv))
@@ -283,6 +296,8 @@ int runFilterApplication(int argc, char** argv, const FilterStyle& style)
         destroyApplication();
         return ExitTooFewArguments;
     }
+
+    keepFrameMemory();
 
     // Kept for the whole run.
     static const std::string baseName = argv[1];
