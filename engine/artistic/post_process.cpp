@@ -25,13 +25,8 @@ int64_t since(Clock::time_point& last)
     return ns;
 }
 
-// Holds a float within 0..255; not-a-number gives 0.
-float clamp255(float v)
-{
-    if (!(v > 0.0f))
-        return 0.0f;
-    return v < 255.0f ? v : 255.0f;
-}
+// Holds a float within 0..255, without a branch (not-a-number passes).
+inline float within255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
 
 } // namespace
 
@@ -104,13 +99,15 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
                 if (noise) {
                     const float* nz = noise + 3 * i0 + k;
                     for (int x = 0; x < w; ++x) {
-                        const float b = std::clamp(blur[x] + p.postNoise * nz[3 * x], 0.0f, 255.0f);
-                        r[x] = b > src[x] ? src[x] / b * 255.0f : 255.0f;
+                        const float b = within255(blur[x] + p.postNoise * nz[3 * x]);
+                        const float dodge = src[x] / b * 255.0f; // used only where b > src
+                        r[x] = b > src[x] ? dodge : 255.0f;
                     }
                 } else {
                     for (int x = 0; x < w; ++x) {
-                        const float b = std::clamp(blur[x], 0.0f, 255.0f);
-                        r[x] = b > src[x] ? src[x] / b * 255.0f : 255.0f;
+                        const float b = within255(blur[x]);
+                        const float dodge = src[x] / b * 255.0f;
+                        r[x] = b > src[x] ? dodge : 255.0f;
                     }
                 }
             }
@@ -118,11 +115,12 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
                 mean[x] = (ratio[0][x] + ratio[1][x] + ratio[2][x]) / 3.0f;
             // The drawing shaded by the mean, through the contrast curve.
             unsigned char* d = frameRow(destination, destinationRowBytes, y);
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < 3; ++k) {
-                    const float o = clamp255(mean[x] * float(d[4 * x + 1 + k]) / 255.0f);
-                    const float curved = o - lo <= 0.0f ? 0.0f : o >= hi ? 255.0f : clamp255((o - lo) * gain);
-                    d[4 * x + 1 + k] = static_cast<unsigned char>(curved);
+            for (int k = 1; k < 4; ++k)
+                for (int x = 0; x < w; ++x) {
+                    const float o = within255(mean[x] * float(d[4 * x + k]) / 255.0f);
+                    const float steep = within255((o - lo) * gain); // used only between lo and hi
+                    const float curved = o - lo <= 0.0f ? 0.0f : o >= hi ? 255.0f : steep;
+                    d[4 * x + k] = static_cast<unsigned char>(curved);
                 }
         }
     });
