@@ -22,6 +22,8 @@
 
 #include "platform/process.h"
 
+#include "tests/support/slave_peer.h"
+
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -38,7 +40,6 @@ namespace {
 
 std::string g_mode;
 int g_count = 0;
-bool g_handshaken = false;
 
 std::mutex g_heldMutex;
 std::vector<Message> g_held;
@@ -80,21 +81,8 @@ void writeMalformedHeads(const Message& request)
 
 void dispatch(Message& msg)
 {
-    switch (msg.type) {
-    case M2S_Handshake:
-        if (msg.data.size() >= 4)
-            setMasterPid(static_cast<uint32_t>(readInt32(msg.data.data())));
-        reply(msg, S2M_Started, makeStartedPayload(Norvo::Platform::currentProcessId()));
-        g_handshaken = true;
+    if (Norvo::Test::answerHandshakeOrQuit(msg))
         return;
-    case M2S_Quit:
-        reply(msg, S2M_Exiting, {});
-        brokerHandle()->p->waitOutgoingTaken(std::chrono::seconds(2));
-        brokerHandle()->p->stop();
-        return;
-    default:
-        break;
-    }
     if (g_mode == "echo") {
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "reverse") {
@@ -143,20 +131,15 @@ int main(int argc, char** argv)
     }
 
     try {
-        BrokerHandle* handle;
         if (g_mode == "master") {
             setLogSide('M');
-            handle = createBroker(base, true, [](Message&) {});
+            createBroker(base, true, [](Message&) {});
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        handle = createBroker(base, false, dispatch);
-        while (!bridgeShutdown())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        destroyBroker(handle);
     } catch (const std::exception& e) {
         warnLog("bridge_peer: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return Norvo::Test::runSlavePeer(base.c_str(), dispatch, "bridge_peer");
 }

@@ -16,6 +16,8 @@
 
 #include "platform/process.h"
 
+#include "tests/support/slave_peer.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -52,8 +54,7 @@ void dispatch(Message& msg)
         return;
     }
     case M2S_Quit:
-        answer(msg, S2M_Exiting, {});
-        brokerHandle()->p->stop();
+        Norvo::Test::answerHandshakeOrQuit(msg);
         return;
     default:
         if (g_mode == "die")
@@ -76,14 +77,5 @@ int main(int argc, char** argv)
     const char* mode = std::getenv("FAKE_CHILD_MODE");
     g_mode = mode ? mode : "pid8";
     setLogPaths(argv[2], argv[3]);
-    try {
-        BrokerHandle* handle = createBroker(argv[1], false, dispatch);
-        while (!bridgeShutdown())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        destroyBroker(handle);
-    } catch (const std::exception& e) {
-        warnLog("fake child: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return Norvo::Test::runSlavePeer(argv[1], dispatch, "fake child");
 }
