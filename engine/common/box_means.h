@@ -288,18 +288,23 @@ void boxMeans(int width, int height, int radius, const Produce& produce, const C
 }
 
 // Box means of box means in one pass. produce(y, rows) fills row y of NA
-// planes; their means give, through coefficients(y, meansA, produced, rowsB),
-// row y of NB planes whose means go to consume(y, meansB, produced), where
-// `produced` is row y of the NA planes. Neither the NA nor the NB planes are
-// stored whole: a band keeps the rows of its current windows in two rings,
-// so every row is produced once per band.
-template <int NA, int NB, class Produce, class Coefficients, class Consume>
+// planes; their means give, through coefficients(y, meansA, rowsB), row y of
+// NB planes whose means go to consume(y, meansB). The NB planes are never
+// stored whole: a band keeps the rows of its current window in a ring.
+//
+// With KeepProduced the NA planes get a ring too, so that every row is
+// produced once per band, and both callbacks also receive row y of the NA
+// planes: coefficients(y, meansA, produced, rowsB), consume(y, meansB,
+// produced). Without it a row is produced again when it leaves the window,
+// which is cheaper when there are many planes and producing is cheap.
+template <int NA, int NB, bool KeepProduced, class Produce, class Coefficients, class Consume>
 class MeansOfMeansWorker {
 public:
     MeansOfMeansWorker(int width, int height, int radius, const Produce& produce,
                        const Coefficients& coefficients, const Consume& consume)
         : height_(height), r_(radius), ringRows_(2 * radius + 2), first_(width, height, radius),
-          second_(width, height, radius), produced_(std::size_t(width), ringRows_),
+          second_(width, height, radius),
+          produced_(std::size_t(width), KeepProduced ? ringRows_ : 2),
           producedRow_(std::size_t(ringRows_)), meansA_(std::size_t(width)),
           ring_(std::size_t(width), ringRows_), meansB_(std::size_t(width)), produce_(produce),
           coefficients_(coefficients), consume_(consume)
@@ -310,13 +315,19 @@ public:
     {
         const int r = r_;
         std::fill(producedRow_.begin(), producedRow_.end(), -1);
-        const auto fetchProduced = [this](int y, int) { return asConst<NA>(produced(y)); };
+        const auto fetchProduced = [this](int y, int slot) {
+            return asConst<NA>(produced(y, slot));
+        };
         const auto fetchRing = [this](int y, int) {
             return asConst<NB>(ring_.rows(y % ringRows_));
         };
         const auto emit = [&](int y) {
             first_.means(y, meansA_.rows());
-            coefficients_(y, meansA_.rows(), asConst<NA>(produced(y)), ring_.rows(y % ringRows_));
+            if constexpr (KeepProduced)
+                coefficients_(y, meansA_.rows(), asConst<NA>(produced(y, 0)),
+                              ring_.rows(y % ringRows_));
+            else
+                coefficients_(y, meansA_.rows(), ring_.rows(y % ringRows_));
         };
 
         // The rows of the second planes that the band's first window needs.
@@ -337,21 +348,30 @@ public:
                 second_.advance(y, fetchRing);
             }
             second_.means(y, meansB_.rows());
-            consume_(y, meansB_.rows(), asConst<NA>(produced(y)));
+            if constexpr (KeepProduced)
+                consume_(y, meansB_.rows(), asConst<NA>(produced(y, 0)));
+            else
+                consume_(y, meansB_.rows());
         }
     }
 
 private:
-    // Row y of the produced planes, made when first asked for. The rows
-    // asked for stay within the window of the first means and the row
-    // leaving it, which the ring holds.
-    PlaneRows<NA> produced(int y)
+    // Row y of the produced planes. Kept, a row is made when first asked for
+    // and stays in the ring while it is in the first window or leaving it,
+    // which covers every row asked for; otherwise it is made again into the
+    // buffer of `slot`.
+    PlaneRows<NA> produced(int y, int slot)
     {
-        const int slot = y % ringRows_;
-        const PlaneRows<NA> rows = produced_.rows(slot);
-        if (producedRow_[std::size_t(slot)] != y) {
+        if constexpr (!KeepProduced) {
+            const PlaneRows<NA> rows = produced_.rows(slot);
             produce_(y, rows);
-            producedRow_[std::size_t(slot)] = y;
+            return rows;
+        }
+        const int kept = y % ringRows_;
+        const PlaneRows<NA> rows = produced_.rows(kept);
+        if (producedRow_[std::size_t(kept)] != y) {
+            produce_(y, rows);
+            producedRow_[std::size_t(kept)] = y;
         }
         return rows;
     }
@@ -360,7 +380,7 @@ private:
     RunningBox<NA> first_;
     RunningBox<NB> second_;
     RowBuffers<NA> produced_;
-    std::vector<int> producedRow_; // which row each slot of produced_ holds
+    std::vector<int> producedRow_; // which row each kept slot of produced_ holds
     RowBuffers<NA> meansA_;
     RowBuffers<NB> ring_, meansB_;
     const Produce& produce_;
@@ -368,14 +388,14 @@ private:
     const Consume& consume_;
 };
 
-template <int NA, int NB, class Produce, class Coefficients, class Consume>
+template <int NA, int NB, bool KeepProduced, class Produce, class Coefficients, class Consume>
 void boxMeansOfMeans(int width, int height, int radius, const Produce& produce,
                      const Coefficients& coefficients, const Consume& consume)
 {
     if (width <= 0 || height <= 0)
         return;
     forEachBand(height, radius, [&] {
-        return MeansOfMeansWorker<NA, NB, Produce, Coefficients, Consume>(
+        return MeansOfMeansWorker<NA, NB, KeepProduced, Produce, Coefficients, Consume>(
             width, height, radius, produce, coefficients, consume);
     });
 }

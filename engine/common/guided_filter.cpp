@@ -110,7 +110,7 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
 
     const float eps2 = eps * eps;
     RowsDividedOnce rows(input, w, height);
-    Detail::boxMeansOfMeans<2, 2>(
+    Detail::boxMeansOfMeans<2, 2, true>(
         width, height, fittedBoxRadius(radius, width, height),
         [&](int y, const PlaneRows<2>& produced) { rows.read(y, produced[0], produced[1]); },
         [&](int, const PlaneRows<2>& means, const ConstPlaneRows<2>&,
@@ -156,7 +156,7 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
     float* target = inPlace ? guide : output;
     const float eps2 = eps * eps;
 
-    Detail::boxMeansOfMeans<8, 6>(
+    Detail::boxMeansOfMeans<8, 6, false>(
         width, height, fittedBoxRadius(radius, width, height),
         // The means of G, G*G, each channel p and G*p.
         [&](int y, const PlaneRows<8>& buffers) {
@@ -177,8 +177,7 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
             }
         },
         // a and b of blue, green and red.
-        [&](int, const PlaneRows<8>& means, const ConstPlaneRows<8>&,
-            const PlaneRows<6>& coefficients) {
+        [&](int, const PlaneRows<8>& means, const PlaneRows<6>& coefficients) {
             const float* __restrict meanG = means[0];
             const float* __restrict meanG2 = means[1];
             for (int k = 0; k < 3; ++k) {
@@ -197,12 +196,13 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
                 }
             }
         },
-        [&](int y, const PlaneRows<6>& means, const ConstPlaneRows<8>& produced) {
-            const float* g = produced[0];
+        [&](int y, const PlaneRows<6>& means) {
+            const float* in = input + std::size_t(y) * w * 3;
             float* out = target + std::size_t(y) * w * 3;
             for (std::size_t x = 0; x < w; ++x) {
+                const float g = luma(in + 3 * x);
                 for (int k = 0; k < 3; ++k) {
-                    const float v = means[2 * k][x] * g[x] + means[2 * k + 1][x];
+                    const float v = means[2 * k][x] * g + means[2 * k + 1][x];
                     out[3 * x + k] = std::min(std::max(v, 0.0f), 1.0f);
                 }
             }
