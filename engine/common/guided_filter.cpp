@@ -22,23 +22,6 @@ float luma(const float* bgr)
     return 0.114f * bgr[0] + 0.299f * bgr[2] + 0.587f * bgr[1];
 }
 
-} // namespace
-
-void boxSumPlane(int radius, int width, int height, const float* input, float* output)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    const std::size_t w = std::size_t(width);
-    Detail::boxMeans<1>(
-        width, height, fittedBoxRadius(radius, width, height),
-        [&](int y, const PlaneRows<1>&, ConstPlaneRows<1>& rows) {
-            rows[0] = input + std::size_t(y) * w;
-        },
-        [&](int y, const PlaneRows<1>& means) {
-            std::copy(means[0], means[0] + w, output + std::size_t(y) * w);
-        });
-}
-
 // Rows of a plane divided by 255 in place by whichever band reads them
 // first; later readers take the divided values. Each row is claimed by one
 // thread, so it is divided exactly once and never read while it is written.
@@ -82,6 +65,23 @@ private:
     std::size_t width_;
     std::vector<std::atomic<unsigned char>> state_;
 };
+
+} // namespace
+
+void boxSumPlane(int radius, int width, int height, const float* input, float* output)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::size_t w = std::size_t(width);
+    Detail::boxMeans<1>(
+        width, height, fittedBoxRadius(radius, width, height),
+        [&](int y, const PlaneRows<1>&, ConstPlaneRows<1>& rows) {
+            rows[0] = input + std::size_t(y) * w;
+        },
+        [&](int y, const PlaneRows<1>& means) {
+            std::copy(means[0], means[0] + w, output + std::size_t(y) * w);
+        });
+}
 
 // A self-guided filter takes the means of I and I*I for the coefficients
 //   a = (mean(I*I) - mean(I)^2) / (max(mean(I*I) - mean(I)^2, 0) + eps^2),
