@@ -190,12 +190,34 @@ private:
     std::vector<float> columnCount_; // pixels of the clipped window along a row
 };
 
+// A block of floats, left uninitialised, that goes back to a small cache of
+// its thread when released: frame after frame the filters' workers then get
+// pages that are already mapped instead of fresh ones.
+class ScratchBlock {
+public:
+    explicit ScratchBlock(std::size_t count);
+    ~ScratchBlock();
+    ScratchBlock(ScratchBlock&& other) noexcept : data_(std::move(other.data_)), size_(other.size_)
+    {
+        other.size_ = 0;
+    }
+    ScratchBlock(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(ScratchBlock&&) = delete;
+
+    float* get() const { return data_.get(); }
+
+private:
+    std::unique_ptr<float[]> data_;
+    std::size_t size_;
+};
+
 // Width-sized rows of N planes in one block, left uninitialised.
 template <int N>
 class RowBuffers {
 public:
     explicit RowBuffers(std::size_t width, int rows = 1)
-        : width_(width), store_(new float[N * width * std::size_t(rows)])
+        : width_(width), store_(N * width * std::size_t(rows))
     {
     }
     PlaneRows<N> rows(int index = 0) const
@@ -208,7 +230,7 @@ public:
 
 private:
     std::size_t width_;
-    std::unique_ptr<float[]> store_;
+    ScratchBlock store_;
 };
 
 template <int N>

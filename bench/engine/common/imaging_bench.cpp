@@ -4,6 +4,9 @@
 //   imaging_bench --threads=1 --benchmark_counters_tabular=true
 //   imaging_bench --threads=8 --benchmark_counters_tabular=true
 //
+// On a shared machine add --benchmark_repetitions=10 and read the "_min"
+// rows.
+//
 // --threads fixes the pool's thread cap for the whole run (default: the
 // machine's). "Copy" is the floor the guided filters are measured against:
 // one multi-threaded copy of a float plane into another.
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -138,9 +142,22 @@ void Rescale(benchmark::State& state)
     setRate(state, s);
 }
 
+// The fastest of the repetitions is the least disturbed by other work on
+// the machine.
+double fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+void timed(benchmark::internal::Benchmark* b)
+{
+    b->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("size")->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->ArgName("size")->DenseRange(0, 1);
+    timed(b);
 }
 
 BENCHMARK(Copy)->Apply(sizes);
@@ -150,8 +167,7 @@ BENCHMARK(Transcate)->Apply(sizes);
 BENCHMARK(Rescale)
     ->ArgNames({"size", "path"})
     ->ArgsProduct({{0, 1}, {Bicubic, Boxed, Summing, SummingThenBicubic}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timed);
 
 } // namespace
 
