@@ -9,7 +9,7 @@ namespace {
 // Blocks a thread released, kept for its next call.
 struct ScratchCache {
     static constexpr std::size_t kMaxBlocks = 8;
-    static constexpr std::size_t kMaxFloats = std::size_t(16) << 20; // 64 MB in all
+    static constexpr std::size_t kMaxFloats = std::size_t(8) << 20; // 32 MB in all
     std::vector<std::pair<std::size_t, std::unique_ptr<float[]>>> blocks;
     std::size_t floats = 0;
 };
