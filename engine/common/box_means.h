@@ -5,7 +5,8 @@
 // The means are running sums in single precision: a column-sum buffer
 // updated by the row entering and the row leaving the window, and a running
 // window sum along each row, so the cost per pixel does not depend on the
-// radius. The plane is cut into bands of rows that run in parallel, each
+// radius; each sum is then multiplied by the reciprocal of its window's pixel
+// count. The plane is cut into bands of rows that run in parallel, each
 // starting its sums afresh; the bands depend only on the plane's height and
 // the radius, so the results do not depend on the number of threads.
 
@@ -61,7 +62,7 @@ public:
           segmentLength_((w_ + std::size_t(segments_) - 1) / std::size_t(segments_)),
           stride_(std::size_t(segments_) * segmentLength_ + 2 * std::size_t(radius) + 2),
           columns_(N * stride_), sums_(N * std::size_t(segments_) * segmentLength_),
-          columnCount_(w_)
+          columnCount_(w_), reciprocal_(w_)
     {
         for (int x = 0; x < width; ++x)
             columnCount_[x] = float(std::min(width - 1, x + r_) - std::max(0, x - r_) + 1);
@@ -114,10 +115,17 @@ public:
             windowSums<kSegments>();
         else
             windowSums<1>();
+        // The window's pixel count changes only near the borders: keep its
+        // reciprocal for a whole row and multiply by it.
         const float rowCount =
             float(std::min(height_ - 1, y + r_) - std::max(0, y - r_) + 1);
+        if (rowCount != reciprocalRowCount_) {
+            for (std::size_t x = 0; x < w_; ++x)
+                reciprocal_[x] = 1.0f / (columnCount_[x] * rowCount);
+            reciprocalRowCount_ = rowCount;
+        }
         for (int n = 0; n < N; ++n)
-            divideRow(out[n], sum(n), columnCount_.data(), rowCount, w_);
+            scaleRow(out[n], sum(n), reciprocal_.data(), w_);
     }
 
 private:
@@ -144,11 +152,11 @@ private:
         for (std::size_t x = 0; x < n; ++x)
             c[x] = c[x] + a[x] - b[x];
     }
-    static void divideRow(float* __restrict m, const float* __restrict s,
-                          const float* __restrict count, float rowCount, std::size_t n)
+    static void scaleRow(float* __restrict m, const float* __restrict s,
+                         const float* __restrict factor, std::size_t n)
     {
         for (std::size_t x = 0; x < n; ++x)
-            m[x] = s[x] / (count[x] * rowCount);
+            m[x] = s[x] * factor[x];
     }
 
     // Window sums along the row from the column sums into sums_.
@@ -188,6 +196,8 @@ private:
     std::size_t segmentLength_, stride_;
     std::vector<float> columns_, sums_;
     std::vector<float> columnCount_; // pixels of the clipped window along a row
+    std::vector<float> reciprocal_;  // 1 / pixels of the window, by column
+    float reciprocalRowCount_ = 0.0f; // the window's rows reciprocal_ was made for
 };
 
 // A block of floats, left uninitialised, that goes back to a small cache of
