@@ -181,13 +181,25 @@ private:
                     s[n][k] += c[j];
             }
         }
+        // The change of the window sum from x to x + 1, all at once; then the
+        // running sums, which leave each window sum in place of its change.
+        for (int n = 0; n < N; ++n)
+            differenceRow(out[n], leading[n], trailing[n], S * length);
         for (std::size_t x = 0; x < length; ++x)
             for (int k = 0; k < S; ++k)
                 for (int n = 0; n < N; ++n) {
                     const std::size_t i = k * length + x;
+                    const float step = out[n][i];
                     out[n][i] = s[n][k];
-                    s[n][k] += leading[n][i] - trailing[n][i];
+                    s[n][k] += step;
                 }
+    }
+
+    static void differenceRow(float* __restrict d, const float* __restrict a,
+                              const float* __restrict b, std::size_t n)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            d[x] = a[x] - b[x];
     }
 
     std::size_t w_;
