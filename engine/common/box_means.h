@@ -7,8 +7,9 @@
 // window sum along each row, so the cost per pixel does not depend on the
 // radius; each sum is then multiplied by the reciprocal of its window's pixel
 // count. The plane is cut into bands of rows that run in parallel, each
-// starting its sums afresh; the bands depend only on the plane's height and
-// the radius, so the results do not depend on the number of threads.
+// starting its sums afresh; the bands depend on the plane's height, the
+// radius and whether the pool has more than eight threads, not on how many
+// threads take part.
 
 #include "engine/common/parallel.h"
 
@@ -32,11 +33,14 @@ inline int fittedBoxRadius(int radius, int width, int height)
     return radius;
 }
 
-// Rows per band: about a sixteenth of the plane, and no fewer than a window
-// height, so that restarting the sums at each band stays cheap.
+// Rows per band. A band restarts its sums, which costs about a window
+// height of rows, so there are as few bands as keep the pool's threads busy:
+// eight on machines of up to eight threads, sixteen on larger ones, and none
+// lower than a window height.
 inline int boxBandRows(int height, int radius)
 {
-    return std::min(height, std::max({(height + 15) / 16, 2 * radius + 1, 16}));
+    const int bands = poolThreads() > 8 ? 16 : 8;
+    return std::min(height, std::max({(height + bands - 1) / bands, 2 * radius + 1, 16}));
 }
 
 template <int N>
