@@ -13,13 +13,18 @@ namespace Norvo {
 
 namespace {
 
-using Detail::ConstPlaneRows;
 using Detail::fittedBoxRadius;
-using Detail::PlaneRows;
+using Detail::Pack2;
+using Detail::Pack8;
 
 float luma(const float* bgr)
 {
     return 0.114f * bgr[0] + 0.299f * bgr[2] + 0.587f * bgr[1];
+}
+
+float clamp(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
 }
 
 // Rows of a plane divided by 255 in place by whichever band reads them
@@ -32,25 +37,27 @@ public:
     {
     }
 
-    // Row y divided by 255 into `v`, and its square into `v2`.
-    void read(int y, float* __restrict v, float* __restrict v2)
+    // Row y divided by 255 and its square, side by side.
+    void read(int y, Pack2* __restrict out)
     {
         float* __restrict row = plane_ + std::size_t(y) * width_;
         std::atomic<unsigned char>& state = state_[std::size_t(y)];
         for (;;) {
             unsigned char s = state.load(std::memory_order_acquire);
+            float* __restrict lanes = reinterpret_cast<float*>(out);
             if (s == kDivided) {
                 for (std::size_t x = 0; x < width_; ++x) {
-                    v[x] = row[x];
-                    v2[x] = v[x] * v[x];
+                    lanes[2 * x] = row[x];
+                    lanes[2 * x + 1] = row[x] * row[x];
                 }
                 return;
             }
             if (s == kRaw && state.compare_exchange_strong(s, kBusy, std::memory_order_acquire)) {
                 for (std::size_t x = 0; x < width_; ++x) {
-                    v[x] = row[x] / 255.0f;
-                    v2[x] = v[x] * v[x];
-                    row[x] = v[x];
+                    const float v = row[x] / 255.0f;
+                    row[x] = v;
+                    lanes[2 * x] = v;
+                    lanes[2 * x + 1] = v * v;
                 }
                 state.store(kDivided, std::memory_order_release);
                 return;
@@ -73,13 +80,11 @@ void boxSumPlane(int radius, int width, int height, const float* input, float* o
     if (width <= 0 || height <= 0)
         return;
     const std::size_t w = std::size_t(width);
-    Detail::boxMeans<1>(
+    Detail::boxMeans<float>(
         width, height, fittedBoxRadius(radius, width, height),
-        [&](int y, const PlaneRows<1>&, ConstPlaneRows<1>& rows) {
-            rows[0] = input + std::size_t(y) * w;
-        },
-        [&](int y, const PlaneRows<1>& means) {
-            std::copy(means[0], means[0] + w, output + std::size_t(y) * w);
+        [&](int y, float*) { return input + std::size_t(y) * w; },
+        [&](int y, const float* means) {
+            std::copy(means, means + w, output + std::size_t(y) * w);
         });
 }
 
@@ -110,32 +115,28 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
 
     const float eps2 = eps * eps;
     RowsDividedOnce rows(input, w, height);
-    Detail::boxMeansOfMeans<2, 2, true>(
+    Detail::boxMeansOfMeans<Pack2, Pack2, true>(
         width, height, fittedBoxRadius(radius, width, height),
-        [&](int y, const PlaneRows<2>& produced) { rows.read(y, produced[0], produced[1]); },
-        [&](int, const PlaneRows<2>& means, const ConstPlaneRows<2>&,
-            const PlaneRows<2>& coefficients) {
-            const float* __restrict mean = means[0];
-            const float* __restrict mean2 = means[1];
-            float* __restrict a = coefficients[0];
-            float* __restrict b = coefficients[1];
+        [&](int y, Pack2* row) { rows.read(y, row); },
+        // (mean of I, mean of I*I) -> (a, b)
+        [&](int, const Pack2* means, const Pack2*, Pack2* coefficients) {
+            const float* __restrict in = reinterpret_cast<const float*>(means);
+            float* __restrict out = reinterpret_cast<float*>(coefficients);
             for (std::size_t x = 0; x < w; ++x) {
-                const float m = mean[x];
-                const float variance = std::max(mean2[x] - m * m, 0.0f) + eps2;
-                const float ax = (mean2[x] - m * m) / variance;
-                a[x] = ax;
-                b[x] = m - ax * m;
+                const float m = in[2 * x], m2 = in[2 * x + 1];
+                const float variance = std::max(m2 - m * m, 0.0f) + eps2;
+                const float a = (m2 - m * m) / variance;
+                out[2 * x] = a;
+                out[2 * x + 1] = m - a * m;
             }
         },
-        [&](int y, const PlaneRows<2>& means, const ConstPlaneRows<2>& produced) {
-            const float* __restrict meanA = means[0];
-            const float* __restrict meanB = means[1];
-            const float* __restrict v = produced[0]; // the input divided by 255
+        // (mean of a, mean of b) and I -> the output
+        [&](int y, const Pack2* means, const Pack2* produced) {
+            const float* __restrict m = reinterpret_cast<const float*>(means);
+            const float* __restrict v = reinterpret_cast<const float*>(produced);
             float* __restrict out = output + std::size_t(y) * w;
-            for (std::size_t x = 0; x < w; ++x) {
-                const float o = (meanA[x] * v[x] + meanB[x]) * 255.0f;
-                out[x] = std::min(std::max(o, 0.0f), 255.0f);
-            }
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = clamp((m[2 * x] * v[2 * x] + m[2 * x + 1]) * 255.0f, 0.0f, 255.0f);
         });
 }
 
@@ -156,55 +157,40 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
     float* target = inPlace ? guide : output;
     const float eps2 = eps * eps;
 
-    Detail::boxMeansOfMeans<8, 6, false>(
+    Detail::boxMeansOfMeans<Pack8, Pack8, false>(
         width, height, fittedBoxRadius(radius, width, height),
-        // The means of G, G*G, each channel p and G*p.
-        [&](int y, const PlaneRows<8>& buffers) {
+        // G, G*G, each channel p and G*p.
+        [&](int y, Pack8* __restrict row) {
             const float* in = input + std::size_t(y) * w * 3;
-            float* __restrict g = buffers[0];
-            float* __restrict g2 = buffers[1];
             for (std::size_t x = 0; x < w; ++x) {
-                g[x] = luma(in + 3 * x);
-                g2[x] = g[x] * g[x];
-            }
-            for (int k = 0; k < 3; ++k) {
-                float* __restrict p = buffers[2 + k];
-                float* __restrict gp = buffers[5 + k];
-                for (std::size_t x = 0; x < w; ++x) {
-                    p[x] = in[3 * x + k];
-                    gp[x] = p[x] * g[x];
-                }
+                const float* p = in + 3 * x;
+                const float g = luma(p);
+                row[x] = Pack8{g, g * g, p[0], p[1], p[2], p[0] * g, p[1] * g, p[2] * g};
             }
         },
-        // a and b of blue, green and red.
-        [&](int, const PlaneRows<8>& means, const PlaneRows<6>& coefficients) {
-            const float* __restrict meanG = means[0];
-            const float* __restrict meanG2 = means[1];
-            for (int k = 0; k < 3; ++k) {
-                const float* __restrict meanP = means[2 + k];
-                const float* __restrict meanGP = means[5 + k];
-                float* __restrict a = coefficients[2 * k];
-                float* __restrict b = coefficients[2 * k + 1];
-                for (std::size_t x = 0; x < w; ++x) {
-                    const float g = meanG[x];
-                    const float variance = std::max(meanG2[x] - g * g, 0.0f) + eps2;
+        // Their means -> a and b of blue, green and red (two lanes unused).
+        [&](int, const Pack8* __restrict means, Pack8* __restrict coefficients) {
+            for (std::size_t x = 0; x < w; ++x) {
+                const Pack8 m = means[x];
+                const float g = m[0];
+                const float variance = std::max(m[1] - g * g, 0.0f) + eps2;
+                Pack8 c{};
+                for (int k = 0; k < 3; ++k) {
                     // Without eps a flat region has no variance: keep its mean.
-                    const float ax = variance > 0.0f ? (meanGP[x] - g * meanP[x]) / variance
-                                                     : 0.0f;
-                    a[x] = ax;
-                    b[x] = meanP[x] - ax * g;
+                    const float a = variance > 0.0f ? (m[5 + k] - g * m[2 + k]) / variance : 0.0f;
+                    c[2 * k] = a;
+                    c[2 * k + 1] = m[2 + k] - a * g;
                 }
+                coefficients[x] = c;
             }
         },
-        [&](int y, const PlaneRows<6>& means) {
+        [&](int y, const Pack8* __restrict means) {
             const float* in = input + std::size_t(y) * w * 3;
             float* out = target + std::size_t(y) * w * 3;
             for (std::size_t x = 0; x < w; ++x) {
                 const float g = luma(in + 3 * x);
-                for (int k = 0; k < 3; ++k) {
-                    const float v = means[2 * k][x] * g + means[2 * k + 1][x];
-                    out[3 * x + k] = std::min(std::max(v, 0.0f), 1.0f);
-                }
+                for (int k = 0; k < 3; ++k)
+                    out[3 * x + k] = clamp(means[x][2 * k] * g + means[x][2 * k + 1], 0.0f, 1.0f);
             }
         });
 
