@@ -28,15 +28,17 @@ namespace Norvo::Detail {
 
 // The values of N planes at one pixel; N is 1, 2, 4 or 8. Vector arithmetic
 // works lane by lane with the same single-precision operations as on floats.
+// Rows of packs are also read as floats or as narrower packs.
 template <int N>
 struct PackOf {
-    typedef float type __attribute__((vector_size(N * sizeof(float))));
+    typedef float type __attribute__((vector_size(N * sizeof(float)), may_alias));
 };
 template <>
 struct PackOf<1> {
     using type = float;
 };
 using Pack2 = PackOf<2>::type;
+using Pack4 = PackOf<4>::type;
 using Pack8 = PackOf<8>::type;
 
 // The window radius after lowering it to fit the plane.

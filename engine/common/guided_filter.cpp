@@ -15,6 +15,7 @@ namespace {
 
 using Detail::fittedBoxRadius;
 using Detail::Pack2;
+using Detail::Pack4;
 using Detail::Pack8;
 
 float luma(const float* bgr)
@@ -143,7 +144,9 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
 // The colour filter is guided by the luma G of its input: per channel p,
 //   a = (mean(G*p) - mean(G) * mean(p)) / (max(mean(G*G) - mean(G)^2, 0) + eps^2),
 //   b = mean(p) - a * mean(G),
-// and the output is mean(a) * G + mean(b), all in one pass. Filtering in
+// and the output is mean(a) * G + mean(b), all in one pass. A pixel's eight
+// planes travel as two vectors, (p, G) and (p, G) * G, so that the three
+// channels' coefficients come out of one vector operation each. Filtering in
 // place, the result goes to the guide planes first: the input must stay as it
 // is until every band has read it.
 void FastSmartBluring(int width, int height, int radius, float eps, const float* input,
@@ -159,38 +162,41 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
 
     Detail::boxMeansOfMeans<Pack8, Pack8, false>(
         width, height, fittedBoxRadius(radius, width, height),
-        // G, G*G, each channel p and G*p.
-        [&](int y, Pack8* __restrict row) {
+        // (blue, green, red, G) and the same times G.
+        [&](int y, Pack8* row) {
             const float* in = input + std::size_t(y) * w * 3;
+            Pack4* __restrict out = reinterpret_cast<Pack4*>(row);
             for (std::size_t x = 0; x < w; ++x) {
                 const float* p = in + 3 * x;
                 const float g = luma(p);
-                row[x] = Pack8{g, g * g, p[0], p[1], p[2], p[0] * g, p[1] * g, p[2] * g};
+                const Pack4 values{p[0], p[1], p[2], g};
+                out[2 * x] = values;
+                out[2 * x + 1] = values * g;
             }
         },
-        // Their means -> a and b of blue, green and red (two lanes unused).
-        [&](int, const Pack8* __restrict means, Pack8* __restrict coefficients) {
+        // Their means -> (a of blue, green, red) and (b of blue, green, red);
+        // the fourth lanes are not used.
+        [&](int, const Pack8* means, Pack8* coefficients) {
+            const Pack4* __restrict m = reinterpret_cast<const Pack4*>(means);
+            Pack4* __restrict out = reinterpret_cast<Pack4*>(coefficients);
             for (std::size_t x = 0; x < w; ++x) {
-                const Pack8 m = means[x];
-                const float g = m[0];
-                const float variance = std::max(m[1] - g * g, 0.0f) + eps2;
-                Pack8 c{};
-                for (int k = 0; k < 3; ++k) {
-                    // Without eps a flat region has no variance: keep its mean.
-                    const float a = variance > 0.0f ? (m[5 + k] - g * m[2 + k]) / variance : 0.0f;
-                    c[2 * k] = a;
-                    c[2 * k + 1] = m[2 + k] - a * g;
-                }
-                coefficients[x] = c;
+                const Pack4 meanP = m[2 * x], meanGP = m[2 * x + 1];
+                const float g = meanP[3];
+                const float variance = std::max(meanGP[3] - g * g, 0.0f) + eps2;
+                // Without eps a flat region has no variance: keep its mean.
+                const Pack4 a = variance > 0.0f ? (meanGP - g * meanP) / variance : Pack4{};
+                out[2 * x] = a;
+                out[2 * x + 1] = meanP - a * g;
             }
         },
-        [&](int y, const Pack8* __restrict means) {
+        [&](int y, const Pack8* means) {
             const float* in = input + std::size_t(y) * w * 3;
+            const Pack4* __restrict m = reinterpret_cast<const Pack4*>(means);
             float* out = target + std::size_t(y) * w * 3;
             for (std::size_t x = 0; x < w; ++x) {
-                const float g = luma(in + 3 * x);
+                const Pack4 v = m[2 * x] * luma(in + 3 * x) + m[2 * x + 1];
                 for (int k = 0; k < 3; ++k)
-                    out[3 * x + k] = clamp(means[x][2 * k] * g + means[x][2 * k + 1], 0.0f, 1.0f);
+                    out[3 * x + k] = clamp(v[k], 0.0f, 1.0f);
             }
         });
 
