@@ -52,17 +52,25 @@ void setRate(benchmark::State& state, const Size& s)
     state.counters["threads"] = Norvo::threadCap();
 }
 
+// Copies a plane into another on the pool, a band of rows per thread.
+void parallelCopy(const std::vector<float>& from, std::vector<float>& to, const Size& s)
+{
+    const std::size_t w = std::size_t(s.width);
+    JobsPool::parallelFor(
+        0, unsigned(s.height),
+        [&](unsigned y0, unsigned y1) {
+            std::memcpy(to.data() + y0 * w, from.data() + y0 * w, (y1 - y0) * w * sizeof(float));
+        },
+        1, unsigned(Norvo::threadCap()));
+}
+
 void Copy(benchmark::State& state)
 {
     const Size s = kSizes[state.range(0)];
-    const std::size_t w = std::size_t(s.width);
-    const std::vector<float> in = noisePlane(w * s.height, 0.0f, 255.0f);
+    const std::vector<float> in = noisePlane(std::size_t(s.width) * s.height, 0.0f, 255.0f);
     std::vector<float> out(in.size());
-    const std::function<void(unsigned, unsigned)> body = [&](unsigned y0, unsigned y1) {
-        std::memcpy(out.data() + y0 * w, in.data() + y0 * w, (y1 - y0) * w * sizeof(float));
-    };
     for (auto _ : state) {
-        JobsPool::parallelFor(0, unsigned(s.height), body, 1, unsigned(Norvo::threadCap()));
+        parallelCopy(in, out, s);
         benchmark::DoNotOptimize(out.data());
     }
     setRate(state, s);
@@ -75,8 +83,10 @@ void GuidedMono(benchmark::State& state)
     const std::vector<float> source = noisePlane(n, 0.0f, 255.0f);
     std::vector<float> in(n), out(n), s1(n), s2(n), s3(n);
     for (auto _ : state) {
+        // The filter leaves its input divided by 255: fill it again, on the
+        // pool as the engines fill their planes.
         state.PauseTiming();
-        in = source; // the filter leaves its input divided by 255
+        parallelCopy(source, in, s);
         state.ResumeTiming();
         Norvo::FastSmartBluringMono(s.width, s.height, 20, 0.05f, in.data(), out.data(),
                                     s1.data(), s2.data(), s3.data());
