@@ -4,8 +4,9 @@
 //   imaging_bench --threads=1 --benchmark_counters_tabular=true
 //   imaging_bench --threads=8 --benchmark_counters_tabular=true
 //
-// On a shared machine add --benchmark_repetitions=10 and read the "_min"
-// rows.
+// On a shared machine add --benchmark_repetitions=10
+// --benchmark_report_aggregates_only=true and compare the times of the
+// "_median" (or "_min") rows; their MP/s are aggregated separately.
 //
 // --threads fixes the pool's thread cap for the whole run (default: the
 // machine's). "Copy" is the floor the guided filters are measured against:
