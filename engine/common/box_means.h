@@ -118,11 +118,14 @@ inline void addAndSubtractFloats(float* __restrict c, const float* __restrict a,
     for (std::size_t x = 0; x < n; ++x)
         c[x] = c[x] + a[x] - b[x];
 }
-inline void multiplyFloats(float* __restrict m, const float* __restrict factor, std::size_t n)
-{
-    for (std::size_t x = 0; x < n; ++x)
-        m[x] = m[x] * factor[x];
-}
+// A row of means of a plane of packs, read as floats: the value of float k
+// (pack k / lanes, lane k % lanes) is sums[k] * factors[k]. The callbacks
+// that read means multiply as they go, which saves a pass over the row.
+struct MeanRow {
+    const float* sums;
+    const float* factors;
+    float operator[](std::size_t k) const { return sums[k] * factors[k]; }
+};
 
 // The running window of a plane of packs as it moves down the rows. Rows are
 // fetched with fetch(y, slot), which returns a const P*; the entering row is
@@ -177,19 +180,12 @@ public:
     // Packs a row of means needs: the last segment may reach past the row.
     static std::size_t meansLength(int width) { return std::size_t(width) + kSegments; }
 
-    // The means of the window at row y into out (meansLength(width) packs).
-    void means(int y, P* out)
+    // The means of the window at row y, as window sums written into `sums`
+    // (meansLength(width) packs) and the factors that make them means.
+    MeanRow means(int y, P* sums)
     {
-        if (r_ == 0) {
-            std::copy(column(), column() + w_, out);
-            return;
-        }
-        if (segments_ == kSegments)
-            windowSums<kSegments>(out);
-        else
-            windowSums<1>(out);
         // The window's pixel count changes only near the borders: keep its
-        // reciprocal for a whole row and multiply by it.
+        // reciprocal for a whole row.
         const float rowCount =
             float(std::min(height_ - 1, y + r_) - std::max(0, y - r_) + 1);
         if (rowCount != reciprocalRowCount_) {
@@ -200,7 +196,13 @@ public:
             }
             reciprocalRowCount_ = rowCount;
         }
-        scaleRow(out, reciprocal_.data(), w_);
+        if (r_ == 0)
+            std::copy(column(), column() + w_, sums);
+        else if (segments_ == kSegments)
+            windowSums<kSegments>(sums);
+        else
+            windowSums<1>(sums);
+        return MeanRow{flat(sums), reciprocal_.data()};
     }
 
 private:
@@ -224,11 +226,6 @@ private:
     {
         addAndSubtractFloats(flat(c), flat(a), flat(b), n * kLanes);
     }
-    static void scaleRow(P* m, const float* factor, std::size_t n)
-    {
-        multiplyFloats(flat(m), factor, n * kLanes);
-    }
-
     // Window sums along the row from the column sums into out, which has
     // room for meansLength(width) packs.
     template <int S>
@@ -286,8 +283,8 @@ void forEachBand(int height, int radius, const MakeWorker& makeWorker)
 // Box means of a plane of packs: produce(y, buffer) returns row y of the
 // input, either an existing row or `buffer` after filling it; it may be
 // called several times for a row and from several threads. consume(y, means)
-// receives the means of row y, once per row, and may overwrite them. produce
-// must not read what consume writes.
+// receives the means of row y as a MeanRow, once per row. produce must not
+// read what consume writes.
 template <class P, class Produce, class Consume>
 class BoxMeansWorker {
 public:
@@ -307,8 +304,7 @@ public:
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
                 box_.advance(y, fetch);
-            box_.means(y, means_.row(0));
-            consume_(y, means_.row(0));
+            consume_(y, box_.means(y, means_.row(0)));
         }
     }
 
@@ -330,8 +326,9 @@ void boxMeans(int width, int height, int radius, const Produce& produce, const C
 }
 
 // Box means of box means in one pass. produce(y, row) fills row y of a
-// plane of packs A; its means give, through coefficients(y, meansA, rowB),
-// row y of a plane of packs B whose means go to consume(y, meansB). Plane B
+// plane of packs A; its means (a MeanRow) give, through
+// coefficients(y, meansA, rowB), row y of a plane of packs B whose means go
+// to consume(y, meansB). Plane B
 // is never stored whole: a band keeps the rows of its current window in a
 // ring.
 //
@@ -367,11 +364,11 @@ public:
             return ring_.row(y % ringRows_);
         };
         const auto emit = [&](int y) {
-            first_.means(y, meansA_.row(0));
+            const MeanRow means = first_.means(y, meansA_.row(0));
             if constexpr (KeepProduced)
-                coefficients_(y, meansA_.row(0), produced(y, 0), ring_.row(y % ringRows_));
+                coefficients_(y, means, produced(y, 0), ring_.row(y % ringRows_));
             else
-                coefficients_(y, meansA_.row(0), ring_.row(y % ringRows_));
+                coefficients_(y, means, ring_.row(y % ringRows_));
         };
 
         // The rows of plane B that the band's first window needs.
@@ -391,11 +388,11 @@ public:
                 }
                 second_.advance(y, fetchRing);
             }
-            second_.means(y, meansB_.row(0));
+            const MeanRow means = second_.means(y, meansB_.row(0));
             if constexpr (KeepProduced)
-                consume_(y, meansB_.row(0), produced(y, 0));
+                consume_(y, means, produced(y, 0));
             else
-                consume_(y, meansB_.row(0));
+                consume_(y, means);
         }
     }
 

@@ -14,6 +14,7 @@ namespace Norvo {
 namespace {
 
 using Detail::fittedBoxRadius;
+using Detail::MeanRow;
 using Detail::Pack2;
 using Detail::Pack4;
 using Detail::Pack8;
@@ -26,6 +27,13 @@ float luma(const float* bgr)
 float clamp(float v, float lo, float hi)
 {
     return std::min(std::max(v, lo), hi);
+}
+
+// Pack4 number q of a row of means.
+Pack4 quad(const MeanRow& means, std::size_t q)
+{
+    return *reinterpret_cast<const Pack4*>(means.sums + 4 * q)
+           * *reinterpret_cast<const Pack4*>(means.factors + 4 * q);
 }
 
 // Rows of a plane divided by 255 in place by whichever band reads them
@@ -84,8 +92,10 @@ void boxSumPlane(int radius, int width, int height, const float* input, float* o
     Detail::boxMeans<float>(
         width, height, fittedBoxRadius(radius, width, height),
         [&](int y, float*) { return input + std::size_t(y) * w; },
-        [&](int y, const float* means) {
-            std::copy(means, means + w, output + std::size_t(y) * w);
+        [&](int y, const MeanRow& means) {
+            float* __restrict out = output + std::size_t(y) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = means[x];
         });
 }
 
@@ -120,11 +130,10 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
         width, height, fittedBoxRadius(radius, width, height),
         [&](int y, Pack2* row) { rows.read(y, row); },
         // (mean of I, mean of I*I) -> (a, b)
-        [&](int, const Pack2* means, const Pack2*, Pack2* coefficients) {
-            const float* __restrict in = reinterpret_cast<const float*>(means);
+        [&](int, const MeanRow& means, const Pack2*, Pack2* coefficients) {
             float* __restrict out = reinterpret_cast<float*>(coefficients);
             for (std::size_t x = 0; x < w; ++x) {
-                const float m = in[2 * x], m2 = in[2 * x + 1];
+                const float m = means[2 * x], m2 = means[2 * x + 1];
                 const float variance = std::max(m2 - m * m, 0.0f) + eps2;
                 const float a = (m2 - m * m) / variance;
                 out[2 * x] = a;
@@ -132,12 +141,12 @@ void FastSmartBluringMono(int width, int height, int radius, float eps, float* i
             }
         },
         // (mean of a, mean of b) and I -> the output
-        [&](int y, const Pack2* means, const Pack2* produced) {
-            const float* __restrict m = reinterpret_cast<const float*>(means);
+        [&](int y, const MeanRow& means, const Pack2* produced) {
             const float* __restrict v = reinterpret_cast<const float*>(produced);
             float* __restrict out = output + std::size_t(y) * w;
             for (std::size_t x = 0; x < w; ++x)
-                out[x] = clamp((m[2 * x] * v[2 * x] + m[2 * x + 1]) * 255.0f, 0.0f, 255.0f);
+                out[x] = clamp((means[2 * x] * v[2 * x] + means[2 * x + 1]) * 255.0f, 0.0f,
+                               255.0f);
         });
 }
 
@@ -176,11 +185,10 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
         },
         // Their means -> (a of blue, green, red) and (b of blue, green, red);
         // the fourth lanes are not used.
-        [&](int, const Pack8* means, Pack8* coefficients) {
-            const Pack4* __restrict m = reinterpret_cast<const Pack4*>(means);
+        [&](int, const MeanRow& means, Pack8* coefficients) {
             Pack4* __restrict out = reinterpret_cast<Pack4*>(coefficients);
             for (std::size_t x = 0; x < w; ++x) {
-                const Pack4 meanP = m[2 * x], meanGP = m[2 * x + 1];
+                const Pack4 meanP = quad(means, 2 * x), meanGP = quad(means, 2 * x + 1);
                 const float g = meanP[3];
                 const float variance = std::max(meanGP[3] - g * g, 0.0f) + eps2;
                 // Without eps a flat region has no variance: keep its mean.
@@ -189,12 +197,11 @@ void FastSmartBluring(int width, int height, int radius, float eps, const float*
                 out[2 * x + 1] = meanP - a * g;
             }
         },
-        [&](int y, const Pack8* means) {
+        [&](int y, const MeanRow& means) {
             const float* in = input + std::size_t(y) * w * 3;
-            const Pack4* __restrict m = reinterpret_cast<const Pack4*>(means);
             float* out = target + std::size_t(y) * w * 3;
             for (std::size_t x = 0; x < w; ++x) {
-                const Pack4 v = m[2 * x] * luma(in + 3 * x) + m[2 * x + 1];
+                const Pack4 v = quad(means, 2 * x) * luma(in + 3 * x) + quad(means, 2 * x + 1);
                 for (int k = 0; k < 3; ++k)
                     out[3 * x + k] = clamp(v[k], 0.0f, 1.0f);
             }
