@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <memory>
-#include <new>
 #include <vector>
 
 namespace Norvo::Detail {
@@ -63,9 +61,9 @@ inline int boxBandRows(int height, int radius)
 }
 
 // Memory of `bytes` bytes, aligned for vectors and left uninitialised, that
-// goes back to a small cache of its thread when
-// released: frame after frame the filters' workers then get pages that are
-// already mapped instead of fresh ones.
+// goes back to a small cache of its thread when released: frame after frame
+// the filters' workers then get pages that are already mapped instead of
+// fresh ones.
 class ScratchBlock {
 public:
     explicit ScratchBlock(std::size_t bytes);
@@ -118,6 +116,7 @@ inline void addAndSubtractFloats(float* __restrict c, const float* __restrict a,
     for (std::size_t x = 0; x < n; ++x)
         c[x] = c[x] + a[x] - b[x];
 }
+
 // A row of means of a plane of packs, read as floats: the value of float k
 // (pack k / lanes, lane k % lanes) is sums[k] * factors[k]. The callbacks
 // that read means multiply as they go, which saves a pass over the row.
@@ -226,6 +225,7 @@ private:
     {
         addAndSubtractFloats(flat(c), flat(a), flat(b), n * kLanes);
     }
+
     // Window sums along the row from the column sums into out, which has
     // room for meansLength(width) packs.
     template <int S>
