@@ -11,9 +11,8 @@
 // window sum along each row, so the cost per pixel does not depend on the
 // radius; each sum is then multiplied by the reciprocal of its window's pixel
 // count. The plane is cut into bands of rows that run in parallel, each
-// starting its sums afresh; the bands depend on the plane's height, the
-// radius and whether the pool has more than eight threads, not on how many
-// threads take part.
+// starting its sums afresh; the bands depend only on the plane's height and
+// the radius, so the results do not depend on the number of threads.
 
 #include "engine/common/parallel.h"
 
@@ -50,14 +49,12 @@ inline int fittedBoxRadius(int radius, int width, int height)
     return radius;
 }
 
-// Rows per band. A band restarts its sums, which costs about a window
-// height of rows, so there are as few bands as keep the pool's threads busy:
-// eight on machines of up to eight threads, sixteen on larger ones, and none
-// lower than a window height.
+// Rows per band: a sixteenth of the plane, enough bands to keep up to
+// sixteen threads busy and to even out threads that start late, and no
+// fewer than a window height, since a band restarts its sums.
 inline int boxBandRows(int height, int radius)
 {
-    const int bands = poolThreads() > 8 ? 16 : 8;
-    return std::min(height, std::max({(height + bands - 1) / bands, 2 * radius + 1, 16}));
+    return std::min(height, std::max({(height + 15) / 16, 2 * radius + 1, 16}));
 }
 
 // Memory of `bytes` bytes, aligned for vectors and left uninitialised, that

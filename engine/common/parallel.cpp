@@ -11,11 +11,6 @@ void parallelRows(int begin, int end, const std::function<void(unsigned, unsigne
     JobsPool::parallelFor(unsigned(begin), unsigned(end), body, 1, unsigned(threadCap()));
 }
 
-int poolThreads()
-{
-    return threadCap();
-}
-
 void onAllThreads(const std::function<void()>& job)
 {
     JobsPool::runOnThreads(0, job);

@@ -10,9 +10,6 @@ namespace Norvo::Detail {
 // chunk has run and passes on the first exception.
 void parallelRows(int begin, int end, const std::function<void(unsigned, unsigned)>& body);
 
-// The most threads the pool runs a loop on.
-int poolThreads();
-
 // Runs `job` on every pool thread at once, the caller included; a job takes
 // its share of the work from shared state.
 void onAllThreads(const std::function<void()>& job);
