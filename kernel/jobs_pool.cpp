@@ -147,7 +147,7 @@ JobsPool::Impl::Impl(int requestedSize)
         }
         // Named here, so every worker carries its name once the pool exists.
         char name[16];
-        std::snprintf(name, sizeof name, "JobsPool #%02d", i);
+        std::snprintf(name, sizeof name, "JobsPool #%02u", static_cast<unsigned>(i) % 100u);
         pthread_setname_np(threads_[i].native_handle(), name);
         workerCount_ = i + 1;
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Norvo::VRPC;
 using Norvo::Test::TempDir;
 
@@ -53,7 +55,8 @@ TEST_F(ParamTexts, TextsReadBackUnchanged)
     const ParamTree back = deserialize(serialize(desc));
     EXPECT_EQ(back, desc);
     EXPECT_EQ(back.front().second.get<std::string>("name"), "Pre-Blur Image");
-    EXPECT_EQ(back.back().second.get<float>("value"), 359.99f);
+    // Nine significant digits bring a float back exactly.
+    EXPECT_EQ(std::strtof(back.back().second.get<std::string>("value").c_str(), nullptr), 359.99f);
 }
 
 TEST_F(ParamTexts, EmptyTextsAndTreesWithoutWarnings)
