@@ -169,9 +169,7 @@ bool BrokerBase::waitOutgoingTaken(std::chrono::milliseconds limit)
     // The slot is free again once the peer's receiver has copied the message
     // out; taking and returning it at once proves that.
     std::lock_guard<std::mutex> writers(sendMutex_);
-    const auto r = outgoing_->empty().timedWait(Clock::now() + limit, [this] {
-        return shutdownRequested() || outgoing_->isShut();
-    });
+    const auto r = waitForFreeSlot(Clock::now() + limit);
     if (r != PumpSemaphore::WaitResult::Acquired)
         return false;
     outgoing_->empty().post();
@@ -191,11 +189,14 @@ void BrokerBase::joinReceiver()
 
 // ---- sending -----------------------------------------------------------------------
 
+PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(PumpSemaphore::Clock::time_point deadline)
+{
+    return outgoing_->empty().timedWait(deadline, [this] { return shutdownRequested() || outgoing_->isShut(); });
+}
+
 bool BrokerBase::takeOutgoingSlot(const char* who)
 {
-    const auto waited = outgoing_->empty().timedWait(semaphoreDeadline(), [this] {
-        return shutdownRequested() || outgoing_->isShut();
-    });
+    const auto waited = waitForFreeSlot(semaphoreDeadline());
     if (waited == PumpSemaphore::WaitResult::TimedOut) {
         errorLog("Writer: s_empty.timed_wait() failed");
         outgoing_->shutDown();
@@ -250,9 +251,7 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
     if (length > kDataLimit || (!data && length > 0))
         return false;
     std::lock_guard<std::mutex> writers(sendMutex_);
-    const auto waited = outgoing_->empty().timedWait(Clock::now() + slotWait, [this] {
-        return shutdownRequested() || outgoing_->isShut();
-    });
+    const auto waited = waitForFreeSlot(Clock::now() + slotWait);
     if (waited != PumpSemaphore::WaitResult::Acquired)
         return false;
     if (shutdownRequested() || outgoing_->isShut()) {

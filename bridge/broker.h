@@ -89,6 +89,9 @@ private:
     void peerWatch();
     bool shutdownRequested() const;
     void markShutdown();
+    // Waits for the outgoing slot until `deadline`; ends early when the
+    // bridge shuts.
+    PumpSemaphore::WaitResult waitForFreeSlot(PumpSemaphore::Clock::time_point deadline);
     // Takes the outgoing slot; false when the bridge is shut (nothing taken
     // then, the caller writes nothing). `who` names the caller in log lines.
     bool takeOutgoingSlot(const char* who);

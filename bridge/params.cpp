@@ -174,6 +174,22 @@ float getValue(const ParamTree& values, int id) { return readValue<float>(values
 bool getBoolValue(const ParamTree& values, int id) { return readValue<bool>(values, id, "getBoolValue"); }
 int getIntValue(const ParamTree& values, int id) { return readValue<int>(values, id, "getIntValue"); }
 
+ParamTree valuesFromDescription(const ParamTree& description)
+{
+    ParamTree values;
+    for (const auto& [key, row] : description) {
+        const auto id = row.get_optional<std::string>("id");
+        const auto value = row.get_optional<std::string>("value");
+        if (key != "param" || !id || !value)
+            continue;
+        ParamTree entry;
+        entry.put("id", *id);
+        entry.put("value", *value);
+        values.push_back({"param", entry});
+    }
+    return values;
+}
+
 ParamTree& findOrAddParam(ParamTree& changes, int id)
 {
     for (auto& child : changes) {

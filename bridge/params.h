@@ -49,6 +49,10 @@ float getValue(const ParamTree& values, int id);
 bool getBoolValue(const ParamTree& values, int id);
 int getIntValue(const ParamTree& values, int id);
 
+// The values text a host starts with: one "param" child per described
+// parameter that has a "value", holding its "id" and that value.
+ParamTree valuesFromDescription(const ParamTree& description);
+
 // ---- change texts --------------------------------------------------------------
 
 // The first "param" child whose "id" is `id`, appended when there is none.

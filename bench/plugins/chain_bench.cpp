@@ -46,15 +46,7 @@ VRPC::Message request(int32_t type, const std::vector<char>& payload)
 std::string defaultValuesText()
 {
     const auto setup = request(VRPC::M2S_ParamsSetup, VRPC::makeInt32Payload(1));
-    VRPC::ParamTree values;
-    for (const auto& [key, row] : VRPC::deserialize(VRPC::payloadText(setup.data)))
-        if (auto v = row.get_optional<std::string>("value")) {
-            VRPC::ParamTree entry;
-            entry.put("id", row.get<int>("id"));
-            entry.put("value", *v);
-            values.push_back({"param", entry});
-        }
-    return VRPC::serialize(values);
+    return VRPC::serialize(VRPC::valuesFromDescription(VRPC::deserialize(VRPC::payloadText(setup.data))));
 }
 
 } // namespace

@@ -71,23 +71,6 @@ VRPC::Message request(int32_t type, const std::vector<char>& payload)
     return reply;
 }
 
-// The values text a plug-in would send: every described parameter's value.
-ParamTree valuesFromDescription(const ParamTree& description)
-{
-    ParamTree values;
-    for (const auto& [key, row] : description) {
-        const auto id = row.get_optional<int>("id");
-        const auto value = row.get_optional<std::string>("value");
-        if (key != "param" || !id || !value)
-            continue;
-        ParamTree entry;
-        entry.put("id", *id);
-        entry.put("value", *value);
-        values.push_back({"param", entry});
-    }
-    return values;
-}
-
 void setValue(ParamTree& values, int id, const std::string& value)
 {
     VRPC::findOrAddParam(values, id).put("value", value);
@@ -144,7 +127,7 @@ int run(const Options& o)
         return 1;
     }
     const ParamTree description = VRPC::deserialize(VRPC::payloadText(setup.data));
-    ParamTree values = valuesFromDescription(description);
+    ParamTree values = VRPC::valuesFromDescription(description);
     if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width, picture.height)) {
         std::fprintf(stderr, "linecast-host: no preset named \"%s\"\n", o.preset.c_str());
         return 1;

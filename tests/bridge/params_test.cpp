@@ -134,3 +134,15 @@ TEST_F(ParamTexts, RepeatedChangesOfOneIdLeaveOneEntry)
               "param\n{\n    id 6\n    value true\n    force true\n}\n");
     EXPECT_EQ(&findOrAddParam(changes, 6), &changes.back().second);
 }
+
+TEST_F(ParamTexts, StartingValuesComeFromTheRowsThatHaveOne)
+{
+    ParamTree desc;
+    addStartGroupParam(desc, 100, "Pencil");
+    addSliderParam(desc, 2, "Radius", 50, 60, 0, 100, ParamSupervise);
+    addCheckboxParam(desc, 3, "Colour", false, true, 0);
+    addEndGroupParam(desc, 100);
+    EXPECT_EQ(serialize(valuesFromDescription(desc)),
+              "param\n{\n    id 2\n    value 60\n}\n"
+              "param\n{\n    id 3\n    value true\n}\n");
+}

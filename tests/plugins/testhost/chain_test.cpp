@@ -77,15 +77,7 @@ TEST_F(Chain, EightThreadsEachGetTheirOwnDrawing)
     ASSERT_EQ(setup.type, VRPC::S2M_ParamStr);
     const VRPC::ParamTree description = VRPC::deserialize(VRPC::payloadText(setup.data));
     ASSERT_FALSE(description.empty());
-    VRPC::ParamTree values;
-    for (const auto& [key, row] : description)
-        if (auto v = row.get_optional<std::string>("value")) {
-            VRPC::ParamTree entry;
-            entry.put("id", row.get<int>("id"));
-            entry.put("value", *v);
-            values.push_back({"param", entry});
-        }
-    const std::string text = VRPC::serialize(values);
+    const std::string text = VRPC::serialize(VRPC::valuesFromDescription(description));
 
     constexpr int kThreads = 8;
     std::vector<std::vector<char>> frames;
