@@ -1,6 +1,6 @@
 #include "engine/artistic/filter_artistic.h"
 
-#include "engine/artistic/planes.h"
+#include "engine/common/planes.h"
 #include "engine/artistic/post_process.h"
 #include "engine/artistic/strokes.h"
 #include "engine/common/gradients.h"

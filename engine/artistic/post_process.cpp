@@ -1,6 +1,6 @@
 #include "engine/artistic/post_process.h"
 
-#include "engine/artistic/planes.h"
+#include "engine/common/planes.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/noise_table.h"
 #include "engine/common/parallel.h"

@@ -1,4 +1,4 @@
-#include "engine/artistic/planes.h"
+#include "engine/common/planes.h"
 
 #include "engine/common/parallel.h"
 

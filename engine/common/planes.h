@@ -1,5 +1,5 @@
 #pragma once
-// Planes of the artistic engine: allocation, zero-filling and filling spread
+// Planes of the drawing engines: allocation, zero-filling and filling spread
 // over the worker pool, and row addressing of 8-bit frames.
 
 #include <cstddef>
