@@ -1,12 +1,12 @@
 #include "engine/artistic/filter_artistic.h"
 
 #include "engine/common/planes.h"
-#include "engine/artistic/post_process.h"
 #include "engine/artistic/strokes.h"
 #include "engine/common/gradients.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/lightness.h"
 #include "engine/common/parallel.h"
+#include "engine/common/post_process.h"
 #include "engine/common/progress_data.h"
 #include "engine/common/rescale.h"
 #include "engine/common/stage_timing.h"
@@ -358,11 +358,12 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
 
     if (p.postProcessing) {
         Detail::PostStageTimes times;
-        Detail::postProcess(w, h, p, source, sourceRowBytes, destination, destinationRowBytes,
+        const Detail::PostProcessSettings post{p.postBlur, p.blurEpsilon, p.postNoise, p.postContrast};
+        Detail::postProcess(w, h, post, source, sourceRowBytes, destination, destinationRowBytes,
                             &times);
-        rep.nanoseconds[ArtisticReport::PPInit] = times.init;
+        rep.nanoseconds[ArtisticReport::PPInit] = times.allocate + times.load;
         rep.nanoseconds[ArtisticReport::PPBlur] = times.blur;
-        rep.nanoseconds[ArtisticReport::PPInit2] = times.init2;
+        rep.nanoseconds[ArtisticReport::PPInit2] = times.reload;
         rep.nanoseconds[ArtisticReport::PPDo] = times.apply;
         clock.stamp(ArtisticReport::PP);
     }

@@ -43,21 +43,6 @@ float scaledByK(float value, double k) { return float(double(value) * k); }
 
 } // namespace
 
-namespace Detail {
-
-int32_t truncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
-
-} // namespace Detail
-
 void artisticWorkingSize(int width, int height, float simplicity, int& workingWidth,
                          int& workingHeight)
 {

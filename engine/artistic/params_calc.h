@@ -4,6 +4,8 @@
 // Every length in the record is already in pixels of the working image, so
 // that a frame looks alike at every preview resolution.
 
+#include "engine/common/numbers.h"
+
 #include <cstdint>
 
 namespace Norvo {
@@ -86,10 +88,5 @@ void artisticWorkingSize(int width, int height, float simplicity, int& workingWi
 // positive counts as 1. Values that would leave the integer range saturate.
 InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticSettings& settings,
                                                   const ArtisticFrame& frame);
-
-namespace Detail {
-// Truncation toward zero into int32, saturating; not-a-number gives 0.
-int32_t truncToInt(double value);
-} // namespace Detail
 
 } // namespace Norvo

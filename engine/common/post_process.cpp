@@ -1,9 +1,10 @@
-#include "engine/artistic/post_process.h"
+#include "engine/common/post_process.h"
 
-#include "engine/common/planes.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/noise_table.h"
+#include "engine/common/numbers.h"
 #include "engine/common/parallel.h"
+#include "engine/common/planes.h"
 #include "kernel/jobs_pool.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ inline float within255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
 
 } // namespace
 
-void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsigned char* source,
+void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char* source,
                  int sourceRowBytes, unsigned char* destination, int destinationRowBytes,
                  PostStageTimes* times)
 {
@@ -44,6 +45,7 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
     float* pp[15];
     for (int i = 0; i < 15; ++i)
         pp[i] = block.get() + std::size_t(i) * plane;
+    const int64_t allocateTime = since(last);
 
     auto loadSource = [&] {
         parallelRows(0, h, [&](unsigned y0, unsigned y1) {
@@ -59,14 +61,14 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
         });
     };
     loadSource();
-    const int64_t initTime = since(last);
+    const int64_t loadTime = since(last);
 
     // Each blur spreads over all workers by itself; the three run side by side.
-    const int radius = truncToInt(p.postBlur);
+    const int radius = truncToInt(p.blurRadius);
     std::function<void()> blurs[3];
     for (int k = 0; k < 3; ++k)
         blurs[k] = [&, k] {
-            FastSmartBluringMono(w, h, radius, p.blurEpsilon, pp[9 + k], pp[12 + k], pp[3 * k],
+            FastSmartBluringMono(w, h, radius, p.epsilon, pp[9 + k], pp[12 + k], pp[3 * k],
                                  pp[3 * k + 1], pp[3 * k + 2]);
         };
     JobsPool::runTasks(blurs, 3);
@@ -74,12 +76,12 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
 
     // The blurs left their inputs divided by 255.
     loadSource();
-    const int64_t init2Time = since(last);
+    const int64_t reloadTime = since(last);
 
     const float* noise = nullptr;
-    if (p.postNoise > 0.0f)
+    if (p.noise > 0.0f)
         noise = NoiseTable::instance().ensure(3 * uint64_t(plane));
-    const float lo = p.postContrast * 255.0f * 0.5f;
+    const float lo = p.contrast * 255.0f * 0.5f;
     const float hi = 255.0f - lo;
     const float gain = 255.0f / (255.0f - 2.0f * lo);
     parallelRows(0, h, [&](unsigned y0, unsigned y1) {
@@ -99,7 +101,7 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
                 if (noise) {
                     const float* nz = noise + 3 * i0 + k;
                     for (int x = 0; x < w; ++x) {
-                        const float b = within255(blur[x] + p.postNoise * nz[3 * x]);
+                        const float b = within255(blur[x] + p.noise * nz[3 * x]);
                         const float dodge = src[x] / b * 255.0f; // used only where b > src
                         r[x] = b > src[x] ? dodge : 255.0f;
                     }
@@ -126,7 +128,7 @@ void postProcess(int w, int h, const InklineArtistic_paramsCalc& p, const unsign
     });
     const int64_t applyTime = since(last);
     if (times)
-        *times = PostStageTimes{initTime, blurTime, init2Time, applyTime};
+        *times = PostStageTimes{allocateTime, loadTime, blurTime, reloadTime, applyTime};
 }
 
 } // namespace Norvo::Detail
