@@ -56,6 +56,17 @@ void removeSharedFiles(const std::string& base)
     }
 }
 
+// Whether the child of a made connection has ended: the started child is
+// gone, or, when the handshake named another process, that one is.
+bool childGone()
+{
+    if (auto& child = state().thunkChild)
+        return !child->running();
+    const VRPC::BrokerHandle* h = VRPC::brokerHandle();
+    const int64_t peer = h && h->p ? h->p->peerProcess() : 0;
+    return peer <= 0 || !Platform::processAlive(peer);
+}
+
 } // namespace
 
 void setPluginIdentity(const PluginIdentity& identity)
@@ -296,6 +307,19 @@ void closeConnection()
     s.baseName.clear(); // a later connect makes a new name
     s.tried = false;
     s.connected = false;
+}
+
+bool connectionForRequest()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    ConnectionState& s = state();
+    if (!s.tried)
+        return initConnection();
+    if (!s.connected || !childGone())
+        return s.connected;
+    VRPC::warnLog("The filter application has ended; starting it again\n");
+    closeConnection();
+    return initConnection();
 }
 
 void onSlaveMessage(VRPC::Message& message)

@@ -77,6 +77,14 @@ bool initConnection();
 // Asks the child to quit, shuts the bridge, ends the child and removes the
 // shared files. Never blocks for long. Harmless when repeated.
 void closeConnection();
+// The connection for the next request; call it once before each request.
+// Connects when no attempt has finished. When the child of a made connection
+// has ended since, closes that connection and connects anew (a new child,
+// bridge and base name), at most once per call, so a child that dies at once
+// is not started again and again. Otherwise the remembered result: a failed
+// attempt stays failed. True when the bridge can be used. Throws what
+// initConnection() throws.
+bool connectionForRequest();
 // The master broker's callback: every message that answers no request.
 void onSlaveMessage(VRPC::Message& message);
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 
@@ -258,4 +259,42 @@ TEST_F(Connection, MissingChildApplicationIsNamedInTheError)
     // Not remembered as tried: with the application back, the next attempt connects.
     setPluginIdentity({"com.norvo.test.plugin", "FakeChild"});
     EXPECT_TRUE(initConnection());
+}
+
+TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
+{
+    EXPECT_TRUE(connectionForRequest()); // no attempt yet: connects
+    const int first = childProcessId();
+    ASSERT_GT(first, 0);
+    const std::string firstBase = VRPC::brokerHandle()->p->baseName();
+    EXPECT_TRUE(connectionForRequest()); // the child runs: nothing changes
+    EXPECT_EQ(childProcessId(), first);
+
+    ::kill(first, SIGKILL);
+    for (int i = 0; i < 1000 && childIsRunning(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(childIsRunning());
+    EXPECT_TRUE(connectionForRequest());
+    const int second = childProcessId();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_NE(VRPC::brokerHandle()->p->baseName(), firstBase);
+    EXPECT_FALSE(fs::exists(firstBase + "_m2s")) << "the dead connection's files stay";
+    EXPECT_EQ(leftovers().size(), 3u);
+    const std::vector<char> payload = {'o', 'k'};
+    EXPECT_EQ(request(payload).data, payload);
+    EXPECT_TRUE(connectionForRequest());
+    EXPECT_EQ(childProcessId(), second) << "started again without a death";
+    EXPECT_TRUE(vanishes(first));
+}
+
+TEST_F(Connection, RequestAfterAFailedConnectDoesNotTryAgain)
+{
+    mode("silent");
+    connectionTimeouts().handshakeSeconds = 1;
+    EXPECT_FALSE(initConnection());
+    mode("pid8");
+    EXPECT_FALSE(connectionForRequest());
+    EXPECT_EQ(childProcessId(), 0);
+    EXPECT_EQ(VRPC::brokerHandle(), nullptr);
 }
