@@ -1,14 +1,25 @@
 #include "engine/common/noise_table.h"
 
+#include "engine/common/parallel.h"
+
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace Norvo {
 
-NoiseTable::NoiseTable(std::uint64_t reservedValues)
-    : device_("/dev/urandom"), engine_(device_()), distribution_(0.0f, 2.0f)
+namespace {
+
+std::uint64_t wholeBlocks(std::uint64_t values)
 {
-    capacity_ = std::max<std::uint64_t>(reservedValues, 1);
+    return (values + NoiseTable::kBlockValues - 1) / NoiseTable::kBlockValues * NoiseTable::kBlockValues;
+}
+
+} // namespace
+
+NoiseTable::NoiseTable(std::uint64_t reservedValues) : seed_(std::random_device("/dev/urandom")())
+{
+    capacity_ = wholeBlocks(std::max<std::uint64_t>(reservedValues, 1));
     blocks_.emplace_back(new float[capacity_]);
     data_.store(blocks_.back().get(), std::memory_order_release);
 }
@@ -36,29 +47,44 @@ void NoiseTable::grow(std::uint64_t count)
     if (size >= count)
         return;
     float* values = blocks_.back().get();
-    if (count > capacity_) {
+    const std::uint64_t drawTo = std::max(drawn_, wholeBlocks(count));
+    if (drawTo > capacity_) {
         // Readers may still hold the current block: copy into a larger one
         // and keep the old one alive until the table goes.
-        const std::uint64_t capacity = std::max(count, capacity_ * 2);
+        const std::uint64_t capacity = std::max(drawTo, capacity_ * 2);
         std::unique_ptr<float[]> block(new float[capacity]);
-        std::memcpy(block.get(), values, size * sizeof(float));
+        std::memcpy(block.get(), values, drawn_ * sizeof(float));
         values = block.get();
         blocks_.push_back(std::move(block));
         capacity_ = capacity;
     }
-    for (std::uint64_t i = size; i < count; ++i)
-        values[i] = distribution_(engine_);
+    drawBlocks(values, drawn_ / kBlockValues, drawTo / kBlockValues);
+    drawn_ = drawTo;
     // The block first, then the size: a reader that sees the new size also
     // sees a block that holds that many values.
     data_.store(values, std::memory_order_release);
     size_.store(count, std::memory_order_release);
 }
 
+void NoiseTable::drawBlocks(float* values, std::uint64_t first, std::uint64_t end) const
+{
+    Detail::parallelRows(0, int(end - first), [&](unsigned a, unsigned b) {
+        for (std::uint64_t block = first + a; block < first + b; ++block) {
+            std::seed_seq seeds{seed_, std::uint32_t(block), std::uint32_t(block >> 32)};
+            std::mt19937 engine(seeds);
+            std::normal_distribution<float> distribution(0.0f, 2.0f);
+            float* out = values + block * kBlockValues;
+            for (std::uint64_t i = 0; i < kBlockValues; ++i)
+                out[i] = distribution(engine);
+        }
+    });
+}
+
 void NoiseTable::seedForTesting(std::uint32_t seed)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    engine_.seed(seed);
-    distribution_.reset();
+    seed_ = seed;
+    drawn_ = 0;
     size_.store(0, std::memory_order_release);
 }
 

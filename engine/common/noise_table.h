@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <vector>
 
 namespace Norvo {
@@ -15,6 +14,12 @@ namespace Norvo {
 // one process sees the same noise at the same index. Pixel i of a frame uses
 // the values 3i, 3i+1 and 3i+2.
 //
+// The values come in blocks of kBlockValues, block b drawn from a generator
+// of its own seeded with the table's seed and b, so that growth fills its
+// blocks on all the pool's threads: the first frame of a process does not
+// wait for one thread to draw a whole frame's noise. A block is drawn whole;
+// the values are the same however the table grew.
+//
 // Readers index the values without a lock. The values a reader was promised
 // never move and are never freed while the table lives: growth within the
 // reserved capacity appends in place, and growth past it copies the values
@@ -23,6 +28,7 @@ class NoiseTable {
 public:
     // Enough for frames of 37,380,000 pixels.
     static constexpr std::uint64_t kReservedValues = 112140000;
+    static constexpr std::uint64_t kBlockValues = std::uint64_t(1) << 16;
 
     // A table seeded from the system's random device, with room reserved for
     // `reservedValues` values (the address space only; pages are touched as
@@ -51,13 +57,13 @@ public:
 
 private:
     void grow(std::uint64_t count);
+    void drawBlocks(float* values, std::uint64_t first, std::uint64_t end) const;
 
     std::mutex mutex_;
-    std::random_device device_;
-    std::mt19937 engine_;
-    std::normal_distribution<float> distribution_;
+    std::uint32_t seed_;
     std::vector<std::unique_ptr<float[]>> blocks_; // the last one is current
-    std::uint64_t capacity_ = 0;                   // of the current block
+    std::uint64_t capacity_ = 0;                   // of the current block, whole blocks
+    std::uint64_t drawn_ = 0;                      // values drawn: whole blocks
     std::atomic<const float*> data_{nullptr};
     std::atomic<std::uint64_t> size_{0};
 };

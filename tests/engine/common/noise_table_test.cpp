@@ -29,6 +29,22 @@ TEST(NoiseTable, SameSeedSameValuesAndGrowthKeepsThePrefix)
     EXPECT_NE(values(b.ensure(100), 100), small);
 }
 
+TEST(NoiseTable, ValuesDoNotDependOnHowTheTableGrewAcrossBlocks)
+{
+    // Blocks are drawn on the pool's threads; steps that end inside a block,
+    // on a block's end and past the reserved room give the values of one
+    // big step.
+    const std::uint64_t block = NoiseTable::kBlockValues;
+    const std::uint64_t total = 5 * block + 17;
+    NoiseTable stepwise(block), atOnce(total);
+    stepwise.seedForTesting(5);
+    atOnce.seedForTesting(5);
+    for (std::uint64_t count : {std::uint64_t(10), block - 1, block, 2 * block + 3, total})
+        stepwise.ensure(count);
+    EXPECT_EQ(stepwise.size(), total);
+    EXPECT_EQ(values(stepwise.data(), total), values(atOnce.ensure(total), total));
+}
+
 TEST(NoiseTable, AskingForNoMoreDrawsNothing)
 {
     NoiseTable t(1000);
