@@ -63,12 +63,14 @@ const Params::ValueSet<ArtisticParamValues>& artisticValueSet()
         &kTable,
         artisticSlots(),
         {2, 3, 6, 7, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23, 26, 27, 28, 29},
-        ArtisticParamValues{},
+        Params::tableDefaults(kTable, artisticSlots()),
         &fillParamValues,
         &sameParams,
     };
     return set;
 }
+
+const ArtisticParamValues& artisticDefaults() { return artisticValueSet().defaults; }
 
 QString paramName(int id) { return Params::paramName(kTable, id); }
 std::string paramLabelUtf8(int id) { return Params::paramLabelUtf8(kTable, id); }

@@ -24,6 +24,8 @@ constexpr int kPresetParamId = 31;
 const Params::ParamTable& artisticTable();
 // What the preset logic knows of the set.
 const Params::ValueSet<ArtisticParamValues>& artisticValueSet();
+// The built-in defaults: the table's defaults in every parameter slot.
+const ArtisticParamValues& artisticDefaults();
 
 QString paramName(int id);
 std::string paramLabelUtf8(int id);

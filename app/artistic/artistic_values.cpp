@@ -26,11 +26,12 @@ const Params::ValueSlots<V>& artisticSlots()
 void fillParamValues(V& values, const VRPC::ParamTree& tree)
 {
     Params::fillSlots(values, tree, artisticSlots());
-    values.fixed5 = 25;
-    values.fixed9 = 0;
-    values.fixed14 = 20;
-    values.fixed19 = 25;
-    values.fixed24 = 3;
+    const V fixed;
+    values.fixed5 = fixed.fixed5;
+    values.fixed9 = fixed.fixed9;
+    values.fixed14 = fixed.fixed14;
+    values.fixed19 = fixed.fixed19;
+    values.fixed24 = fixed.fixed24;
 }
 
 bool setParamFromPresetValue(V& values, int id, std::string_view text)

@@ -1,5 +1,6 @@
 #include "app/artistic/render_job.h"
 
+#include "app/artistic/artistic_params.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/params.h"
@@ -39,32 +40,6 @@ int32_t RenderReply::status() const { return VRPC::readInt32(data()); }
 
 // ---- the job -----------------------------------------------------------------
 
-ArtisticSettings engineSettings(const ArtisticParamValues& v)
-{
-    ArtisticSettings s;
-    s.preBlur = v.preBlur;
-    s.preBlurRadius = v.preBlurRadius;
-    s.blackWhite = v.blackWhite;
-    s.simplicity = v.simplicity;
-    s.strokeCount = v.strokeCount;
-    s.maxStrokeLength = v.maxStrokeLength;
-    s.strokeWidth = v.strokeWidth;
-    s.strokeLightness = v.strokeLightness;
-    s.accuracy = v.accuracy;
-    s.angle = v.angle;
-    s.grade = v.grade;
-    s.edgeStrokeCount = v.edgeStrokeCount;
-    s.edgeWidth = v.edgeWidth;
-    s.edgeAccuracy = v.edgeAccuracy;
-    s.edgeLightness = v.edgeLightness;
-    s.edgeLevel = v.edgeLevel;
-    s.postProcessing = v.postProcessing;
-    s.postBlur = v.postBlur;
-    s.postNoise = v.postNoise;
-    s.postContrast = v.postContrast;
-    return s;
-}
-
 namespace {
 
 RenderReply draw(const VRPC::RenderRequestView& request)
@@ -76,7 +51,7 @@ RenderReply draw(const VRPC::RenderRequestView& request)
                    h.scaleYDen);
     VRPC::traceLog("params:\n%s\n", text.c_str());
 
-    ArtisticParamValues values;
+    ArtisticParamValues values = artisticDefaults();
     fillParamValues(values, VRPC::deserialize(text));
 
     ArtisticFrame frame;
@@ -86,7 +61,7 @@ RenderReply draw(const VRPC::RenderRequestView& request)
     frame.scaleXDen = static_cast<uint32_t>(h.scaleXDen);
     frame.scaleYNum = h.scaleYNum;
     frame.scaleYDen = static_cast<uint32_t>(h.scaleYDen);
-    const InklineArtistic_paramsCalc params = makeArtisticParamsCalc(engineSettings(values), frame);
+    const InklineArtistic_paramsCalc params = makeArtisticParamsCalc(values, frame);
 
     // The request is checked: rows × row bytes lies within its payload.
     const int rowBytes = static_cast<int>(request.rowBytes);

@@ -4,9 +4,7 @@
 // artistic application installs vrpc_renderer as its FilterStyle's renderer;
 // the dispatcher runs it on a thread of its own for every render request.
 
-#include "app/artistic/artistic_values.h"
 #include "bridge/message.h"
-#include "engine/artistic/params_calc.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +12,6 @@
 #include <vector>
 
 namespace Norvo::Artistic {
-
-// The engine's settings from the parameter values.
-ArtisticSettings engineSettings(const ArtisticParamValues& values);
 
 // An S2M_Rendered payload: the status, a reserved word and, for RenderOk,
 // the drawn pixels in the request's layout.

@@ -18,7 +18,9 @@ enum class ParamKind { Combobox, StartGroup, EndGroup, Checkbox, Slider, Angle }
 
 // One row of a set. `name` is the translation key (QT_TRANSLATE_NOOP), null
 // for a group end. `min`/`max` bound a slider (the angle's row holds 0..360);
-// `def` is a slider's or angle's default, 1 or 0 for a checkbox.
+// `def` is a slider's or angle's default, 1 or 0 for a checkbox. The rows are
+// the one place a default is written: the set's values record takes its
+// defaults from them (tableDefaults in presets.h).
 struct ParamSpec {
     int id;
     ParamKind kind;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,33 @@ struct Preset {
 template <class Values>
 using PresetList = std::vector<Preset<Values>>;
 
+// A set's defaults: a record (its members that belong to no parameter as
+// the record type makes them) with every slot set to the default of its row
+// in the description table, a checkbox's 1 as true, a number truncated.
+// Throws std::logic_error for a slot without a row.
+template <class Values>
+Values tableDefaults(const ParamTable& table, const ValueSlots<Values>& slotTable)
+{
+    Values values{};
+    for (const auto& slot : slotTable) {
+        const ParamSpec* row = table.find(slot.id);
+        if (!row)
+            throw std::logic_error("a value slot without a description row");
+        if (slot.flag)
+            values.*slot.flag = row->def != 0.0f;
+        else
+            values.*slot.number = static_cast<int32_t>(row->def);
+    }
+    return values;
+}
+
 // What the preset logic needs to know about a parameter set.
 template <class Values>
 struct ValueSet {
     const ParamTable* table;
     ValueSlots<Values> slotTable;     // the values text's parameters, in reading order
     std::vector<int> presetWriteOrder; // the ids written when a preset is chosen
-    Values defaults;
+    Values defaults;                  // tableDefaults of the table and the slots
     // The set's reading of a values tree into a record holding the defaults.
     void (*fill)(Values&, const VRPC::ParamTree&);
     bool (*same)(const Values&, const Values&);

@@ -5,7 +5,7 @@
 //
 //   chain_bench [--size 1920x1080] [--frames 10] [--image picture]
 
-#include "app/artistic/artistic_values.h"
+#include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"
@@ -68,11 +68,10 @@ int main(int argc, char** argv)
     const Test::ArgbFrame source = Test::loadArgbFrame(image, width, height);
 
     // The engine alone, in this process.
-    Artistic::ArtisticParamValues defaults;
     ArtisticFrame frame;
     frame.width = width;
     frame.height = height;
-    const auto params = makeArtisticParamsCalc(Artistic::engineSettings(defaults), frame);
+    const auto params = makeArtisticParamsCalc(Artistic::artisticDefaults(), frame);
     std::vector<unsigned char> drawn(source.pixels.size());
     std::vector<double> engineMs;
     for (int i = 0; i <= frames; ++i) {

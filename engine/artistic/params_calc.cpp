@@ -55,7 +55,7 @@ void artisticWorkingSize(int width, int height, float simplicity, int& workingWi
     workingHeight = Detail::truncToInt(float(height) / simplicity);
 }
 
-InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticSettings& v,
+InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticParamValues& v,
                                                   const ArtisticFrame& frame)
 {
     const int width = std::max(frame.width, 0);

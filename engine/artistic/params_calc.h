@@ -1,39 +1,55 @@
 #pragma once
 // The artistic engine's parameter record and how it is derived, once per
-// frame, from the user's settings and the frame's size and sample ratios.
+// frame, from the parameter values and the frame's size and sample ratios.
 // Every length in the record is already in pixels of the working image, so
 // that a frame looks alike at every preview resolution.
 
 #include "engine/common/numbers.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Norvo {
 
-// The artistic settings in slider units (degrees for the angle), as the
-// parameter set publishes them.
-struct ArtisticSettings {
-    bool preBlur = true;        // "Pre-Blur Image"
-    int preBlurRadius = 3;      // "Radius"
-    bool blackWhite = false;    // "Black & White"
-    int simplicity = 50;        // "Simplicity", 0..100
-    int strokeCount = 50;       // "Number of Strokes"
-    int maxStrokeLength = 100;  // "Max Stroke Lenght"
-    int strokeWidth = 50;       // "Stroke Width"
-    int strokeLightness = 60;   // "Stroke Lightness"
-    int accuracy = 70;          // "Accuracy"
-    int angle = 45;             // "Angle"
-    int grade = 90;             // "Grade"
-    int edgeStrokeCount = 13;   // "Edge Strokes"
-    int edgeWidth = 60;         // "Edge Width"
-    int edgeAccuracy = 50;      // "Edge Accuracy"
-    int edgeLightness = 70;     // "Edge Ligthness"
-    int edgeLevel = 10;         // "Edge Level"
-    bool postProcessing = true; // "PostProcessing"
-    int postBlur = 40;          // "Post-Blur"
-    int postNoise = 16;         // "Post-Noise"
-    int postContrast = 15;      // "Post-Contrast"
+// The artistic parameter values by id, in slider units (degrees for the
+// angle): what the render job reads from a values text and what a preset
+// holds for each frame-size class, in 28 four-byte slots. The fixed members
+// belong to no parameter: every record holds the same values there, which
+// count only when two records are compared; the derivation reads none of
+// them. A record made here holds 0 or false in every parameter; the
+// parameter set's defaults come from its description table.
+struct ArtisticParamValues {
+    int32_t fixed1 = 6;
+    int32_t fixed2 = 15;
+    int32_t fixed3 = 38;
+    bool blackWhite{};          // id 6 "Black & White"
+    int32_t fixed5 = 25;
+    int32_t accuracy{};         // id 14 "Accuracy"
+    int32_t edgeAccuracy{};     // id 21 "Edge Accuracy"
+    int32_t maxStrokeLength{};  // id 11 "Max Stroke Lenght"
+    int32_t fixed9 = 0;
+    int32_t strokeWidth{};      // id 12 "Stroke Width"
+    int32_t edgeWidth{};        // id 20 "Edge Width"
+    int32_t strokeLightness{};  // id 13 "Stroke Lightness"
+    int32_t edgeLightness{};    // id 22 "Edge Ligthness"
+    int32_t fixed14 = 20;
+    int32_t strokeCount{};      // id 10 "Number of Strokes"
+    int32_t edgeStrokeCount{};  // id 19 "Edge Strokes"
+    int32_t angle{};            // id 15 "Angle"
+    int32_t edgeLevel{};        // id 23 "Edge Level"
+    int32_t fixed19 = 25;
+    int32_t grade{};            // id 16 "Grade"
+    int32_t simplicity{};       // id 7 "Simplicity", 0..100
+    bool preBlur{};             // id 2 "Pre-Blur Image"
+    int32_t preBlurRadius{};    // id 3 "Radius"
+    int32_t fixed24 = 3;
+    bool postProcessing{};      // id 26 "PostProcessing"
+    int32_t postBlur{};         // id 27 "Post-Blur"
+    int32_t postNoise{};        // id 28 "Post-Noise"
+    int32_t postContrast{};     // id 29 "Post-Contrast"
 };
+static_assert(sizeof(ArtisticParamValues) == 28 * 4, "28 four-byte slots");
+static_assert(std::is_trivially_copyable_v<ArtisticParamValues>);
 
 // The frame as the host sends it: its size and the ratio of its resolution
 // to the full resolution (1/2 for a half-resolution preview) per axis.
@@ -86,7 +102,7 @@ void artisticWorkingSize(int width, int height, float simplicity, int& workingWi
 // The record for one frame. Simplicity is taken within 0..100, so the
 // working image is never larger than the frame; a sample ratio that is not
 // positive counts as 1. Values that would leave the integer range saturate.
-InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticSettings& settings,
+InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticParamValues& values,
                                                   const ArtisticFrame& frame);
 
 } // namespace Norvo

@@ -16,6 +16,7 @@
 // resident size just before the frame (the frame's own planes; the frames,
 // the noise table and the pool already exist then).
 
+#include "app/artistic/artistic_params.h"
 #include "engine/artistic/filter_artistic.h"
 #include "kernel/jobs_pool.h"
 #include "tests/support/argb_frame.h"
@@ -95,7 +96,7 @@ int runOne(const Options& o, Size size, int threads)
     frame.width = size.width;
     frame.height = size.height;
     const Norvo::InklineArtistic_paramsCalc params =
-        Norvo::makeArtisticParamsCalc(Norvo::ArtisticSettings{}, frame);
+        Norvo::makeArtisticParamsCalc(Norvo::Artistic::artisticDefaults(), frame);
 
     auto draw = [&](ArtisticReport& report) {
         Norvo::FilterArtistic({size.width, size.height}, source.data(), source.rowBytes(),

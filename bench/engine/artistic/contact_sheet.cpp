@@ -112,8 +112,7 @@ int main(int argc, char** argv)
     frame.height = source.height;
     for (std::size_t i = 0; i < presets.size(); ++i) {
         const auto& preset = *presets[i];
-        const auto params = Norvo::makeArtisticParamsCalc(
-            Norvo::Artistic::engineSettings(preset.records[o.sizeClass]), frame);
+        const auto params = Norvo::makeArtisticParamsCalc(preset.records[o.sizeClass], frame);
         const auto start = std::chrono::steady_clock::now();
         Norvo::FilterArtistic({source.width, source.height}, source.data(), source.rowBytes(),
                               drawn.data(), source.rowBytes(), 0, params, nullptr);

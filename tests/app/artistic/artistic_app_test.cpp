@@ -30,7 +30,7 @@ TEST(ArtisticApplication, AnswersItsDescriptionAndPresetValues)
                                      [](const ArtisticPreset& p) { return p.name == "NORVO Inklinebook [B&W]"; });
     ASSERT_NE(preset, list.end());
     const int item = int(preset - list.begin()) + 2;
-    const std::string values = Support::valuesText(ArtisticParamValues{}, item);
+    const std::string values = Support::valuesText(artisticDefaults(), item);
 
     // The frame's size picks the record: 4K, HD, and the rest (the OpenFX
     // plug-in sends no size at all).
@@ -42,7 +42,7 @@ TEST(ArtisticApplication, AnswersItsDescriptionAndPresetValues)
         const VRPC::Message reply =
             master.request(VRPC::M2S_ParamChanged, VRPC::makeParamChanged(kPresetParamId, f.width, f.height, values));
         ASSERT_EQ(reply.type, VRPC::S2M_ParamChanges);
-        ArtisticParamValues written;
+        ArtisticParamValues written = artisticDefaults();
         fillParamValues(written, VRPC::deserialize(text(reply)));
         EXPECT_TRUE(sameParams(written, preset->records[f.record]));
     }

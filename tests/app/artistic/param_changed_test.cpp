@@ -14,7 +14,7 @@ namespace {
 
 ArtisticParamValues withWidth(int width)
 {
-    ArtisticParamValues v;
+    ArtisticParamValues v = artisticDefaults();
     v.strokeWidth = width;
     return v;
 }
@@ -77,18 +77,18 @@ TEST(ParamChanged, ChoosingAPresetWritesTheRecordOfTheSizeClass)
     } cases[] = {{0, 10}, {1, 11}, {2, 12}, {7, 12}, {-1, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizeClass);
-        expectForcedRecord(answer(31, ArtisticParamValues{}, 3, c.sizeClass), withWidth(c.width));
+        expectForcedRecord(answer(31, artisticDefaults(), 3, c.sizeClass), withWidth(c.width));
     }
 }
 
 TEST(ParamChanged, ChoiceFollowsTheValues)
 {
-    const ArtisticParamValues defaults;
+    const ArtisticParamValues defaults = artisticDefaults();
     ArtisticParamValues unmatched = withWidth(77);
     struct Case {
         const char* label;
         int changedId;
-        ArtisticParamValues values;
+        ArtisticParamValues values = artisticDefaults();
         int choice;
         int sizeClass;
         std::string expected;
@@ -125,7 +125,7 @@ TEST(ParamChanged, MissingValuesCountAsZero)
 
 TEST(UpdateUI, AnswersNoChange)
 {
-    EXPECT_EQ(vrpc_update_ui(Support::valuesText(ArtisticParamValues{}, 2)), "");
+    EXPECT_EQ(vrpc_update_ui(Support::valuesText(artisticDefaults(), 2)), "");
     EXPECT_EQ(vrpc_update_ui("{{{ not a values text"), "");
 }
 

@@ -63,13 +63,13 @@ TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
     ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Alpha", "Zeta"}));
     EXPECT_TRUE(reportedReadError());
 
-    const ArtisticParamValues defaults;
+    const ArtisticParamValues defaults = artisticDefaults();
     // "hd" is not "HD": the record of the smallest frames. A Param without a
     // Value changes nothing; "True" is not "true".
     const ArtisticPreset& alpha = presets[0];
     EXPECT_TRUE(sameParams(alpha.records[0], defaults));
     EXPECT_TRUE(sameParams(alpha.records[1], defaults));
-    ArtisticParamValues alphaSmall;
+    ArtisticParamValues alphaSmall = artisticDefaults();
     alphaSmall.strokeWidth = 20;
     alphaSmall.blackWhite = false;
     alphaSmall.postProcessing = false;
@@ -78,11 +78,11 @@ TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
     // Two elements of one name fill two records of one preset; a Param
     // outside any Preset and an unknown id are ignored.
     const ArtisticPreset& zeta = presets[1];
-    ArtisticParamValues zeta4k;
+    ArtisticParamValues zeta4k = artisticDefaults();
     zeta4k.preBlurRadius = 9;
     zeta4k.strokeWidth = 45;
     EXPECT_TRUE(sameParams(zeta.records[0], zeta4k));
-    ArtisticParamValues zetaHd;
+    ArtisticParamValues zetaHd = artisticDefaults();
     zetaHd.strokeWidth = 30;
     EXPECT_TRUE(sameParams(zeta.records[1], zetaHd));
     EXPECT_TRUE(sameParams(zeta.records[2], defaults));

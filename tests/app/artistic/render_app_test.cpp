@@ -2,6 +2,7 @@
 // artistic filter application and sends it the sample picture; the frame
 // comes back as the engine's pencil drawing.
 
+#include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "bridge/message.h"
 #include "engine/artistic/filter_artistic.h"
@@ -61,8 +62,8 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
 
     const Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
     const std::size_t bytes = source.pixels.size();
-    Artistic::ArtisticParamValues values; // the "Default" preset
-    values.postProcessing = false;        // no noise: the drawing can be compared
+    ArtisticParamValues values = Artistic::artisticDefaults(); // the "Default" preset
+    values.postProcessing = false; // no noise: the drawing can be compared
     VRPC::RenderHeader header;
     header.width = source.width;
     header.height = source.height;
@@ -81,7 +82,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
     ArtisticFrame frame;
     frame.width = source.width;
     frame.height = source.height;
-    const auto params = makeArtisticParamsCalc(Artistic::engineSettings(values), frame);
+    const auto params = makeArtisticParamsCalc(values, frame);
     ASSERT_TRUE(FilterArtistic({source.width, source.height}, source.data(), source.rowBytes(),
                                local.data(), source.rowBytes(), 0, params, nullptr));
 
@@ -101,7 +102,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
 
     // The default look, post-processing included.
     const auto withDefaults = VRPC::makeRenderRequest(
-        header, Artistic::Support::valuesText(Artistic::ArtisticParamValues{}, 2),
+        header, Artistic::Support::valuesText(Artistic::artisticDefaults(), 2),
         reinterpret_cast<const char*>(source.data()), bytes);
     const VRPC::Message again = master.request(VRPC::M2S_Render, withDefaults, 60);
     ASSERT_EQ(again.type, VRPC::S2M_Rendered);

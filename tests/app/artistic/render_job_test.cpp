@@ -2,6 +2,7 @@
 // every failure is answered with a non-zero status, and a valid request
 // comes back drawn with the settings of its parameter text.
 
+#include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "bridge/message.h"
 #include "test_support.h"
@@ -115,7 +116,7 @@ TEST_F(RenderJob, EmptyParameterTextDrawsNothing)
 
 TEST_F(RenderJob, DrawsWithTheValuesOfItsText)
 {
-    Artistic::ArtisticParamValues values;
+    ArtisticParamValues values = Artistic::artisticDefaults();
     values.blackWhite = true;
     const auto payload = request(40, 30, Artistic::Support::valuesText(values, 1));
     const RenderReply reply = renderReply(payload);
@@ -128,41 +129,6 @@ TEST_F(RenderJob, DrawsWithTheValuesOfItsText)
     }
     EXPECT_EQ(grey, 40 * 30) << "Black & White";
     EXPECT_GT(drawn, 0);
-}
-
-TEST_F(RenderJob, EngineSettingsFromTheValues)
-{
-    Artistic::ArtisticParamValues v;
-    int next = 1;
-    for (int32_t* slot : {&v.accuracy, &v.edgeAccuracy, &v.maxStrokeLength, &v.strokeWidth, &v.edgeWidth,
-                          &v.strokeLightness, &v.edgeLightness, &v.strokeCount, &v.edgeStrokeCount, &v.angle,
-                          &v.edgeLevel, &v.grade, &v.simplicity, &v.preBlurRadius, &v.postBlur, &v.postNoise,
-                          &v.postContrast})
-        *slot = 100 + next++;
-    v.blackWhite = true;
-    v.preBlur = false;
-    v.postProcessing = false;
-    const ArtisticSettings s = Artistic::engineSettings(v);
-    EXPECT_EQ(s.accuracy, v.accuracy);
-    EXPECT_EQ(s.edgeAccuracy, v.edgeAccuracy);
-    EXPECT_EQ(s.maxStrokeLength, v.maxStrokeLength);
-    EXPECT_EQ(s.strokeWidth, v.strokeWidth);
-    EXPECT_EQ(s.edgeWidth, v.edgeWidth);
-    EXPECT_EQ(s.strokeLightness, v.strokeLightness);
-    EXPECT_EQ(s.edgeLightness, v.edgeLightness);
-    EXPECT_EQ(s.strokeCount, v.strokeCount);
-    EXPECT_EQ(s.edgeStrokeCount, v.edgeStrokeCount);
-    EXPECT_EQ(s.angle, v.angle);
-    EXPECT_EQ(s.edgeLevel, v.edgeLevel);
-    EXPECT_EQ(s.grade, v.grade);
-    EXPECT_EQ(s.simplicity, v.simplicity);
-    EXPECT_EQ(s.preBlurRadius, v.preBlurRadius);
-    EXPECT_EQ(s.postBlur, v.postBlur);
-    EXPECT_EQ(s.postNoise, v.postNoise);
-    EXPECT_EQ(s.postContrast, v.postContrast);
-    EXPECT_TRUE(s.blackWhite);
-    EXPECT_FALSE(s.preBlur);
-    EXPECT_FALSE(s.postProcessing);
 }
 
 // ---- through the bridge, with the job in a peer process ---------------------------

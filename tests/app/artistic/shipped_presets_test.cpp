@@ -38,7 +38,7 @@ TEST(ShippedPresets, ListHoldsDefaultAndTheThirtyTwoLooksInOrder)
         names.push_back(p.name);
     EXPECT_EQ(names, expectedNames());
     for (const auto& record : list.at(0).records)
-        EXPECT_TRUE(sameParams(record, ArtisticParamValues{}));
+        EXPECT_TRUE(sameParams(record, artisticDefaults()));
 
     std::string items = "Custom";
     for (const auto& name : names)
@@ -113,7 +113,7 @@ TEST(ShippedPresets, NoTwoPresetsShareARecordOfOneSizeClass)
 
 TEST(ShippedPresets, InklinebookBlackAndWhiteAt4K)
 {
-    ArtisticParamValues expected;
+    ArtisticParamValues expected = artisticDefaults();
     const std::pair<int, const char*> values[] = {
         {2, "true"}, {3, "7"},   {6, "true"}, {7, "33"},  {10, "40"}, {11, "50"}, {12, "50"},
         {13, "60"},  {14, "40"}, {15, "45"},  {16, "90"}, {19, "40"}, {20, "50"}, {21, "75"},
@@ -130,12 +130,12 @@ TEST(ShippedPresets, InklinebookBlackAndWhiteAt4K)
 
     // Chosen in the combobox (item = index + 2) for a 4K frame, the same
     // values are written.
-    const std::string change = vrpc_param_changed(kPresetParamId, Support::valuesText(ArtisticParamValues{}, int(at) + 2), 0);
+    const std::string change = vrpc_param_changed(kPresetParamId, Support::valuesText(artisticDefaults(), int(at) + 2), 0);
     const VRPC::ParamTree tree = VRPC::deserialize(change);
     EXPECT_EQ(tree.size(), artisticSlots().size());
     for (const auto& entry : tree)
         EXPECT_TRUE(entry.second.get<bool>("force", false));
-    ArtisticParamValues written;
+    ArtisticParamValues written = artisticDefaults();
     fillParamValues(written, tree);
     EXPECT_TRUE(sameParams(written, expected));
 }

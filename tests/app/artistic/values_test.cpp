@@ -1,3 +1,4 @@
+#include "app/artistic/artistic_params.h"
 #include "app/artistic/artistic_values.h"
 #include "test_support.h"
 
@@ -13,6 +14,48 @@ namespace {
 std::string oneValue(int id, const std::string& value)
 {
     return "param\n{\n    id " + std::to_string(id) + "\n    value " + value + "\n}\n";
+}
+
+// The built-in defaults, slot by slot in the record's order (bools as 0/1).
+TEST(ArtisticDefaults, RecordHoldsTheBuiltInDefaults)
+{
+    const int32_t expected[28] = {6, 15, 38, 0, 25, 70, 50, 100, 0, 50, 60, 60, 70, 20,
+                                  50, 13, 45, 10, 25, 90, 50, 1, 3, 3, 1, 40, 16, 15};
+    unsigned char bytes[sizeof(ArtisticParamValues)];
+    std::memcpy(bytes, &artisticDefaults(), sizeof bytes);
+    for (std::size_t slot = 0; slot < 28; ++slot) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes + 4 * slot, 4);
+        if (slot == 3 || slot == 21 || slot == 24)
+            value = bytes[4 * slot]; // a bool: its padding holds no value
+        EXPECT_EQ(value, expected[slot]) << "slot " << slot + 1;
+    }
+}
+
+// Every slot belongs to an editable row of its kind and holds that row's
+// default; every editable row has a slot.
+TEST(ArtisticDefaults, SlotsMatchTheDescriptionTable)
+{
+    const Params::ParamTable& table = artisticTable();
+    const ArtisticParamValues& defaults = artisticDefaults();
+    for (const auto& slot : artisticSlots()) {
+        SCOPED_TRACE(slot.id);
+        const Params::ParamSpec* row = table.find(slot.id);
+        ASSERT_NE(row, nullptr);
+        if (slot.flag) {
+            EXPECT_EQ(row->kind, Params::ParamKind::Checkbox);
+            EXPECT_EQ(defaults.*slot.flag, row->def != 0.0f);
+        } else {
+            EXPECT_TRUE(row->kind == Params::ParamKind::Slider || row->kind == Params::ParamKind::Angle);
+            EXPECT_EQ(defaults.*slot.number, int32_t(row->def));
+        }
+    }
+    for (std::size_t i = 0; i < table.rowCount; ++i) {
+        const Params::ParamSpec& row = table.rows[i];
+        const bool editable = row.kind == Params::ParamKind::Checkbox || row.kind == Params::ParamKind::Slider
+                              || row.kind == Params::ParamKind::Angle;
+        EXPECT_EQ(Params::findSlot(artisticSlots(), row.id) != nullptr, editable) << row.id;
+    }
 }
 
 TEST(FillParamValues, ReadsEachValueAsItsSlotsType)
@@ -42,7 +85,7 @@ TEST(FillParamValues, ReadsEachValueAsItsSlotsType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Support::BridgeLogCapture log;
-        ArtisticParamValues values;
+        ArtisticParamValues values = artisticDefaults();
         fillParamValues(values, VRPC::deserialize(c.text));
         if (c.flag)
             EXPECT_EQ(values.*c.flag, c.expected != 0);
@@ -56,7 +99,7 @@ TEST(FillParamValues, ReadsEachValueAsItsSlotsType)
 
 TEST(FillParamValues, OverwritesEveryParameterAndResetsTheFixedSlots)
 {
-    ArtisticParamValues values;
+    ArtisticParamValues values = artisticDefaults();
     values.fixed1 = 1;
     values.fixed5 = 1;
     values.fixed9 = 1;
@@ -66,7 +109,7 @@ TEST(FillParamValues, OverwritesEveryParameterAndResetsTheFixedSlots)
     Support::BridgeLogCapture log;
     fillParamValues(values, VRPC::ParamTree());
 
-    ArtisticParamValues expected;
+    ArtisticParamValues expected = artisticDefaults();
     for (const auto& slot : artisticSlots()) {
         if (slot.flag)
             expected.*slot.flag = false;
@@ -97,7 +140,7 @@ TEST(SetParamFromPresetValue, ReadsPresetTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
-        ArtisticParamValues values;
+        ArtisticParamValues values = artisticDefaults();
         values.blackWhite = true;
         values.strokeWidth = 50;
         EXPECT_EQ(setParamFromPresetValue(values, c.id, c.text), c.known);
@@ -107,7 +150,7 @@ TEST(SetParamFromPresetValue, ReadsPresetTexts)
             }
         }
         if (!c.known) {
-            ArtisticParamValues unchanged;
+            ArtisticParamValues unchanged = artisticDefaults();
             unchanged.blackWhite = true;
             EXPECT_TRUE(sameParams(values, unchanged));
         }
@@ -116,7 +159,7 @@ TEST(SetParamFromPresetValue, ReadsPresetTexts)
 
 TEST(SameParams, ComparesEverySlotAndNoPadding)
 {
-    const ArtisticParamValues base;
+    const ArtisticParamValues base = artisticDefaults();
     unsigned char bytes[sizeof(ArtisticParamValues)];
     // Changing the first byte of any of the 28 slots breaks equality (a bool
     // slot flips between false and true).
@@ -124,7 +167,7 @@ TEST(SameParams, ComparesEverySlotAndNoPadding)
         SCOPED_TRACE(slot);
         std::memcpy(bytes, &base, sizeof bytes);
         bytes[slot * 4] ^= 1;
-        ArtisticParamValues changed;
+        ArtisticParamValues changed = artisticDefaults();
         std::memcpy(&changed, bytes, sizeof bytes);
         EXPECT_FALSE(sameParams(base, changed));
     }
@@ -132,7 +175,7 @@ TEST(SameParams, ComparesEverySlotAndNoPadding)
     std::memcpy(bytes, &base, sizeof bytes);
     for (std::size_t slot : {3u, 21u, 24u})
         std::memset(bytes + slot * 4 + 1, 0xA5, 3);
-    ArtisticParamValues padded;
+    ArtisticParamValues padded = artisticDefaults();
     std::memcpy(&padded, bytes, sizeof bytes);
     EXPECT_TRUE(sameParams(base, padded));
 }

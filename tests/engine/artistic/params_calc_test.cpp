@@ -1,6 +1,7 @@
-// The engine record derived from the settings and the frame: the values the
+// The engine record derived from the parameter values and the frame: the values the
 // drawing has always had, at full and preview resolution and at 4K.
 
+#include "app/artistic/artistic_params.h"
 #include "engine/artistic/params_calc.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 namespace {
 
 using Norvo::ArtisticFrame;
-using Norvo::ArtisticSettings;
+using Norvo::ArtisticParamValues;
 using Norvo::InklineArtistic_paramsCalc;
 using Norvo::makeArtisticParamsCalc;
 
@@ -51,7 +52,7 @@ TEST(ArtisticRecord, DefaultsPerFrame)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ArtisticSettings settings;
+        ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
         settings.simplicity = c.simplicity;
         const InklineArtistic_paramsCalc p = makeArtisticParamsCalc(settings, c.frame);
         EXPECT_EQ(p.transRadius, c.transRadius);
@@ -70,7 +71,7 @@ TEST(ArtisticRecord, DefaultsPerFrame)
 
 TEST(ArtisticRecord, FixedFieldsAndFactors)
 {
-    ArtisticSettings settings;
+    ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
     settings.accuracy = 40;
     settings.edgeAccuracy = 60;
     settings.strokeLightness = 25;
@@ -125,7 +126,7 @@ TEST(ArtisticRecord, StrokeCountsTruncateInSinglePrecision)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slider);
-        ArtisticSettings settings;
+        ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
         settings.simplicity = c.simplicity;
         settings.strokeCount = c.slider;
         settings.edgeStrokeCount = c.slider;
@@ -144,7 +145,7 @@ TEST(ArtisticRecord, WorkingSize)
         {1, 1, 50, 0, 0},           {2, 500, 50, 0, 200},        {3, 3, 100, 0, 0},
     };
     for (const auto& c : cases) {
-        ArtisticSettings settings;
+        ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
         settings.simplicity = c.simplicity;
         const InklineArtistic_paramsCalc p = makeArtisticParamsCalc(settings, frame(c.w, c.h));
         int ws = -1, hs = -1;
@@ -157,14 +158,14 @@ TEST(ArtisticRecord, WorkingSize)
 // Values no plug-in sends: the record stays usable.
 TEST(ArtisticRecord, OutOfRangeInputs)
 {
-    ArtisticSettings settings;
+    ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
     settings.simplicity = -40; // taken as 0: never a working image larger than the frame
     EXPECT_EQ(makeArtisticParamsCalc(settings, frame(640, 480)).simplicity, 1.0f);
     settings.simplicity = 400; // taken as 100
     EXPECT_EQ(makeArtisticParamsCalc(settings, frame(640, 480)).simplicity, 4.0f);
 
     // A ratio that is not positive counts as full resolution.
-    ArtisticSettings defaults;
+    ArtisticParamValues defaults = Norvo::Artistic::artisticDefaults();
     const auto full = makeArtisticParamsCalc(defaults, frame(1920, 1080));
     for (int num : {0, -1}) {
         const auto p = makeArtisticParamsCalc(defaults, frame(1920, 1080, num, 1));

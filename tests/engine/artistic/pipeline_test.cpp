@@ -25,21 +25,21 @@ using Norvo::Test::Frame;
 
 struct Setting {
     const char* name;
-    void (*apply)(ArtisticSettings&);
+    void (*apply)(ArtisticParamValues&);
 };
 
 const Setting kSettings[] = {
-    {"defaults", [](ArtisticSettings&) {}},
-    {"black and white", [](ArtisticSettings& s) { s.blackWhite = true; }},
-    {"black and white, no post-processing", [](ArtisticSettings& s) { s.blackWhite = true; s.postProcessing = false; }},
-    {"simplicity 0", [](ArtisticSettings& s) { s.simplicity = 0; }},
-    {"simplicity 100", [](ArtisticSettings& s) { s.simplicity = 100; }},
-    {"no pre-blur", [](ArtisticSettings& s) { s.preBlur = false; }},
-    {"grade 0", [](ArtisticSettings& s) { s.grade = 0; }},
-    {"grade 100", [](ArtisticSettings& s) { s.grade = 100; }},
-    {"every pixel an edge", [](ArtisticSettings& s) { s.edgeLevel = 0; s.edgeStrokeCount = 100; }},
-    {"long wide strokes", [](ArtisticSettings& s) { s.maxStrokeLength = 150; s.strokeWidth = 100; s.edgeWidth = 100; }},
-    {"strong contrast", [](ArtisticSettings& s) { s.postContrast = 100; s.postNoise = 50; }},
+    {"defaults", [](ArtisticParamValues&) {}},
+    {"black and white", [](ArtisticParamValues& s) { s.blackWhite = true; }},
+    {"black and white, no post-processing", [](ArtisticParamValues& s) { s.blackWhite = true; s.postProcessing = false; }},
+    {"simplicity 0", [](ArtisticParamValues& s) { s.simplicity = 0; }},
+    {"simplicity 100", [](ArtisticParamValues& s) { s.simplicity = 100; }},
+    {"no pre-blur", [](ArtisticParamValues& s) { s.preBlur = false; }},
+    {"grade 0", [](ArtisticParamValues& s) { s.grade = 0; }},
+    {"grade 100", [](ArtisticParamValues& s) { s.grade = 100; }},
+    {"every pixel an edge", [](ArtisticParamValues& s) { s.edgeLevel = 0; s.edgeStrokeCount = 100; }},
+    {"long wide strokes", [](ArtisticParamValues& s) { s.maxStrokeLength = 150; s.strokeWidth = 100; s.edgeWidth = 100; }},
+    {"strong contrast", [](ArtisticParamValues& s) { s.postContrast = 100; s.postNoise = 50; }},
 };
 
 bool whiteWithSourceAlpha(const Frame& source, const Frame& out)
@@ -58,7 +58,7 @@ TEST(ArtisticPipeline, InvariantsOverSettings)
     const Frame source = Norvo::Test::sceneFrame(97, 61, 12);
     for (const Setting& setting : kSettings) {
         SCOPED_TRACE(setting.name);
-        ArtisticSettings s;
+        ArtisticParamValues s = Norvo::Test::defaultValues();
         s.strokeCount = 100; // enough strokes for a frame this small
         setting.apply(s);
         const auto p = Norvo::Test::recordFor(s, source.width, source.height);
@@ -90,7 +90,7 @@ TEST(ArtisticPipeline, FramesWithoutAWorkingPixelStayWhite)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const Frame source = Norvo::Test::sceneFrame(c.w, c.h);
-        ArtisticSettings s;
+        ArtisticParamValues s = Norvo::Test::defaultValues();
         s.simplicity = c.simplicity;
         const auto p = Norvo::Test::recordFor(s, c.w, c.h);
         int ws = 0, hs = 0;
@@ -105,7 +105,7 @@ TEST(ArtisticPipeline, FramesWithoutAWorkingPixelStayWhite)
 
 TEST(ArtisticPipeline, EmptyFrameDrawsNothing)
 {
-    InklineArtistic_paramsCalc p = Norvo::Test::recordFor(ArtisticSettings{}, 0, 0);
+    InklineArtistic_paramsCalc p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), 0, 0);
     EXPECT_TRUE(FilterArtistic({0, 0}, nullptr, 0, nullptr, 0, 0, p, nullptr));
     EXPECT_TRUE(FilterArtistic({-3, 5}, nullptr, 0, nullptr, 0, 0, p, nullptr));
 }
@@ -117,24 +117,24 @@ TEST(ArtisticPipeline, DegenerateSettingsEnd)
     struct Case {
         const char* name;
         int w, h;
-        void (*apply)(ArtisticSettings&);
+        void (*apply)(ArtisticParamValues&);
         bool uniform;
     } const cases[] = {
-        {"stroke length 0", 40, 30, [](ArtisticSettings& s) { s.maxStrokeLength = 0; s.strokeCount = 100; }, false},
+        {"stroke length 0", 40, 30, [](ArtisticParamValues& s) { s.maxStrokeLength = 0; s.strokeCount = 100; }, false},
         {"stroke length 0, all best-of-candidates", 40, 30,
-         [](ArtisticSettings& s) { s.maxStrokeLength = 0; s.grade = 0; s.strokeCount = 100; }, false},
-        {"stroke length 0 on a tiny frame", 3, 2, [](ArtisticSettings& s) { s.maxStrokeLength = 0; s.simplicity = 0; s.grade = 0; }, false},
-        {"tiny frame", 4, 3, [](ArtisticSettings& s) { s.strokeCount = 100; s.edgeStrokeCount = 100; }, false},
-        {"one working pixel", 3, 3, [](ArtisticSettings& s) { s.simplicity = 50; s.grade = 0; s.strokeCount = 100; }, false},
-        {"one working row", 300, 3, [](ArtisticSettings& s) { s.simplicity = 0; s.edgeLevel = 0; s.edgeStrokeCount = 100; }, false},
-        {"uniform frame", 50, 40, [](ArtisticSettings& s) { s.strokeCount = 100; }, true},
-        {"uniform frame, edge level 0", 50, 40, [](ArtisticSettings& s) { s.edgeLevel = 0; s.edgeStrokeCount = 100; }, true},
+         [](ArtisticParamValues& s) { s.maxStrokeLength = 0; s.grade = 0; s.strokeCount = 100; }, false},
+        {"stroke length 0 on a tiny frame", 3, 2, [](ArtisticParamValues& s) { s.maxStrokeLength = 0; s.simplicity = 0; s.grade = 0; }, false},
+        {"tiny frame", 4, 3, [](ArtisticParamValues& s) { s.strokeCount = 100; s.edgeStrokeCount = 100; }, false},
+        {"one working pixel", 3, 3, [](ArtisticParamValues& s) { s.simplicity = 50; s.grade = 0; s.strokeCount = 100; }, false},
+        {"one working row", 300, 3, [](ArtisticParamValues& s) { s.simplicity = 0; s.edgeLevel = 0; s.edgeStrokeCount = 100; }, false},
+        {"uniform frame", 50, 40, [](ArtisticParamValues& s) { s.strokeCount = 100; }, true},
+        {"uniform frame, edge level 0", 50, 40, [](ArtisticParamValues& s) { s.edgeLevel = 0; s.edgeStrokeCount = 100; }, true},
         {"negative lengths and widths", 40, 30,
-         [](ArtisticSettings& s) { s.maxStrokeLength = -50; s.strokeWidth = -20; s.edgeWidth = -20; s.preBlurRadius = -3; }, false},
-        {"negative counts", 40, 30, [](ArtisticSettings& s) { s.strokeCount = -10; s.edgeStrokeCount = -10; }, false},
-        {"accuracy 0", 40, 30, [](ArtisticSettings& s) { s.accuracy = 0; s.edgeAccuracy = 0; s.grade = 0; s.strokeCount = 100; }, false},
-        {"post-blur beyond the frame", 40, 30, [](ArtisticSettings& s) { s.postBlur = 500; }, false},
-        {"post-blur 0, contrast 100", 40, 30, [](ArtisticSettings& s) { s.postBlur = 0; s.postContrast = 100; }, false},
+         [](ArtisticParamValues& s) { s.maxStrokeLength = -50; s.strokeWidth = -20; s.edgeWidth = -20; s.preBlurRadius = -3; }, false},
+        {"negative counts", 40, 30, [](ArtisticParamValues& s) { s.strokeCount = -10; s.edgeStrokeCount = -10; }, false},
+        {"accuracy 0", 40, 30, [](ArtisticParamValues& s) { s.accuracy = 0; s.edgeAccuracy = 0; s.grade = 0; s.strokeCount = 100; }, false},
+        {"post-blur beyond the frame", 40, 30, [](ArtisticParamValues& s) { s.postBlur = 500; }, false},
+        {"post-blur 0, contrast 100", 40, 30, [](ArtisticParamValues& s) { s.postBlur = 0; s.postContrast = 100; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +142,7 @@ TEST(ArtisticPipeline, DegenerateSettingsEnd)
         if (c.uniform)
             for (std::size_t i = 0; i < source.bytes.size(); ++i)
                 source.bytes[i] = i % 4 == 0 ? 255 : 90;
-        ArtisticSettings s;
+        ArtisticParamValues s = Norvo::Test::defaultValues();
         c.apply(s);
         const auto p = Norvo::Test::recordFor(s, c.w, c.h);
         Norvo::Test::withWatchdog(std::chrono::seconds(60), [&] {
@@ -155,7 +155,7 @@ TEST(ArtisticPipeline, DegenerateSettingsEnd)
 TEST(ArtisticPipeline, PostProcessingOffTakesNoTime)
 {
     const Frame source = Norvo::Test::sceneFrame(64, 48);
-    ArtisticSettings s;
+    ArtisticParamValues s = Norvo::Test::defaultValues();
     s.postProcessing = false;
     ArtisticReport report;
     Norvo::Test::drawFrame(source, Norvo::Test::recordFor(s, 64, 48), &report);
@@ -174,7 +174,7 @@ void captureDebug(QtMsgType type, const QMessageLogContext&, const QString& text
 TEST(ArtisticPipeline, TimingLineOnlyWhileTheSwitchIsOn)
 {
     const Frame source = Norvo::Test::sceneFrame(64, 48);
-    const auto p = Norvo::Test::recordFor(ArtisticSettings{}, 64, 48);
+    const auto p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), 64, 48);
     const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
     g_debugLines.clear();
     Norvo::Test::drawFrame(source, p);
@@ -202,7 +202,7 @@ TEST(ArtisticPipeline, NoiseOnlyWhenAsked)
     NoiseTable& table = NoiseTable::instance();
     const int side = int(std::sqrt(double(table.size()) / 3.0)) + 16;
     const Frame source = Norvo::Test::sceneFrame(side, side);
-    ArtisticSettings s;
+    ArtisticParamValues s = Norvo::Test::defaultValues();
     s.postNoise = 0;
     const uint64_t before = table.size();
     Norvo::Test::drawFrame(source, Norvo::Test::recordFor(s, side, side));
@@ -229,7 +229,7 @@ TEST(ArtisticPipeline, ACancelledRecordEndsTheDrawing)
 {
     const Frame source = Norvo::Test::sceneFrame(64, 48);
     Frame out(64, 48);
-    const auto p = Norvo::Test::recordFor(ArtisticSettings{}, 64, 48);
+    const auto p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), 64, 48);
     for (int after : {1, 3, 20}) {
         CancelAfter progress(after);
         EXPECT_FALSE(FilterArtistic({64, 48}, source.bytes.data(), source.rowBytes, out.bytes.data(),
@@ -254,7 +254,7 @@ TEST(ArtisticPipeline, SeveralFramesAtOnce)
     std::thread threads[3];
     for (int i = 0; i < 3; ++i)
         threads[i] = std::thread([&, i] {
-            ArtisticSettings s;
+            ArtisticParamValues s = Norvo::Test::defaultValues();
             s.strokeCount = 100;
             s.blackWhite = jobs[i].blackWhite;
             results[i] = Norvo::Test::drawFrame(sources[i], Norvo::Test::recordFor(s, jobs[i].w, jobs[i].h));

@@ -37,7 +37,7 @@ TEST(OneThread, DrawsExactlyTheStrokeTargets)
     ASSERT_TRUE(kOneThread);
     const Frame source = samplePicture();
     for (int grade : {90, 0, 100}) {
-        ArtisticSettings s;
+        ArtisticParamValues s = Norvo::Test::defaultValues();
         s.grade = grade;
         const auto p = Norvo::Test::recordFor(s, source.width, source.height);
         ArtisticReport report;
@@ -53,7 +53,7 @@ TEST(OneThread, RowLengthsDoNotChangeThePixels)
     const Frame packed = Norvo::Test::sceneFrame(83, 57);
     Frame padded = Norvo::Test::sceneFrame(83, 57, 28);
     for (const bool post : {false, true}) {
-        ArtisticSettings s;
+        ArtisticParamValues s = Norvo::Test::defaultValues();
         s.postProcessing = post;
         s.strokeCount = 100;
         const auto p = Norvo::Test::recordFor(s, 83, 57);
@@ -76,7 +76,7 @@ TEST(OneThread, RegressionPicture)
 {
     const Frame source = samplePicture();
     NoiseTable::instance().seedForTesting(20240611);
-    const auto p = Norvo::Test::recordFor(ArtisticSettings{}, source.width, source.height);
+    const auto p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), source.width, source.height);
     const Frame out = Norvo::Test::drawFrame(source, p);
     const QImage drawn = Norvo::Test::imageFromArgb(out.bytes.data(), out.width, out.height, out.rowBytes);
     const QString path = QStringLiteral(LINECAST_TEST_DATA "/coffee_default.png");
@@ -104,7 +104,7 @@ TEST(OneThread, RegressionPicture)
 TEST(OneThread, TheSameFrameDrawsTheSame)
 {
     const Frame source = Norvo::Test::sceneFrame(120, 80);
-    const auto p = Norvo::Test::recordFor(ArtisticSettings{}, 120, 80);
+    const auto p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), 120, 80);
     EXPECT_EQ(Norvo::Test::drawFrame(source, p).bytes, Norvo::Test::drawFrame(source, p).bytes);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Frames for the engine tests and how to draw them.
 
+#include "app/artistic/artistic_params.h"
 #include "engine/artistic/filter_artistic.h"
 
 #include <chrono>
@@ -55,7 +56,10 @@ inline Frame sceneFrame(int w, int h, int padding = 0)
     return f;
 }
 
-inline InklineArtistic_paramsCalc recordFor(const ArtisticSettings& s, int w, int h)
+// The parameter set's defaults, which a case changes where it needs.
+inline ArtisticParamValues defaultValues() { return Artistic::artisticDefaults(); }
+
+inline InklineArtistic_paramsCalc recordFor(const ArtisticParamValues& s, int w, int h)
 {
     ArtisticFrame frame;
     frame.width = w;
