@@ -1,0 +1,34 @@
+#include "requests.h"
+
+#include "bridge/broker.h"
+#include "bridge/pump.h"
+#include "plugins/master/connection.h"
+#include "platform/process.h"
+
+#include <mutex>
+#include <stdexcept>
+
+namespace Norvo::OFX {
+
+bool liveConnection()
+{
+    std::lock_guard<std::recursive_mutex> lock(Master::connectionMutex());
+    if (!Master::initConnection())
+        return false;
+    VRPC::BrokerHandle* handle = VRPC::brokerHandle();
+    return handle && handle->p && !VRPC::bridgeShutdown() &&
+           Platform::processAlive(handle->p->peerProcess());
+}
+
+VRPC::Message request(int32_t type, const void* data, std::size_t length)
+{
+    if (length > static_cast<std::size_t>(VRPC::kDataLimit))
+        throw std::length_error("request too big for the bridge");
+    VRPC::Message reply;
+    if (!liveConnection())
+        return reply;
+    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0);
+    return reply;
+}
+
+} // namespace Norvo::OFX

@@ -1,0 +1,26 @@
+#pragma once
+// Requests to the filter application from the OpenFX actions: each one goes
+// out only over a live connection and waits for its answer without a time
+// limit (the wait ends when the application answers, the bridge shuts or the
+// application's process is gone).
+
+#include "bridge/message.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Norvo::OFX {
+
+// True when the bridge is up and the filter application's process runs.
+bool liveConnection();
+
+// Sends one request and returns its reply; an empty reply (type Msg_None)
+// when there is no live connection or none came.
+VRPC::Message request(int32_t type, const void* data, std::size_t length);
+inline VRPC::Message request(int32_t type, const std::vector<char>& payload)
+{
+    return request(type, payload.data(), payload.size());
+}
+
+} // namespace Norvo::OFX
