@@ -13,7 +13,7 @@ using namespace Norvo::OFX::Api;
 
 namespace {
 
-TestHost* g_host = nullptr; // the host whose suites are being called
+std::atomic<TestHost*> g_host{nullptr}; // the host whose suites are being called
 
 // The images of the render running on this thread.
 struct RenderJob {
@@ -180,7 +180,7 @@ struct Suites {
             .defineDouble("OfxImagePropPixelAspectRatio", 1, {1.0});
         *image = props->handle();
         t_job->images.push_back(std::move(props));
-        ++g_host->imagesHeld_;
+        ++g_host.load()->imagesHeld_;
         return StatOK;
     }
     static OfxStatus clipReleaseImage(OfxPropertySetHandle image)
@@ -191,7 +191,7 @@ struct Suites {
         for (auto it = images.begin(); it != images.end(); ++it) {
             if ((*it)->handle() == image) {
                 images.erase(it);
-                --g_host->imagesHeld_;
+                --g_host.load()->imagesHeld_;
                 return StatOK;
             }
         }
@@ -296,10 +296,11 @@ struct Suites {
             p->integer = va_arg(args, int);
         }
         va_end(args);
-        ++g_host->pluginWrites_;
+        TestHost* host = g_host.load();
+        ++host->pluginWrites_;
         // As hosts do: the plug-in hears of its own write at once.
-        return g_host->notifyChanged(p->name, g_host->options_.pluginWritesAsUserEdits ? ChangeUserEdited
-                                                                                       : ChangePluginEdited);
+        return host->notifyChanged(p->name, host->options_.pluginWritesAsUserEdits ? ChangeUserEdited
+                                                                                   : ChangePluginEdited);
     }
     static OfxStatus paramSetValueAtTime(OfxParamHandle, OfxTime, ...) { return StatErrUnsupported; }
     static OfxStatus paramGetNumKeys(OfxParamHandle, unsigned int* n)
@@ -337,8 +338,9 @@ struct Suites {
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format ? format : "", args);
         va_end(args);
-        std::lock_guard<std::mutex> lock(g_host->messageMutex_);
-        g_host->messages_.push_back({type ? type : "", text});
+        TestHost* host = g_host.load();
+        std::lock_guard<std::mutex> lock(host->messageMutex_);
+        host->messages_.push_back({type ? type : "", text});
         return StatOK;
     }
 
@@ -357,7 +359,7 @@ struct Suites {
         };
         static const OfxMessageSuiteV1 messages = {message};
         static const int placeholder = 0; // suites this host offers but no test calls
-        if (!g_host || !name || version != 1 || g_host->options_.missingSuites.count(name))
+        if (!g_host.load() || !name || version != 1 || g_host.load()->options_.missingSuites.count(name))
             return nullptr;
         const std::string n = name;
         if (n == ImageEffectSuite)
@@ -399,8 +401,8 @@ TestHost::TestHost(HostOptions options) : options_(std::move(options))
 TestHost::~TestHost()
 {
     unloadBinary();
-    if (g_host == this)
-        g_host = nullptr;
+    TestHost* self = this;
+    g_host.compare_exchange_strong(self, nullptr);
 }
 
 std::string TestHost::codeFileOf(const std::string& bundle)
