@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace Norvo::OFX {
 namespace {
@@ -95,9 +96,16 @@ bool fillParamDefs(OfxImageEffectHandle effect)
     std::string text;
     {
         SpinGuard ask(g_requestGuard);
-        if (!liveConnection()) {
+        std::string why = "it is not running";
+        bool live = false;
+        try {
+            live = liveConnection();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!live) {
             reportError(effect, std::string("The filter application ") + kChildApplication +
-                                    " is not running: the effect's parameters cannot be described.");
+                                    " cannot describe the effect's parameters: " + why);
             return false;
         }
         const auto code = VRPC::makeInt32Payload(kOfxHostCode);

@@ -3,7 +3,6 @@
 #include "bridge/broker.h"
 #include "bridge/pump.h"
 #include "plugins/master/connection.h"
-#include "platform/process.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -13,11 +12,12 @@ namespace Norvo::OFX {
 bool liveConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(Master::connectionMutex());
-    if (!Master::initConnection())
+    // Connects when no attempt has finished yet, and starts the application
+    // again (once) when it ran and has ended since.
+    if (!Master::connectionForRequest())
         return false;
     VRPC::BrokerHandle* handle = VRPC::brokerHandle();
-    return handle && handle->p && !VRPC::bridgeShutdown() &&
-           Platform::processAlive(handle->p->peerProcess());
+    return handle && handle->p && !VRPC::bridgeShutdown();
 }
 
 VRPC::Message request(int32_t type, const void* data, std::size_t length)

@@ -12,7 +12,9 @@
 
 namespace Norvo::OFX {
 
-// True when the bridge is up and the filter application's process runs.
+// True when the bridge is up and the filter application runs; an application
+// that ran and has ended since is started again first. Throws
+// std::runtime_error when the application is missing from the bundle.
 bool liveConnection();
 
 // Sends one request and returns its reply; an empty reply (type Msg_None)

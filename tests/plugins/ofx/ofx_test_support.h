@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace Norvo::OfxTest {
 
@@ -30,6 +35,38 @@ inline void startEffect(TestHost& host, const std::string& bundle = OFX_FAKE_BUN
     ASSERT_EQ(host.describe(), 0);
     ASSERT_EQ(host.describeInContext(), 0);
     ASSERT_EQ(host.createInstance(), 0);
+}
+
+struct ChildProcessInfo {
+    int pid;
+    char state; // 'Z' for a zombie
+};
+
+// The processes whose parent is this process, zombies included.
+inline std::vector<ChildProcessInfo> childProcesses()
+{
+    std::vector<ChildProcessInfo> children;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent* entry = ::readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 1));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == ::getpid())
+            children.push_back({pid, state});
+    }
+    ::closedir(proc);
+    return children;
 }
 
 } // namespace Norvo::OfxTest
