@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -376,6 +377,29 @@ struct Suites {
     }
 };
 
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what)
+{
+    thread_ = std::thread([this, limit, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "ofx test host: %s took longer than %lld ms\n", what.c_str(),
+                         static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            std::_Exit(124);
+        }
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
 Param* ParamSet::find(const std::string& name) const
 {
     for (const auto& p : params)
@@ -450,7 +474,10 @@ bool TestHost::unloadBinary()
     descriptor_.reset();
     contextDescriptor_.reset();
     instance_.reset();
-    ::dlclose(library_);
+    {
+        Watchdog limit(teardownLimit_, "unloading the plug-in");
+        ::dlclose(library_);
+    }
     library_ = nullptr;
     plugin_ = nullptr;
     // The code is gone when no mapping of its file remains.

@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Norvo::OfxTest {
@@ -50,6 +52,23 @@ struct Effect {
     std::map<std::string, std::unique_ptr<Clip>> clips;
 };
 
+// Ends the process with status 124 and a line on standard error when it is
+// still alive after `limit`: a plug-in that hangs a host fails its test at
+// once instead of stalling it.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds limit, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 struct HostMessage {
     std::string type;
     std::string text;
@@ -75,8 +94,10 @@ public:
     // dlopen, the two exports, the record's checks and the set-host call.
     // False, with the reason, when any of it fails.
     bool loadBinary(const std::string& bundle, std::string* why);
-    // dlclose; true when the code is no longer mapped in the process.
+    // dlclose, within the teardown limit; true when the code is no longer
+    // mapped in the process.
     bool unloadBinary();
+    void setTeardownLimit(std::chrono::milliseconds limit) { teardownLimit_ = limit; }
     int numberOfPlugins() const { return numberOfPlugins_; }
     const OfxPlugin* plugin(int index) const;
 
@@ -117,6 +138,7 @@ private:
     OfxStatus notifyChanged(const std::string& name, const char* reason);
 
     HostOptions options_;
+    std::chrono::milliseconds teardownLimit_{30000};
     PropertySet hostProps_;
     OfxHost hostRecord_{};
     void* library_ = nullptr;
