@@ -94,7 +94,7 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     if (!time || !renderWindow)
         return Api::StatFailed;
 
-    FetchedImage source, output; // declared so that the source is given back first
+    FetchedImage output, source; // destroyed in reverse: the source is given back first
     if (!output.fetch(effect, Api::OutputClip, *time) || !source.fetch(effect, Api::SourceClip, *time))
         return Api::StatFailed;
     const auto in = describe(source.props());
