@@ -1,5 +1,6 @@
 #include "property_set.h"
 
+#include <algorithm>
 #include <set>
 
 namespace Norvo::OfxTest {
@@ -170,56 +171,38 @@ PropertySet::Property& PropertySet::declare(const std::string& name, ValueType t
     return p;
 }
 
-PropertySet& PropertySet::defineString(const std::string& name, int dimension, std::vector<std::string> values)
+template <typename T>
+PropertySet& PropertySet::define(const std::string& name, ValueType type, int dimension,
+                                 const std::vector<T>& values, std::vector<T> Property::*member)
 {
-    Property& p = declare(name, ValueType::String, dimension);
+    Property& p = declare(name, type, dimension);
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (p.strings.size() <= i)
-            p.strings.resize(i + 1);
-        p.strings[i] = values[i];
-    }
+    std::vector<T>& stored = p.*member;
+    if (stored.size() < values.size())
+        stored.resize(values.size());
+    std::copy(values.begin(), values.end(), stored.begin());
     defaults_[name] = p;
     return *this;
+}
+
+PropertySet& PropertySet::defineString(const std::string& name, int dimension, std::vector<std::string> values)
+{
+    return define(name, ValueType::String, dimension, values, &Property::strings);
 }
 
 PropertySet& PropertySet::defineDouble(const std::string& name, int dimension, std::vector<double> values)
 {
-    Property& p = declare(name, ValueType::Double, dimension);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (p.doubles.size() <= i)
-            p.doubles.resize(i + 1);
-        p.doubles[i] = values[i];
-    }
-    defaults_[name] = p;
-    return *this;
+    return define(name, ValueType::Double, dimension, values, &Property::doubles);
 }
 
 PropertySet& PropertySet::defineInt(const std::string& name, int dimension, std::vector<int> values)
 {
-    Property& p = declare(name, ValueType::Int, dimension);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (p.ints.size() <= i)
-            p.ints.resize(i + 1);
-        p.ints[i] = values[i];
-    }
-    defaults_[name] = p;
-    return *this;
+    return define(name, ValueType::Int, dimension, values, &Property::ints);
 }
 
 PropertySet& PropertySet::definePointer(const std::string& name, int dimension, std::vector<void*> values)
 {
-    Property& p = declare(name, ValueType::Pointer, dimension);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (p.pointers.size() <= i)
-            p.pointers.resize(i + 1);
-        p.pointers[i] = values[i];
-    }
-    defaults_[name] = p;
-    return *this;
+    return define(name, ValueType::Pointer, dimension, values, &Property::pointers);
 }
 
 OfxStatus PropertySet::set(const std::string& name, int index, ValueType type, const void* value)

@@ -63,6 +63,9 @@ private:
         void resize(std::size_t n);
     };
     Property& declare(const std::string& name, ValueType type, int dimension);
+    template <typename T>
+    PropertySet& define(const std::string& name, ValueType type, int dimension, const std::vector<T>& values,
+                        std::vector<T> Property::*member);
 
     mutable std::mutex mutex_;
     std::map<std::string, Property> props_;
