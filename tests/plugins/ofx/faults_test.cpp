@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
@@ -79,6 +80,35 @@ TEST_F(OfxFaults, AHungApplicationDoesNotHoldUpUnload)
     // A bounded grace, then the kill: well under the limit hosts tolerate.
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_TRUE(childProcesses().empty());
+    EXPECT_FALSE(bridgeFilesLeft());
+}
+
+// The host process exits with the plug-in still loaded and its application
+// hung: the exit ends the application and finishes promptly.
+TEST_F(OfxFaults, ExitWithAHungApplicationEndsPromptly)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // this process has no thread yet
+    Norvo::Test::TempDir pidDir;
+    const std::string pidFile = pidDir.file("pid");
+    const auto start = Clock::now();
+    EXPECT_EXIT(
+        {
+            auto* host = new TestHost; // left loaded on purpose
+            std::string why;
+            if (!host->loadBinary(OFX_FAKE_BUNDLE, &why) || host->load() != StatOK)
+                std::exit(2);
+            const auto children = childProcesses();
+            if (children.size() != 1)
+                std::exit(3);
+            std::ofstream(pidFile) << children.front().pid;
+            ::kill(children.front().pid, SIGSTOP);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    const std::string pid = Norvo::Test::readFile(pidFile);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + pid)) << "the application outlived its host";
     EXPECT_FALSE(bridgeFilesLeft());
 }
 
