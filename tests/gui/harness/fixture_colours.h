@@ -1,0 +1,42 @@
+#pragma once
+// Colour codes of the test fixtures, so that one probe tells which variant a
+// style chose.
+//
+// Fixture palettes: standard role r of colour group g is
+//   (16 + 8 r, 32 + 64 g, 200);  extended role n is (n, 240, 17).
+// Fixture pictures of the style folders (":/Styles/<style>/fixture/...",
+// compiled into every GUI test) are squares in their folder's colour.
+
+#include "gui/palette.h"
+
+#include <QPalette>
+#include <QRgb>
+#include <QString>
+
+namespace Norvo::GuiTest {
+
+QRgb standardCode(QPalette::ColorGroup group, QPalette::ColorRole role);
+QRgb extendedCode(int role);
+inline QRgb extendedCode(Style::ExtendedRole role) { return extendedCode(static_cast<int>(role)); }
+
+// Every standard role of the three groups, in its colour code.
+QPalette fixturePalette();
+// Every extended role but None, in its colour code.
+Style::ExtendedColorTable fixtureExtendedTable();
+
+// The role a colour codes, or -1 when it codes none.
+int extendedRoleOfCode(QRgb colour);
+int standardRoleOfCode(QRgb colour);
+
+// The colour of a style folder's fixture pictures.
+QRgb folderColour(const QString& styleName);
+
+// Solid squares written as picture files, for icon and picture tests that
+// name files by absolute path.
+void writeSvgSquare(const QString& path, QRgb colour, int side = 8);
+void writePngSquare(const QString& path, QRgb colour, int side = 8);
+
+// The colour in the middle of a pixmap.
+QRgb centreColour(const QPixmap& pixmap);
+
+} // namespace Norvo::GuiTest
