@@ -19,9 +19,13 @@ PF_Err dispatchCommand(CommandContext& ctx, PF_Cmd cmd)
         case PF_Cmd_GLOBAL_SETDOWN:
             CmdGlobalSetdown(ctx);
             return PF_Err_NONE;
+        case PF_Cmd_PARAMS_SETUP:
+            return CmdParamsSetup(ctx);
         case PF_Cmd_DO_DIALOG:
             CmdDoDialog(ctx);
             return PF_Err_NONE;
+        case PF_Cmd_RENDER:
+            return CmdRender(ctx);
         default:
             return PF_Err_NONE;
         }

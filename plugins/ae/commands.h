@@ -14,4 +14,8 @@ PF_Err CmdGlobalSetup(CommandContext& ctx);
 void CmdGlobalSetdown(CommandContext& ctx);
 void CmdDoDialog(CommandContext& ctx);
 
+// Parameters (params.cpp) and frames (render.cpp).
+PF_Err CmdParamsSetup(CommandContext& ctx);
+PF_Err CmdRender(CommandContext& ctx);
+
 } // namespace Norvo::AEPlugin

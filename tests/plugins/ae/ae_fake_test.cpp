@@ -14,6 +14,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const char kTwoSliders[] = R"(param
+{
+    id 11
+    name First
+    type slider
+    def 5
+    value 7
+}
+param
+{
+    id 12
+    name Second
+    type slider
+    def 5
+    value 9
+}
+)";
+
 int32_t readInt(const std::vector<unsigned char>& bytes, std::size_t at)
 {
     int32_t v;
@@ -143,6 +161,30 @@ TEST_F(FakePlugin, ExceptionBecomesAnErrorAndAMessageCutToTheField)
     EXPECT_TRUE(started().empty());
 }
 
+TEST_F(FakePlugin, LogFilesAndTheChildsStartArguments)
+{
+    fs::create_directories(logs());
+    for (const char* name : {"Norvo_6.log", "NorvoRPC_6.log", "Norvo_3.txt"})
+        writeFile((logs() / name).string(), "old\n");
+    Host& h = host({1, {13, 28}, "", true}); // an unknown host application
+    ASSERT_EQ(h.globalSetup(), PF_Err_NONE);
+    EXPECT_EQ(h.paramsSetup(), PF_Err_NONE);
+
+    const auto setups = requests(VRPC::M2S_ParamsSetup);
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_EQ(setups[0].data, VRPC::makeInt32Payload(0));
+    const std::string thunk = readFile((logs() / "NorvoRPC_7.log").string());
+    EXPECT_NE(thunk.find("[M]: Unknown Host ID: 0x00000001\n"), std::string::npos) << thunk;
+
+    const auto children = started();
+    ASSERT_EQ(children.size(), 1u);
+    const std::string& args = children[0].second;
+    const std::string base = rpc().string() + "/norvo-";
+    EXPECT_EQ(args.substr(0, base.size()), base) << args;
+    EXPECT_EQ(args.substr(args.find('\n') + 1),
+              (logs() / "NorvoRPC_7.log").string() + "\n" + (logs() / "Norvo_7.log").string() + "\n");
+}
+
 TEST_F(FakePlugin, FirstCommandsOnSeveralThreadsStartOneChildAndChooseOneLogNumber)
 {
     Host& h = host();
@@ -157,4 +199,28 @@ TEST_F(FakePlugin, FirstCommandsOnSeveralThreadsStartOneChildAndChooseOneLogNumb
         files.push_back(e.path().filename().string());
     for (const auto& f : files)
         EXPECT_TRUE(f == "NorvoRPC_1.log" || f == "Norvo_1.log") << f;
+}
+
+TEST_F(FakePlugin, ChildThatDiedIsStartedAgainAtTheNextCommand)
+{
+    renderMode("die-once");
+    Host& h = readyHost(kTwoSliders);
+    HostWorld input(8, 4), output(8, 4);
+    input.fill(0x11);
+    EXPECT_NE(h.render(input, output), PF_Err_NONE) << "the child died while drawing";
+    EXPECT_EQ(output.packed(), std::vector<unsigned char>(8 * 4 * 4, 0)) << "output touched";
+    ASSERT_EQ(started().size(), 1u);
+
+    EXPECT_EQ(h.render(input, output), PF_Err_NONE);
+    EXPECT_EQ(output.packed(), std::vector<unsigned char>(8 * 4 * 4, 0xEE));
+    const auto children = started();
+    ASSERT_EQ(children.size(), 2u);
+    int running = 0; // the dead child is reaped, the new one draws
+    for (const auto& [pid, args] : children)
+        running += !vanishes(pid, 1s);
+    EXPECT_EQ(running, 1);
+    EXPECT_NE(thunkLog().find("Called cmd: 11, child is not running."), std::string::npos);
+
+    EXPECT_EQ(h.globalSetdown(), PF_Err_NONE);
+    expectNothingLeft();
 }
