@@ -26,6 +26,12 @@ PF_Err dispatchCommand(CommandContext& ctx, PF_Cmd cmd)
             return PF_Err_NONE;
         case PF_Cmd_RENDER:
             return CmdRender(ctx);
+        case PF_Cmd_USER_CHANGED_PARAM:
+            CmdParamChanged(ctx);
+            return PF_Err_NONE;
+        case PF_Cmd_UPDATE_PARAMS_UI:
+            CmdUserChangedParam(ctx);
+            return PF_Err_NONE;
         default:
             return PF_Err_NONE;
         }

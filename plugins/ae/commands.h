@@ -14,8 +14,10 @@ PF_Err CmdGlobalSetup(CommandContext& ctx);
 void CmdGlobalSetdown(CommandContext& ctx);
 void CmdDoDialog(CommandContext& ctx);
 
-// Parameters (params.cpp) and frames (render.cpp).
+// Parameters (params.cpp), their changes (param_changes.cpp), frames (render.cpp).
 PF_Err CmdParamsSetup(CommandContext& ctx);
+PF_Err CmdParamChanged(CommandContext& ctx);
+PF_Err CmdUserChangedParam(CommandContext& ctx);
 PF_Err CmdRender(CommandContext& ctx);
 
 } // namespace Norvo::AEPlugin
