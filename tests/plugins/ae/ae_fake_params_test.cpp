@@ -530,7 +530,7 @@ param
     for (const auto& r : requests(VRPC::M2S_Render)) {
         const auto values = recordedRender(r).values;
         ASSERT_EQ(values.size(), 3u);
-        EXPECT_EQ(valueOf(values, 11).get<double>("value"), 7.0);
-        EXPECT_EQ(valueOf(values, 12).get<double>("value"), 9.0);
+        EXPECT_EQ(valueOf(values, 11).get<std::string>("value"), "7");
+        EXPECT_EQ(valueOf(values, 12).get<std::string>("value"), "9");
     }
 }

@@ -158,8 +158,9 @@ protected:
 // The description's parameter of a values text, by id.
 inline VRPC::ParamTree valueOf(const VRPC::ParamTree& values, int id)
 {
+    // Compared as text: the sanitizer builds warn about boost's optional numbers.
     for (const auto& [key, param] : values)
-        if (param.get<int>("id", -2) == id)
+        if (param.get<std::string>("id", "") == std::to_string(id))
             return param;
     ADD_FAILURE() << "no value for id " << id;
     return {};
