@@ -41,9 +41,31 @@ QPixmap svgPicture(const QString& path, QSize size, double scale, bool* unreadab
 
 QPixmap orElse(const QPixmap& pixmap, const QPixmap& other) { return pixmap.isNull() ? other : pixmap; }
 
+// The pictures of one state of an icon ("-normal" or "-checked" endings):
+// hovered borrows from normal and clicked from hovered; a missing disabled
+// picture is the normal one at a quarter opacity when `fade` is set, else
+// left out. Returns the clicked picture.
+template <typename Picture>
+QPixmap addState(QIcon& icon, QIcon::State state, const QPixmap& normal, const char* stem, const char* extension,
+                 Picture picture, bool fade)
+{
+    const auto ending = [&](const char* mode) { return QByteArray(stem) + mode + extension; };
+    const QPixmap hovered = orElse(picture(ending("-hovered")), normal);
+    const QPixmap clicked = orElse(picture(ending("-clicked")), hovered);
+    QPixmap disabled = picture(ending("-disabled"));
+    if (disabled.isNull() && fade)
+        disabled = pixmapWithOpacity(normal, 0.25);
+    icon.addPixmap(normal, QIcon::Normal, state);
+    icon.addPixmap(hovered, QIcon::Active, state);
+    icon.addPixmap(clicked, QIcon::Selected, state);
+    if (!disabled.isNull())
+        icon.addPixmap(disabled, QIcon::Disabled, state);
+    return clicked;
+}
+
 QIcon svgIconSet(const QString& prefix, QSize size, double scale, bool warn)
 {
-    const auto picture = [&](const char* ending, bool* unreadable = nullptr) {
+    const auto picture = [&](const QByteArray& ending, bool* unreadable = nullptr) {
         return svgPicture(prefix + QLatin1String(ending), size, scale, unreadable);
     };
     QIcon icon;
@@ -54,13 +76,7 @@ QIcon svgIconSet(const QString& prefix, QSize size, double scale, bool warn)
             qWarning("Style::iconByPrefixAbsSvg('%s') is failed\n", qUtf8Printable(prefix + "-normal.svg"));
         return icon;
     }
-    const QPixmap hovered = orElse(picture("-normal-hovered.svg"), normal);
-    const QPixmap clicked = orElse(picture("-normal-clicked.svg"), hovered);
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(hovered, QIcon::Active, QIcon::Off);
-    icon.addPixmap(clicked, QIcon::Selected, QIcon::Off);
-    icon.addPixmap(orElse(picture("-normal-disabled.svg"), pixmapWithOpacity(normal, 0.25)), QIcon::Disabled,
-                   QIcon::Off);
+    const QPixmap clicked = addState(icon, QIcon::Off, normal, "-normal", ".svg", picture, true);
     const QPixmap checked = picture("-checked.svg", &unreadable);
     if (checked.isNull()) {
         if (unreadable && warn)
@@ -68,32 +84,26 @@ QIcon svgIconSet(const QString& prefix, QSize size, double scale, bool warn)
         icon.addPixmap(clicked, QIcon::Active, QIcon::On);
         return icon;
     }
-    const QPixmap checkedHovered = orElse(picture("-checked-hovered.svg"), checked);
-    icon.addPixmap(checked, QIcon::Normal, QIcon::On);
-    icon.addPixmap(checkedHovered, QIcon::Active, QIcon::On);
-    icon.addPixmap(orElse(picture("-checked-clicked.svg"), checkedHovered), QIcon::Selected, QIcon::On);
-    icon.addPixmap(orElse(picture("-checked-disabled.svg"), pixmapWithOpacity(checked, 0.25)), QIcon::Disabled,
-                   QIcon::On);
+    addState(icon, QIcon::On, checked, "-checked", ".svg", picture, true);
     return icon;
 }
 
 QIcon rasterIconSet(const QString& prefix, QSize size, double scale, bool warn)
 {
-    const auto picture = [&](const char* ending) {
+    const auto picture = [&](const QByteArray& ending) {
         return loadRasterPixmap(prefix + QLatin1String(ending), size, scale);
     };
-    const auto addWhenLoaded = [](QIcon& icon, const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) {
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap, mode, state);
-    };
     QIcon icon;
+    // The older set: no Selected picture, the clicked one shows as Active/On.
     const QPixmap older = picture(".png");
     if (!older.isNull()) {
         const QPixmap hovered = orElse(picture("-hover.png"), older);
         icon.addPixmap(older, QIcon::Normal, QIcon::Off);
         icon.addPixmap(hovered, QIcon::Active, QIcon::Off);
         icon.addPixmap(orElse(picture("-clicked.png"), hovered), QIcon::Active, QIcon::On);
-        addWhenLoaded(icon, picture("-disabled.png"), QIcon::Disabled, QIcon::Off);
+        const QPixmap disabled = picture("-disabled.png");
+        if (!disabled.isNull())
+            icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
         return icon;
     }
     const QPixmap normal = picture("-normal.png");
@@ -102,22 +112,12 @@ QIcon rasterIconSet(const QString& prefix, QSize size, double scale, bool warn)
             qWarning("Style::iconByPrefixAbs('%s') is failed\n", qUtf8Printable(prefix + "-normal.*"));
         return icon;
     }
-    const QPixmap hovered = orElse(picture("-normal-hovered.png"), normal);
-    const QPixmap clicked = orElse(picture("-normal-clicked.png"), hovered);
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(hovered, QIcon::Active, QIcon::Off);
-    icon.addPixmap(clicked, QIcon::Selected, QIcon::Off);
-    addWhenLoaded(icon, picture("-normal-disabled.png"), QIcon::Disabled, QIcon::Off);
+    const QPixmap clicked = addState(icon, QIcon::Off, normal, "-normal", ".png", picture, false);
     const QPixmap checked = picture("-checked.png");
-    if (checked.isNull()) {
+    if (checked.isNull())
         icon.addPixmap(clicked, QIcon::Active, QIcon::On);
-        return icon;
-    }
-    const QPixmap checkedHovered = orElse(picture("-checked-hovered.png"), checked);
-    icon.addPixmap(checked, QIcon::Normal, QIcon::On);
-    icon.addPixmap(checkedHovered, QIcon::Active, QIcon::On);
-    icon.addPixmap(orElse(picture("-checked-clicked.png"), checkedHovered), QIcon::Selected, QIcon::On);
-    addWhenLoaded(icon, picture("-checked-disabled.png"), QIcon::Disabled, QIcon::On);
+    else
+        addState(icon, QIcon::On, checked, "-checked", ".png", picture, false);
     return icon;
 }
 

@@ -17,6 +17,13 @@
 static void initStyleResources() { Q_INIT_RESOURCE(styles); }
 
 namespace Norvo::Style {
+namespace {
+
+// A size is given when both components are at least 1; otherwise the
+// picture's own size is meant.
+bool isGivenSize(QSize size) { return size.width() >= 1 && size.height() >= 1; }
+
+} // namespace
 
 bool registerStyleResources()
 {
@@ -57,7 +64,7 @@ QString pixmapCacheKey(const QString& prefix, const QStyleOption* option, const 
 
 QPixmap renderSvgPixmap(QSvgRenderer& renderer, QSize size, double scale)
 {
-    QSize target = size.width() >= 1 && size.height() >= 1 ? size : renderer.defaultSize();
+    QSize target = isGivenSize(size) ? size : renderer.defaultSize();
     target = QSize(truncScaled(target.width(), scale), truncScaled(target.height(), scale));
     QImage image(target, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -73,7 +80,7 @@ QPixmap loadRasterPixmap(const QString& path, QSize size, double scale)
     QPixmap pixmap(path);
     if (scale == 1.0 || pixmap.isNull())
         return pixmap;
-    if (size.isValid())
+    if (isGivenSize(size))
         return pixmap.scaled(truncScaled(size.width(), scale), truncScaled(size.height(), scale),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return pixmap.scaledToHeight(truncScaled(pixmap.height(), scale), Qt::SmoothTransformation);
@@ -81,8 +88,7 @@ QPixmap loadRasterPixmap(const QString& path, QSize size, double scale)
 
 bool loadScaledPixmap(QPixmap& pixmap, const QString& path, QSize size)
 {
-    const bool sized = size.width() >= 1 && size.height() >= 1;
-    const double scale = sized ? 1.0 : currentStyleScale();
+    const double scale = isGivenSize(size) ? 1.0 : currentStyleScale();
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         // A missing file is an ordinary miss of a fallback chain; asking the
         // SVG renderer for it would print a warning.

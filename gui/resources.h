@@ -36,7 +36,8 @@ bool loadScaledPixmap(QPixmap& pixmap, const QString& path, QSize size = QSize(-
 // The SVG at `size` (its own size when a component is below 1) times scale.
 QPixmap renderSvgPixmap(QSvgRenderer& renderer, QSize size, double scale);
 // At scale 1.0 the file as it is; otherwise resized smoothly to size x scale,
-// or without a size to its height x scale keeping the aspect ratio.
+// or without a size (a component below 1) to its height x scale keeping the
+// aspect ratio.
 QPixmap loadRasterPixmap(const QString& path, QSize size, double scale);
 
 QPixmap pixmapWithOpacity(const QPixmap& pixmap, double opacity);

@@ -193,6 +193,7 @@ TEST_F(ResourcesTest, ScaledRasterLoading)
     EXPECT_EQ(loadRasterPixmap(file("wide.png"), QSize(3, 5), 2.0).size(), QSize(6, 10));
     EXPECT_EQ(loadRasterPixmap(file("wide.png"), QSize(3, 5), 1.0).size(), QSize(8, 4));
     EXPECT_EQ(loadRasterPixmap(file("wide.png"), QSize(-1, -1), 0.5).size(), QSize(4, 2));
+    EXPECT_EQ(loadRasterPixmap(file("wide.png"), QSize(0, 0), 2.0).size(), QSize(16, 8));
     EXPECT_TRUE(loadRasterPixmap(file("absent.png"), QSize(3, 5), 2.0).isNull());
 }
 
