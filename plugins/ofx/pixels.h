@@ -43,11 +43,9 @@ inline uint16_t shortFromByte(unsigned char v) { return static_cast<uint16_t>((v
 // values from 1 up (infinity too) give 255.
 inline unsigned char byteFromFloat(float v)
 {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return 255;
-    return static_cast<unsigned char>(v * 255.0f + 0.5f);
+    v = v > 0.0f ? v : 0.0f; // NaN too
+    v = v < 1.0f ? v : 1.0f;
+    return static_cast<unsigned char>(static_cast<int>(v * 255.0f + 0.5f));
 }
 inline float floatFromByte(unsigned char v) { return v / 255.0f; }
 
