@@ -1,4 +1,6 @@
-#include "jobs_pool.h"
+#include "kernel/jobs_pool.h"
+
+#include "kernel/spin_lock.h"
 
 #include <pthread.h>
 
@@ -24,15 +26,6 @@ constexpr int kGroupCount = 16384;
 constexpr int kMaxWorkers = 16;
 // How often a waiting caller looks for the end of its jobs before it sleeps.
 constexpr int kWaitSpins = 2000;
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 std::atomic<int> g_threadCap{0};
 
@@ -326,22 +319,9 @@ void JobsPool::Impl::stop()
 
 namespace {
 
-std::atomic<bool> g_spin{false};
+// Guards the pool's creation and the thread cap it is created with.
+SpinLock g_poolLock;
 std::atomic<JobsPool::Impl*> g_pool{nullptr};
-
-class SpinGuard {
-public:
-    SpinGuard()
-    {
-        while (g_spin.exchange(true, std::memory_order_acquire)) {
-            while (g_spin.load(std::memory_order_relaxed))
-                std::this_thread::yield();
-        }
-    }
-    ~SpinGuard() { g_spin.store(false, std::memory_order_release); }
-    SpinGuard(const SpinGuard&) = delete;
-    SpinGuard& operator=(const SpinGuard&) = delete;
-};
 
 // At exit the workers finish their current job and are joined. The pool's
 // memory stays: a thread still inside a call (a detached render thread) keeps
@@ -349,7 +329,7 @@ public:
 struct StopAtExit {
     ~StopAtExit()
     {
-        SpinGuard guard;
+        std::lock_guard<SpinLock> guard(g_poolLock);
         if (JobsPool::Impl* pool = g_pool.load(std::memory_order_acquire))
             pool->stop();
     }
@@ -361,7 +341,7 @@ JobsPool::Impl& JobsPool::instance()
 {
     if (Impl* pool = g_pool.load(std::memory_order_acquire))
         return *pool;
-    SpinGuard guard;
+    std::lock_guard<SpinLock> guard(g_poolLock);
     Impl* pool = g_pool.load(std::memory_order_relaxed);
     if (!pool) {
         pool = new Impl(0);
@@ -372,7 +352,7 @@ JobsPool::Impl& JobsPool::instance()
 
 void JobsPool::setThreadCap(int cap)
 {
-    SpinGuard guard;
+    std::lock_guard<SpinLock> guard(g_poolLock);
     if (g_pool.load(std::memory_order_relaxed))
         throw std::logic_error("JobsPool::setThreadCap() called after the pool was created");
     g_threadCap.store(std::clamp(cap, 1, kMaxWorkers), std::memory_order_release);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #ifdef __SSE2__
@@ -40,21 +41,6 @@ void canvasColour(const StrokeFrame& f, int pixel, float* out)
     if (f.canvasLocks)
         f.canvasLocks->unlock(y, y);
 }
-
-// The cursor into the shuffled order, taken under a spin flag.
-class SpinFlag {
-public:
-    void lock()
-    {
-        while (flag_.exchange(true, std::memory_order_acquire))
-            while (flag_.load(std::memory_order_relaxed)) {
-            }
-    }
-    void unlock() { flag_.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> flag_{false};
-};
 
 // ---- geometry ---------------------------------------------------------------
 
@@ -151,15 +137,13 @@ CanvasLocks::CanvasLocks(int height)
 void CanvasLocks::lock(int y0, int y1)
 {
     for (int b = y0 / kBandRows; b <= y1 / kBandRows; ++b)
-        while (bands_[b].held.exchange(true, std::memory_order_acquire))
-            while (bands_[b].held.load(std::memory_order_relaxed)) {
-            }
+        bands_[b].lock.lock();
 }
 
 void CanvasLocks::unlock(int y0, int y1)
 {
     for (int b = y0 / kBandRows; b <= y1 / kBandRows; ++b)
-        bands_[b].held.store(false, std::memory_order_release);
+        bands_[b].lock.unlock();
 }
 
 void drawDab(int width, int height, const float* colour, float* canvas, float x, float y,
@@ -380,8 +364,8 @@ int drawEdgeStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& p,
     const int n = f.pixels();
     if (n <= 0 || p.edgeStrokeCount <= 0 || f.edgePixels <= 0)
         return 0;
-    SpinFlag flag;
-    int cursor = 0;
+    SpinLock cursorLock;
+    int cursor = 0; // under the lock
     std::atomic<int> drawn{0};
     std::atomic<int> remaining{f.edgePixels};
     const int capacity = edgeStrokeCapacity(p);
@@ -394,16 +378,17 @@ int drawEdgeStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& p,
             // round through the order at most: when other workers used up
             // the last edge pixels meanwhile, the stage is over.
             int start = -1;
-            flag.lock();
-            for (int tries = 0; tries < n; ++tries) {
-                const int q = f.order[cursor];
-                cursor = cursor + 1 < n ? cursor + 1 : 0;
-                if (maskAt(f, q) != kMaskPlain) {
-                    start = q;
-                    break;
+            {
+                std::lock_guard<SpinLock> hold(cursorLock);
+                for (int tries = 0; tries < n; ++tries) {
+                    const int q = f.order[cursor];
+                    cursor = cursor + 1 < n ? cursor + 1 : 0;
+                    if (maskAt(f, q) != kMaskPlain) {
+                        start = q;
+                        break;
+                    }
                 }
             }
-            flag.unlock();
             if (start < 0)
                 return;
 
@@ -457,25 +442,26 @@ int drawShuffledStrokes(const StrokeFrame& f, const InklineArtistic_paramsCalc& 
     const int target = truncToInt(p.grade * float(p.strokeCount));
     if (n <= 0 || target <= 0)
         return 0;
-    SpinFlag flag;
-    int cursor = 0; // under the flag
+    SpinLock cursorLock;
+    int cursor = 0; // under the lock
     std::atomic<bool> orderUsedUp{false};
     std::atomic<int> drawn{0};
     std::atomic<int> started{0};
 
     onAllThreads([&] {
         // Entries of the shuffled order are taken a few at a time, in order,
-        // so that the workers do not queue for the flag at every pixel that
+        // so that the workers do not queue for the lock at every pixel that
         // needs no stroke.
         constexpr int kBatch = 16;
         int next = 0, end = 0;
         auto take = [&](int& k) {
             if (next == end) {
-                flag.lock();
-                next = cursor;
-                end = std::min(n, cursor + kBatch);
-                cursor = end;
-                flag.unlock();
+                {
+                    std::lock_guard<SpinLock> hold(cursorLock);
+                    next = cursor;
+                    end = std::min(n, cursor + kBatch);
+                    cursor = end;
+                }
                 if (next == end) {
                     orderUsedUp.store(true, std::memory_order_relaxed);
                     return false;

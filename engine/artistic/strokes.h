@@ -12,6 +12,7 @@
 
 #include "engine/artistic/params_calc.h"
 #include "engine/common/geometry.h"
+#include "kernel/spin_lock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
 
 private:
     struct alignas(64) Band {
-        std::atomic<bool> held{false};
+        SpinLock lock;
     };
     std::unique_ptr<Band[]> bands_;
 };

@@ -33,10 +33,25 @@ Plane<T> newPlane(std::size_t count)
     return Plane<T>(static_cast<T*>(allocatePlaneBytes(bytes)), PlaneRelease{bytes});
 }
 
+// Makes `owner` a new plane of `count` values and returns it (null for 0).
+template <class T>
+T* makePlane(Plane<T>& owner, std::size_t count)
+{
+    owner = newPlane<T>(count);
+    return owner.get();
+}
+
 struct Span {
     void* data;
     std::size_t bytes;
 };
+
+// The memory of a plane, as its owner knows it.
+template <class T>
+Span spanOf(const Plane<T>& plane)
+{
+    return {plane.get(), plane ? plane.get_deleter().bytes : 0};
+}
 
 // Whether a new plane of this size is zero already: a fresh mapping is,
 // and its pages are then first touched by the stage that writes them.
