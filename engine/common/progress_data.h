@@ -63,4 +63,31 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+// An engine's stages as it reports them: each stage a share of `total`
+// weight units. Every call does nothing without a record.
+class StageProgress {
+public:
+    StageProgress(ProgressData* progress, double total) : progress_(progress), total_(total) {}
+    bool cancelled() const { return progress_ && progress_->isCancelled(); }
+    // Starts a stage of `weight` units counted in `steps` steps (none: the
+    // count stays as it was).
+    void begin(double weight, int steps)
+    {
+        if (!progress_)
+            return;
+        progress_->setStageWeight(weight / total_);
+        if (steps > 0)
+            progress_->setStepCount(steps);
+    }
+    void end()
+    {
+        if (progress_)
+            progress_->notify();
+    }
+
+private:
+    ProgressData* progress_;
+    double total_;
+};
+
 } // namespace Norvo::DataStorage

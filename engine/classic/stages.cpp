@@ -1,0 +1,147 @@
+#include "engine/classic/stages.h"
+
+#include "engine/classic/colour.h"
+#include "engine/common/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace Norvo::Detail {
+
+namespace {
+
+constexpr std::mt19937::result_type kSeedEngineSeed = 5489;
+constexpr int kWindowBefore = 3; // the direction window: 3 pixels before the seed, 4 after
+constexpr int kWindowAfter = 4;
+
+} // namespace
+
+void loadChannels(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
+                  ClassicPlanes& planes)
+{
+    parallelRows(0, z.h, [&](unsigned y0, unsigned y1) {
+        for (int y = int(y0); y < int(y1); ++y) {
+            const unsigned char* s = frameRow(source, sourceRowBytes, y);
+            const std::size_t i0 = std::size_t(y) * std::size_t(z.w);
+            for (int x = 0; x < z.w; ++x) {
+                planes.red[i0 + x] = float(s[4 * x + 1]);
+                planes.green[i0 + x] = float(s[4 * x + 2]);
+                planes.blue[i0 + x] = float(s[4 * x + 3]);
+            }
+        }
+    });
+}
+
+void placeSeeds(const ClassicSizes& z, int count, float grade, int frameValue, Seed* seeds)
+{
+    const int64_t pixels = int64_t(z.workingPixels());
+    if (count <= 0 || pixels <= 0)
+        return;
+    std::mt19937 engine(kSeedEngineSeed);
+    std::uniform_int_distribution<int> pick(0, int(pixels - 1));
+    const float staying = grade * float(count);
+    for (int i = 0; i < count; ++i) {
+        const int u = pick(engine);
+        if (float(i) < staying) {
+            seeds[i].index = u;
+        } else {
+            const int64_t moved = (int64_t(u) + frameValue) % pixels;
+            seeds[i].index = int32_t(moved < 0 ? moved + pixels : moved);
+        }
+    }
+}
+
+PointT<float> hatchDirection(float hatchAngle)
+{
+    const float theta = float(double(hatchAngle + 90.0f) * M_PI / 180.0);
+    return {0.5f * std::cos(theta), 0.5f * std::sin(theta)};
+}
+
+void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
+                    const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
+                    int count)
+{
+    if (count <= 0)
+        return;
+    // Seeds are independent of each other. They are visited row by row (a
+    // counting sort of their rows), so that neighbouring seeds share the
+    // window rows they read.
+    std::vector<int> rowStart(std::size_t(hs) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        ++rowStart[std::size_t(seeds[i].index / ws) + 1];
+    for (int y = 0; y < hs; ++y)
+        rowStart[std::size_t(y) + 1] += rowStart[std::size_t(y)];
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[std::size_t(rowStart[std::size_t(seeds[i].index / ws)]++)] = i;
+
+    parallelRows(0, count, [&](unsigned k0, unsigned k1) {
+        for (unsigned k = k0; k < k1; ++k) {
+            Seed& seed = seeds[order[k]];
+            const int p = seed.index;
+            if (!(0.5f * magnitude[p] > edgeAccuracy)) {
+                seed.dx = hatch.x;
+                seed.dy = hatch.y;
+                continue;
+            }
+            const int x = p % ws, y = p / ws;
+            const int top = std::max(0, y - kWindowBefore), bottom = std::min(hs - 1, y + kWindowAfter);
+            const int left = std::max(0, x - kWindowBefore), right = std::min(ws - 1, x + kWindowAfter);
+            float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+            for (int yy = top; yy <= bottom; ++yy)
+                for (int xx = left; xx <= right; ++xx) {
+                    const std::size_t q = std::size_t(yy) * std::size_t(ws) + std::size_t(xx);
+                    sxx += gradX[q] * gradX[q];
+                    syy += gradY[q] * gradY[q];
+                    sxy += gradX[q] * gradY[q];
+                }
+            const float psi = 0.5f * std::atan2(2.0f * sxy, sxx - syy);
+            seed.dx = 0.5f * std::sin(psi);
+            seed.dy = -0.5f * std::cos(psi);
+        }
+    });
+}
+
+void fillPaper(const ClassicSizes& z, ClassicPlanes& planes)
+{
+    parallelRows(0, z.hs, [&](unsigned y0, unsigned y1) {
+        const std::size_t i0 = std::size_t(y0) * std::size_t(z.ws);
+        const std::size_t i1 = std::size_t(y1) * std::size_t(z.ws);
+        for (std::size_t i = i0; i < i1; ++i) {
+            planes.sheet[2 * i] = 255.0f;
+            planes.sheet[2 * i + 1] = planes.target[i];
+        }
+    });
+    if (planes.full)
+        fillValue(planes.full, z.framePixels(), 255.0f);
+}
+
+void writeDrawing(const ClassicSizes& z, const ClassicPlanes& planes, float saturation,
+                  const unsigned char* source, int sourceRowBytes, unsigned char* destination,
+                  int destinationRowBytes)
+{
+    parallelRows(0, z.h, [&](unsigned y0, unsigned y1) {
+        for (int y = int(y0); y < int(y1); ++y) {
+            const unsigned char* s = frameRow(source, sourceRowBytes, y);
+            unsigned char* d = frameRow(destination, destinationRowBytes, y);
+            const std::size_t i0 = std::size_t(y) * std::size_t(z.w);
+            const ClassicPlanes::Drawing drawing = planes.drawing();
+            const float* paper = drawing.paper + i0 * drawing.stride;
+            for (int x = 0; x < z.w; ++x) {
+                const float o = paper[std::size_t(x) * drawing.stride];
+                d[4 * x] = s[4 * x];
+                if (planes.chroma1) {
+                    colourFromPaper(o, planes.chroma1[i0 + x], planes.chroma2[i0 + x], saturation,
+                                    d + 4 * x + 1);
+                } else {
+                    const unsigned char g = static_cast<unsigned char>(truncToByte(o));
+                    d[4 * x + 1] = d[4 * x + 2] = d[4 * x + 3] = g;
+                }
+            }
+        }
+    });
+}
+
+} // namespace Norvo::Detail

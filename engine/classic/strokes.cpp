@@ -1,0 +1,402 @@
+#include "engine/classic/strokes.h"
+
+#include "engine/common/numbers.h"
+#include "engine/common/parallel.h"
+#include "engine/common/progress_data.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace Norvo::Detail {
+
+namespace {
+
+// A value other chunks may write at the same time.
+inline float loadShared(const float* p)
+{
+    float v;
+    __atomic_load(p, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+inline void storeShared(float* p, float v) { __atomic_store(p, &v, __ATOMIC_RELAXED); }
+
+// Four floats or ints side by side; arithmetic works lane by lane with the
+// same single-precision operations as on one float.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline F4 absolute(F4 x) { return F4(I4(x) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
+// x where `mask` is set, 0 elsewhere.
+inline F4 select(I4 mask, F4 x) { return F4(I4(x) & mask); }
+
+// Where a stroke paints: the paper and the tone target, `stride` floats
+// from pixel to pixel, and the remaining tone (one float a pixel) when it
+// is kept as a plane of its own.
+struct PaperView {
+    float* paper;
+    const float* target;
+    float* tone;
+    std::size_t stride;
+};
+
+// The bilinear interpolation of `value(i)` (i a pixel index) at (x, y).
+template <class Value>
+float bilinear(int width, float x, float y, const Value& value)
+{
+    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    const float fx = x - fx0, fy = y - fy0;
+    const std::size_t i = std::size_t(fy0) * std::size_t(width) + std::size_t(fx0);
+    const std::size_t below = i + std::size_t(width);
+    return (1.0f - fx) * (1.0f - fy) * value(i) + fx * (1.0f - fy) * value(i + 1)
+           + (1.0f - fx) * fy * value(below) + fx * fy * value(below + 1);
+}
+
+// One stamp of a stroke: its half-width and its box, clipped to the plane.
+struct Stamp {
+    float reach;
+    int top, bottom, left, right;
+};
+
+// The stamps of the stroke from (x1, y1) along (dx, dy), in order.
+void strokeStamps(int width, int height, float halfWidth, float x1, float y1, float dx, float dy,
+                  float length, std::vector<Stamp>& stamps)
+{
+    stamps.clear();
+    const float step = 1.0f / length;
+    const float end = 0.5f * step + 1.0f;
+    for (float t = 0.0f; t < end; t += step) {
+        // Long strokes taper toward their ends: g = (...)^0.25.
+        float reach = halfWidth;
+        if (!(length < 10.0f)) {
+            const float g = std::sqrt(std::sqrt(2.0f * (0.5f - std::fabs(0.5f - t / end))));
+            reach = (0.75f * g + 0.25f) * halfWidth / 0.85f;
+        }
+        const float cx = x1 + t * dx, cy = y1 + t * dy;
+        const Stamp s{reach, std::max(0, truncToInt(cy - reach)),
+                      std::min(height - 1, truncToInt(cy + reach) + 1),
+                      std::max(0, truncToInt(cx - reach)),
+                      std::min(width - 1, truncToInt(cx + reach) + 1)};
+        if (s.top <= s.bottom && s.left <= s.right)
+            stamps.push_back(s);
+    }
+}
+
+// A stroke painted row by row: a row's pixels are read once, take the
+// stamps that cover them in stamp order, and are written once, which gives
+// every pixel the same operations in the same order as stamping one box
+// after the other. A row's pixels go four at a time; pixels outside a
+// stamp's box or at its half-width and beyond get the weight 0, which leaves
+// them exactly as they are.
+void paintRows(int width, int height, const PaperView& sheet, float* chroma1, float* chroma2,
+               float halfWidth, float darkness, float x1, float y1, float x2, float y2, float length,
+               float u, float v)
+{
+    struct Span {
+        int left, right;
+    };
+    thread_local std::vector<Stamp> stamps;
+    thread_local std::vector<Span> spans;
+    thread_local std::vector<F4> rowStore;
+
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float step = 1.0f / length;
+    strokeStamps(width, height, halfWidth, x1, y1, dx, dy, length, stamps);
+    if (stamps.empty())
+        return;
+    int top = height, bottom = -1;
+    for (const Stamp& s : stamps) {
+        top = std::min(top, s.top);
+        bottom = std::max(bottom, s.bottom);
+    }
+    // The columns each row takes, and their memory fetched ahead.
+    spans.assign(std::size_t(bottom - top + 1), Span{width, -1});
+    for (const Stamp& s : stamps)
+        for (int py = s.top; py <= s.bottom; ++py) {
+            Span& span = spans[std::size_t(py - top)];
+            span.left = std::min(span.left, s.left);
+            span.right = std::max(span.right, s.right);
+        }
+    for (int py = top; py <= bottom; ++py) {
+        const Span span = spans[std::size_t(py - top)];
+        const std::size_t row = std::size_t(py) * std::size_t(width);
+        __builtin_prefetch(sheet.paper + (row + std::size_t(span.left)) * sheet.stride, 1);
+        __builtin_prefetch(sheet.paper + (row + std::size_t(span.right)) * sheet.stride, 1);
+    }
+
+    const F4 lanes = {0.0f, 1.0f, 2.0f, 3.0f};
+    const I4 laneIndex = {0, 1, 2, 3};
+    for (int py = top; py <= bottom; ++py) {
+        const int left = spans[std::size_t(py - top)].left;
+        const int n = spans[std::size_t(py - top)].right - left + 1;
+        if (n <= 0)
+            continue;
+        const int nv = (n + 3) / 4;
+        rowStore.resize(4 * std::size_t(nv));
+        F4* __restrict q = rowStore.data(); // distance to the stroke's line
+        F4* __restrict p = q + nv;          // paper
+        F4* __restrict c1 = p + nv;         // chroma
+        F4* __restrict c2 = c1 + nv;
+        float* const pf = reinterpret_cast<float*>(p);
+        float* const c1f = reinterpret_cast<float*>(c1);
+        float* const c2f = reinterpret_cast<float*>(c2);
+        const std::size_t row = std::size_t(py) * std::size_t(width) + std::size_t(left);
+        const float across = (float(py) - y1) * dx;
+        for (int k = 0; k < nv; ++k) {
+            const F4 xs = float(left + 4 * k) + lanes;
+            q[k] = absolute((xs - x1) * dy - across) * step;
+        }
+        for (int i = 0; i < 4 * nv; ++i)
+            pf[i] = i < n ? loadShared(sheet.paper + (row + std::size_t(i)) * sheet.stride) : 0.0f;
+        if (chroma1)
+            for (int i = 0; i < 4 * nv; ++i) {
+                c1f[i] = i < n ? loadShared(chroma1 + row + std::size_t(i)) : 0.0f;
+                c2f[i] = i < n ? loadShared(chroma2 + row + std::size_t(i)) : 0.0f;
+            }
+        for (const Stamp& s : stamps) {
+            if (s.top > py || py > s.bottom)
+                continue;
+            const int i0 = s.left - left, i1 = s.right - left;
+            for (int k = i0 / 4; k <= i1 / 4; ++k) {
+                const I4 index = 4 * k + laneIndex;
+                const I4 inside = (index >= i0) & (index <= i1) & (q[k] < s.reach);
+                const F4 r = q[k] / s.reach;
+                const F4 weight = select(inside, (2.0f * r - 3.0f) * (r * r) + 1.0f);
+                p[k] = p[k] - weight * darkness;
+                if (chroma1) {
+                    c1[k] = c1[k] + (u - c1[k]) * weight;
+                    c2[k] = c2[k] + (v - c2[k]) * weight;
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            storeShared(sheet.paper + (row + std::size_t(i)) * sheet.stride, pf[i]);
+        if (chroma1)
+            for (int i = 0; i < n; ++i) {
+                storeShared(chroma1 + row + std::size_t(i), c1f[i]);
+                storeShared(chroma2 + row + std::size_t(i), c2f[i]);
+            }
+        if (sheet.tone)
+            for (int i = 0; i < n; ++i)
+                storeShared(sheet.tone + row + std::size_t(i),
+                            pf[i] - sheet.target[(row + std::size_t(i)) * sheet.stride]);
+    }
+}
+
+// The share of a stroke's darkness a pixel gets across a stroke `width`
+// pixels wide (k = trunc(width)).
+float widthShare(int k)
+{
+    const int64_t k1 = int64_t(std::max(k, 0)) + 1;
+    return float(k1 * (k1 + 1) / 2) / float(k1 * k1);
+}
+
+struct Point {
+    float x;
+    float y;
+};
+
+// What one frame's strokes work on.
+struct Hatching {
+    const ClassicSizes& z;
+    ClassicPlanes& planes;
+    const InklineClassic_paramsCalc& p;
+    int sampleStepY;
+    DataStorage::ProgressData* progress;
+    int seedCount;
+    float frameWidth;    // W2
+    float frameDarkness; // D2
+    std::atomic<int> painted{0};
+
+    // The remaining tone at working pixel i.
+    float tone(std::size_t i) const { return loadShared(planes.sheet + 2 * i) - planes.sheet[2 * i + 1]; }
+};
+
+// One end of a stroke: from the seed (x, y) along `step` (the direction or
+// its opposite), half a pixel at a time, until `half` is walked, a border is
+// reached or the remaining tone there is below 0. The end lies one step past
+// the last point that was inside and not over-darkened.
+Point strokeEnd(const Hatching& job, float x, float y, float stepX, float stepY, float half)
+{
+    const int ws = job.z.ws, hs = job.z.hs;
+    Point e{x + stepX, y + stepY};
+    if (!(half >= 0.5f))
+        return e;
+    const float right = float(ws - 1), bottom = float(hs - 1);
+    const auto tone = [&job](std::size_t i) { return job.tone(i); };
+    float walked = 0.5f;
+    for (;;) {
+        if (e.x < 0.0f || e.x >= right || e.y < 0.0f || e.y >= bottom)
+            break;
+        if (bilinear(ws, e.x, e.y, tone) < 0.0f)
+            break;
+        e.x = e.x + stepX;
+        e.y = e.y + stepY;
+        walked += 0.5f;
+        if (walked > half)
+            break;
+    }
+    return e;
+}
+
+// The stroke of the seed in slot k, painted at working size and, when the
+// working image is not the frame, at frame size; `cursor` then moves past
+// the slot. False when the seed lies on the last column or row (nothing is
+// painted).
+bool paintSeed(const Hatching& job, const Seed& seed, int k, int& cursor)
+{
+    const ClassicSizes& z = job.z;
+    ClassicPlanes& pl = job.planes;
+    const int x = seed.index % z.ws, y = seed.index / z.ws;
+    const float fx = float(x), fy = float(y);
+    const float a = float(k % 100) * 0.01f + 0.5f;
+    const float half = job.p.strokeLength * a * 0.5f;
+    Point fwd{fx, fy}, back{fx, fy};
+    if (x < z.ws - 1 && y < z.hs - 1) {
+        fwd = strokeEnd(job, fx, fy, seed.dx, seed.dy, half);
+        back = strokeEnd(job, fx, fy, -seed.dx, -seed.dy, half);
+    }
+    const float ddx = fwd.x - back.x, ddy = fwd.y - back.y;
+    const float length = std::sqrt(ddx * ddx + ddy * ddy);
+    if (length == 0.0f)
+        return false;
+
+    const bool workingChroma = !z.scaled && pl.chroma1;
+    const float u = workingChroma ? pl.green[seed.index] : 0.0f;
+    const float v = workingChroma ? pl.blue[seed.index] : 0.0f;
+    paintRows(z.ws, z.hs, PaperView{pl.sheet, pl.sheet + 1, nullptr, 2},
+              workingChroma ? pl.chroma1 : nullptr, workingChroma ? pl.chroma2 : nullptr,
+              job.p.strokeWidth, job.p.strokeDarkness, fwd.x, fwd.y, back.x, back.y, length, u, v);
+    cursor = k + 1;
+
+    if (z.scaled) {
+        const float s = z.s;
+        const int ro = job.sampleStepY >= 1 ? cursor % job.sampleStepY : 0;
+        const int fxp = std::clamp(truncToInt(fx * s), 0, z.w - 1);
+        const int fyp = std::clamp(truncToInt(fy * s), 0, z.h - 1);
+        const std::size_t fp = std::size_t(fyp) * std::size_t(z.w) + std::size_t(fxp);
+        const float fu = pl.chroma1 ? pl.green[fp] : 0.0f;
+        const float fv = pl.chroma1 ? pl.blue[fp] : 0.0f;
+        paintRows(z.w, z.h, PaperView{pl.full, nullptr, nullptr, 1}, pl.chroma1, pl.chroma2,
+                  job.frameWidth, job.frameDarkness, fwd.x * s, float(double(fwd.y * s) + ro),
+                  back.x * s, float(double(back.y * s) + ro), length * s, fu, fv);
+    }
+    return true;
+}
+
+// A chunk of seed slots: [begin, end) are the slots still in play.
+struct Chunk {
+    int begin = 0;
+    int end = 0;
+    bool more = true; // another pass follows
+};
+
+// How many slots ahead a seed's tone is fetched.
+constexpr int kToneAhead = 8;
+
+// One pass over a chunk's slots: the seeds that are still light enough are
+// painted and moved to the front, the others dropped. False when cancelled.
+bool hatchPass(Hatching& job, Chunk& chunk)
+{
+    Seed* seeds = job.planes.seeds;
+    const float threshold = job.p.toneThreshold;
+    float lightest = -1000.0f;
+    int k = chunk.begin;
+    for (int j = chunk.begin; j < chunk.end; ++j) {
+        if (j + kToneAhead < chunk.end)
+            __builtin_prefetch(job.planes.sheet + 2 * std::size_t(seeds[j + kToneAhead].index));
+        const Seed seed = seeds[j];
+        const float d = job.tone(std::size_t(seed.index));
+        if (d < threshold)
+            continue;
+        seeds[k] = seed;
+        lightest = std::max(lightest, d);
+        if (!paintSeed(job, seed, k, k))
+            continue;
+        if (job.progress) {
+            if (job.progress->isCancelled())
+                break;
+            if (job.painted.fetch_add(1, std::memory_order_relaxed) < job.seedCount)
+                job.progress->notify();
+        } else {
+            job.painted.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    if (job.progress && job.progress->isCancelled())
+        return false;
+    chunk.more = lightest > threshold && k > chunk.begin;
+    chunk.end = k;
+    return true;
+}
+
+} // namespace
+
+float sampleBilinear(int width, const float* plane, float x, float y)
+{
+    return bilinear(width, x, y, [plane](std::size_t i) { return loadShared(plane + i); });
+}
+
+void paintStroke(int width, int height, float* paper, const float* target, float* tone,
+                 float* chroma1, float* chroma2, float halfWidth, float darkness, float x1, float y1,
+                 float x2, float y2, float length, float u, float v)
+{
+    paintRows(width, height, PaperView{paper, target, tone, 1}, chroma1, chroma2, halfWidth,
+              darkness, x1, y1, x2, y2, length, u, v);
+}
+
+float frameStrokeWidth(const InklineClassic_paramsCalc& p) { return p.strokeWidth * p.simplicity; }
+
+float frameStrokeDarkness(const InklineClassic_paramsCalc& p)
+{
+    const float s = p.simplicity;
+    const int a = truncToInt(2.0f * p.strokeWidth * s);
+    const int b = truncToInt(2.0f * p.strokeWidth);
+    return p.strokeDarkness * (widthShare(b) / (widthShare(a) * s));
+}
+
+bool drawHatching(const ClassicSizes& z, ClassicPlanes& planes, int seedCount,
+                  const InklineClassic_paramsCalc& p, int sampleStepY,
+                  DataStorage::ProgressData* progress, HatchingCounts* counts)
+{
+    Hatching job{z, planes, p, sampleStepY, progress, seedCount, frameStrokeWidth(p),
+                 frameStrokeDarkness(p)};
+    std::vector<Chunk> chunks(kStrokeChunks);
+    for (int c = 0; c < kStrokeChunks; ++c) {
+        Chunk& chunk = chunks[std::size_t(c)];
+        chunk.begin = int(int64_t(seedCount) * c / kStrokeChunks);
+        chunk.end = int(int64_t(seedCount) * (c + 1) / kStrokeChunks);
+        chunk.more = chunk.end > chunk.begin;
+    }
+    int rounds = 0;
+    bool cancelled = false;
+    for (;;) {
+        std::vector<Chunk*> live;
+        for (Chunk& c : chunks)
+            if (c.more)
+                live.push_back(&c);
+        if (live.empty())
+            break;
+        ++rounds;
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        onAllThreads([&] {
+            for (std::size_t i = next++; i < live.size(); i = next++)
+                if (!hatchPass(job, *live[i]))
+                    stop = true;
+        });
+        if (stop) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (counts) {
+        counts->strokes = job.painted.load();
+        counts->rounds = rounds;
+    }
+    return !cancelled;
+}
+
+} // namespace Norvo::Detail
