@@ -4,16 +4,17 @@
 #include "plugins/ofx/host_suites.h"
 #include "plugins/ofx/identity.h"
 #include "plugins/ofx/requests.h"
-#include "plugins/ofx/spin_guard.h"
 
 #include "bridge/log.h"
 #include "bridge/message.h"
 #include "bridge/params.h"
+#include "kernel/spin_lock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 namespace Norvo::OFX {
 namespace {
@@ -27,8 +28,10 @@ std::shared_ptr<const ParamDefs>& publishedDefs()
     return defs;
 }
 
-std::atomic<bool> g_fillGuard{false};
-std::atomic<bool> g_requestGuard{false};
+// Busy-wait guards: the first describing thread fills the records while
+// later ones wait; the request goes out once at a time.
+SpinLock g_fillGuard;
+SpinLock g_requestGuard;
 
 int kindOfType(const std::string& type)
 {
@@ -90,12 +93,12 @@ ParamDef recordOf(const VRPC::ParamTree& row)
 // to build the parameters from.
 bool fillParamDefs(OfxImageEffectHandle effect)
 {
-    SpinGuard fill(g_fillGuard);
+    std::lock_guard<SpinLock> fill(g_fillGuard);
     if (!paramDefs()->empty())
         return true;
     std::string text;
     {
-        SpinGuard ask(g_requestGuard);
+        std::lock_guard<SpinLock> ask(g_requestGuard);
         std::string why = "it is not running";
         bool live = false;
         try {
