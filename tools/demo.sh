@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the filter application and the test host
-# that plays the plug-in's part, and draws a picture in pencil through the
-# bridge. Usage: bash tools/demo.sh [INPUT [OUTPUT]]
+# Installs what is missing, builds the plug-ins and the test hosts that load
+# them as a video editor does, and draws a picture through each plug-in.
+# Usage: bash tools/demo.sh [INPUT [OUTPUT_FOLDER]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 input=${1:-assets/coffee.png}
-output=${2:-out/coffee-pencil.png}
+outdir=${2:-out}
+name=$(basename "${input%.*}")
 
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target linecast-host
-mkdir -p "$(dirname "$output")"
-build/plugins/testhost/LinecastHost.plugin/Contents/Linux-x86-64/linecast-host \
-  --log "$(dirname "$output")/bridge.log" "$input" "$output"
+cmake --build build -j "$(nproc)" --target ae-harness
+mkdir -p "$outdir"
+
+# The artistic style through the After Effects plug-in, in a host that plays
+# After Effects (its logs go to a temporary home, removed at the end).
+build/tests/plugins/ae/ae-harness --temp-home "$input" "$outdir/$name-artistic.png"
