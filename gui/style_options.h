@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStyleOption>
 
+#include <memory>
+
 class QLayoutItem;
 
 namespace Norvo::Style {
@@ -186,5 +188,10 @@ struct GradientSliderOption : QStyleOptionSlider {
     GradientSliderOption& operator=(const GradientSliderOption& other) = default;
     QBrush groove;
 };
+
+// A copy of an option of any Qt option class or of the types above, of the
+// option's own class and with its version (never above that class's);
+// null for an option whose class is not known here.
+std::unique_ptr<QStyleOption> copyStyleOption(const QStyleOption& option);
 
 } // namespace Norvo::Style
