@@ -534,3 +534,55 @@ param
         EXPECT_EQ(valueOf(values, 12).get<std::string>("value"), "9");
     }
 }
+
+TEST_F(FakePlugin, ValuesFromAHostThatHoldsLessThanTheMap)
+{
+    describe(R"(param
+{
+    id 21
+    type combobox
+    values "A|B"
+}
+param
+{
+    id 22
+    type button
+    caption Go
+}
+param
+{
+    id 23
+    type slider
+}
+)");
+    Host& h = host();
+    ASSERT_EQ(h.globalSetup(), PF_Err_NONE);
+    // Texts the host holds by pointer may be missing; the host also hands
+    // in fewer parameters than the description has.
+    PF_ParamDef layer, popup, button;
+    std::memset(&layer, 0, sizeof layer);
+    popup = button = layer;
+    popup.param_type = PF_Param_POPUP;
+    popup.u.pd.value = 2;
+    button.param_type = PF_Param_BUTTON;
+    h.setParams({layer, popup, button});
+    HostWorld input(4, 4), output(4, 4);
+    ASSERT_EQ(h.render(input, output), PF_Err_NONE);
+    const auto values = recordedRender(requests(VRPC::M2S_Render).at(0)).values;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(valueOf(values, 21).get<std::string>("values", "missing"), "");
+    EXPECT_EQ(valueOf(values, 22).get<std::string>("caption", "missing"), "");
+}
+
+TEST_F(FakePlugin, TextsHandedToTheHostOutliveANewSetup)
+{
+    Host& h = readyHost(kEveryKind);
+    const auto first = h.params();
+    describe("param\n{\n    id 40\n    type combobox\n    values \"X|Y\"\n}\n");
+    ASSERT_EQ(h.paramsSetup(), PF_Err_NONE);
+    ASSERT_EQ(h.params().size(), 2u);
+    // The host may still read what the first setup gave it.
+    EXPECT_STREQ(first[iPreset].u.pd.u.namesptr, "Custom|Default|Other");
+    EXPECT_STREQ(first[iAbout].u.button_d.u.namesptr, "About…");
+    EXPECT_STREQ(h.params()[1].u.pd.u.namesptr, "X|Y");
+}
