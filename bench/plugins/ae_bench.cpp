@@ -8,6 +8,7 @@
 //   ae_bench [--bundle DIR] [--size 1920x1080] [--rounds 7] [--image picture]
 
 #include "app/artistic/artistic_params.h"
+#include "bench/plugins/plugin_bench.h"
 #include "engine/artistic/filter_artistic.h"
 #include "tests/plugins/ae/ae_host.h"
 #include "tests/support/argb_frame.h"
@@ -20,52 +21,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace Norvo;
 using namespace Norvo::Test::AE;
 using Clock = std::chrono::steady_clock;
+using Bench::loadAverage;
+using Bench::median;
+using Bench::millisecondsSince;
 namespace fs = std::filesystem;
 
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::string bundle = LINECAST_AE_BUNDLE;
-    std::string image = LINECAST_SAMPLE_PICTURE;
-    int width = 1920, height = 1080, rounds = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--bundle")
-            bundle = argv[i + 1];
-        else if (a == "--size")
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (a == "--rounds")
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--image")
-            image = argv[i + 1];
-    }
+    const auto [bundle, image, width, height, rounds] =
+        Bench::parsePluginBenchOptions(argc, argv, LINECAST_AE_BUNDLE, LINECAST_SAMPLE_PICTURE);
     const Test::ArgbFrame source = Test::loadArgbFrame(image, width, height);
 
     // The plug-in's logs and the application's settings in a private home.
@@ -98,13 +70,13 @@ int main(int argc, char** argv)
         auto t0 = Clock::now();
         FilterArtistic({width, height}, source.data(), source.rowBytes(), drawn.data(), source.rowBytes(), 0, params,
                        nullptr);
-        const double engine = msSince(t0);
+        const double engine = millisecondsSince(t0);
         t0 = Clock::now();
         if (const PF_Err err = host.render(input, output)) {
             std::fprintf(stderr, "ae_bench: the plug-in answered error %d\n", err);
             return 1;
         }
-        const double plugin = msSince(t0);
+        const double plugin = millisecondsSince(t0);
         if (round == 0) // the first round also starts the pools and fills the noise tables
             continue;
         engineMs.push_back(engine);

@@ -7,6 +7,7 @@
 //   ofx_bench [--bundle DIR] [--size 1920x1080] [--rounds 7] [--image picture]
 
 #include "bench/plugins/ofx_bench_reference.h"
+#include "bench/plugins/plugin_bench.h"
 
 #include "tests/plugins/ofx/host/ofx_host.h"
 #include "tests/support/argb_frame.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,22 +26,11 @@ using namespace Norvo;
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
 using Clock = std::chrono::steady_clock;
+using Bench::loadAverage;
+using Bench::median;
+using Bench::millisecondsSince;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 // The picture in a host image of the given depth, rows bottom-up.
 TestImage hostImage(const Test::ArgbFrame& picture, const char* depth)
@@ -59,30 +48,13 @@ TestImage hostImage(const Test::ArgbFrame& picture, const char* depth)
     return t;
 }
 
-double millisecondsSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::string bundle = OFX_BUNDLE;
-    std::string image = LINECAST_SAMPLE_PICTURE;
-    int width = 1920, height = 1080, rounds = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--bundle")
-            bundle = argv[i + 1];
-        else if (a == "--size")
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (a == "--rounds")
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--image")
-            image = argv[i + 1];
-    }
+    const auto [bundle, image, width, height, rounds] =
+        Bench::parsePluginBenchOptions(argc, argv, OFX_BUNDLE, LINECAST_SAMPLE_PICTURE);
     const Test::ArgbFrame picture = Test::loadArgbFrame(image, width, height);
     const std::string loadBefore = loadAverage();
 
