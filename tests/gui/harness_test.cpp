@@ -7,6 +7,7 @@
 #include "tests/gui/harness/fixture_colours.h"
 #include "tests/gui/harness/style_fixture.h"
 #include "tests/gui/harness/style_spy.h"
+#include "tests/gui/harness/watchdog.h"
 
 #include <QSet>
 #include <QStyleOptionButton>
@@ -84,6 +85,24 @@ TEST(Canvas, ProbesWhatWasPainted)
     EXPECT_TRUE(canvas.shows(QPixmap::fromImage(square), QPoint(4, 3)));
     EXPECT_FALSE(canvas.shows(QPixmap::fromImage(square), QPoint(5, 3)));
     EXPECT_EQ(canvas.describeOthers(QRect(5, 3, 2, 1), qRgb(1, 2, 3)), QStringLiteral("#ffff00ff at (6, 3)\n"));
+}
+
+TEST(Watchdog, EndsTheProgramPastItsDeadline)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            Watchdog watchdog(std::chrono::seconds(1));
+            watchdog.step("a loop");
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        },
+        ::testing::ExitedWithCode(3), "still running after 1 s: a loop");
+    // In time, it lets the program go on.
+    {
+        Watchdog watchdog(std::chrono::seconds(30));
+        watchdog.step("quick");
+    }
+    SUCCEED();
 }
 
 } // namespace
