@@ -128,3 +128,18 @@ TEST(AeHarness, LogFilesAreNumberedAndRotated)
             EXPECT_EQ(fs::exists(logs / name), c.removed.count(name) == 0) << name;
     }
 }
+
+TEST(AeHarness, ModuleExportsOnlyTheEntryPoint)
+{
+    const std::string module = std::string(LINECAST_AE_BUNDLE) + "/Contents/Linux-x86-64/LinecastArtistic.so";
+    FILE* pipe = ::popen(("nm -D --defined-only --format=posix '" + module + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> exported;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string symbol = line;
+        exported.push_back(symbol.substr(0, symbol.find(' ')));
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(exported, std::vector<std::string>{"EntryPointFunc"});
+}

@@ -9,7 +9,8 @@
 //                     byte of the frame inverted), "status N", "short" (a
 //                     reply without its last row), "die" (end abruptly),
 //                     "die-once" (end abruptly at the first frame of the
-//                     folder, draw the later ones)
+//                     folder, draw the later ones), "slow MS" (draw after
+//                     MS milliseconds)
 // Records: requests/NNNN-TYPE (each request's payload, numbered from 1),
 // and started-PID (the start arguments, one a line).
 
@@ -21,12 +22,14 @@
 #include "tests/support/slave_peer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace Norvo::VRPC;
 namespace fs = std::filesystem;
@@ -88,6 +91,10 @@ void render(const Message& msg)
             writeFile(g_dir / "died", "", 0);
             std::_Exit(3);
         }
+        mode.clear();
+    }
+    if (mode.rfind("slow ", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(mode.c_str() + 5)));
         mode.clear();
     }
     if (mode.rfind("status ", 0) == 0) {
