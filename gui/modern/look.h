@@ -1,0 +1,42 @@
+#pragma once
+// What the Modern look's drawing functions share: the call they draw for
+// (style, option, painter, widget) and its colours.
+
+#include "gui/modern/modern_style.h"
+#include "gui/palette.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+namespace Norvo::Style::Modern {
+
+struct Call {
+    const NorvoStyle& style;
+    const QStyleOption* option;
+    QPainter* painter;
+    const QWidget* widget;
+
+    const QRect& rect() const { return option->rect; }
+    bool has(QStyle::StateFlag flag) const { return option->state & flag; }
+    // A colour of the option's palette, current group or the one named.
+    QColor color(QPalette::ColorRole role) const { return option->palette.color(role); }
+    QColor color(QPalette::ColorGroup group, QPalette::ColorRole role) const
+    {
+        return option->palette.color(group, role);
+    }
+    // An extended colour of the drawing style's table, or of the
+    // application style's.
+    QColor ext(ExtendedRole role, const QColor& fallback = QColor()) const
+    {
+        return lookupExtendedColor(*style.extendedPalette(), role, fallback);
+    }
+    static QColor appExt(ExtendedRole role, const QColor& fallback = QColor())
+    {
+        return extendedColor(role, fallback);
+    }
+    double scale() const { return style.scale(); }
+    int T(double n) const { return style.T(n); }
+    int S(double n) const { return style.S(n); }
+};
+
+} // namespace Norvo::Style::Modern
