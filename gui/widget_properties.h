@@ -38,6 +38,9 @@ constexpr char VSpacingScaled[] = "VSpacingScaled";
 constexpr char MinRowScaled[] = "MinRowScaled";
 constexpr char MinColumnScaled[] = "MinColumnScaled";
 constexpr char FontSizeScaled[] = "FontSizeScaled";
+// What the Modern polish changed on a widget (a QVariantMap of the values
+// before), so that unpolish can put it back.
+constexpr char ModernPolishUndo[] = "ModernPolishUndo";
 
 // Read only by the Modern looks.
 constexpr char NoDownBorder[] = "noDownBorder";

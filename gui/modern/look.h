@@ -3,12 +3,21 @@
 // (style, option, painter, widget) and its colours.
 
 #include "gui/modern/modern_style.h"
+#include "gui/norvo/look.h"
 #include "gui/palette.h"
 
 #include <QPainter>
 #include <QStyleOption>
 
 namespace Norvo::Style::Modern {
+
+// The option as a Qt option type of at least the given version, or null.
+template <typename Option>
+const Option* optionOf(const QStyleOption* option, int version)
+{
+    const auto* typed = qstyleoption_cast<const Option*>(option);
+    return typed && typed->version >= version ? typed : nullptr;
+}
 
 struct Call {
     const NorvoStyle& style;
@@ -26,10 +35,7 @@ struct Call {
     }
     // An extended colour of the drawing style's table, or of the
     // application style's.
-    QColor ext(ExtendedRole role, const QColor& fallback = QColor()) const
-    {
-        return lookupExtendedColor(*style.extendedPalette(), role, fallback);
-    }
+    QColor ext(ExtendedRole role, const QColor& fallback = QColor()) const { return Look::ext(style, role, fallback); }
     static QColor appExt(ExtendedRole role, const QColor& fallback = QColor())
     {
         return extendedColor(role, fallback);

@@ -25,24 +25,28 @@ void drawShadedRoundedFrame(QPainter* painter, const QRectF& r, double radius, d
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     const double d = 2 * radius;
     const int b = static_cast<int>(radius);
+    // The arcs have flat ends: the straight edges' square ends cover the
+    // joins, and a square end on a curve would stick out of the panel.
     painter->setPen(QPen(light, width));
     painter->drawLine(QPointF(x + b, y), QPointF(x + w - b, y));
     painter->drawLine(QPointF(x, y + b), QPointF(x, y + h - b));
+    painter->setPen(QPen(light, width, Qt::SolidLine, Qt::FlatCap));
     painter->drawArc(QRectF(x, y, d, d), 90 * 16, 90 * 16);
     painter->setPen(QPen(dark, width));
     painter->drawLine(QPointF(x + b, y + h), QPointF(x + w - b, y + h));
     painter->drawLine(QPointF(x + w, y + b), QPointF(x + w, y + h - b));
+    painter->setPen(QPen(dark, width, Qt::SolidLine, Qt::FlatCap));
     painter->drawArc(QRectF(x + w - d, y + h - d, d, d), -90 * 16, 90 * 16);
 
     QLinearGradient topRight(QPointF(x + w - b, y), QPointF(x + w, y + b));
     topRight.setColorAt(0, light);
     topRight.setColorAt(1, dark);
-    painter->setPen(QPen(QBrush(topRight), width));
+    painter->setPen(QPen(QBrush(topRight), width, Qt::SolidLine, Qt::FlatCap));
     painter->drawArc(QRectF(x + w - d, y, d, d), 0, 90 * 16);
     QLinearGradient bottomLeft(QPointF(x, y + h - b), QPointF(x + b, y + h));
     bottomLeft.setColorAt(0, light);
     bottomLeft.setColorAt(1, dark);
-    painter->setPen(QPen(QBrush(bottomLeft), width));
+    painter->setPen(QPen(QBrush(bottomLeft), width, Qt::SolidLine, Qt::FlatCap));
     painter->drawArc(QRectF(x, y + h - d, d, d), 180 * 16, 90 * 16);
 }
 

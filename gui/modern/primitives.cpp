@@ -6,6 +6,7 @@
 #include "gui/fake_disabled.h"
 #include "gui/modern/look.h"
 #include "gui/modern/paint.h"
+#include "gui/norvo/look.h"
 #include "gui/paint_helpers.h"
 #include "gui/style_options.h"
 #include "gui/widget_properties.h"
@@ -19,15 +20,8 @@ namespace Norvo::Style {
 namespace {
 
 using Modern::Call;
+using Modern::optionOf;
 using R = ExtendedRole;
-
-// The option as a Qt option type of at least the given version, or null.
-template <typename Option>
-const Option* optionOf(const QStyleOption* option, int version)
-{
-    const auto* typed = qstyleoption_cast<const Option*>(option);
-    return typed && typed->version >= version ? typed : nullptr;
-}
 
 // A rectangle inset by half a pen width p, so that a pen of that width
 // stays inside it.
@@ -170,13 +164,6 @@ void drawCommandPanel(const Call& c)
         c.painter->drawRoundedRect(box, 4 * c.scale(), 4 * c.scale());
 }
 
-// The shape of a tool button: its own, or its parent's when it has none.
-Shape toolShape(const QWidget* widget)
-{
-    const Shape shape = widgetShape(widget);
-    return shape == Shape::Empty && widget ? widgetShape(widget->parentWidget()) : shape;
-}
-
 // The highlighted panel of a checked or hovered tool button.
 void drawToolHighlight(const Call& c)
 {
@@ -238,7 +225,7 @@ void drawToolFrame(const Call& c)
 
 void drawToolPanel(const Call& c)
 {
-    const Shape shape = toolShape(c.widget);
+    const Shape shape = Look::shapeOrParentShape(c.widget);
     const bool on = c.has(QStyle::State_On);
     const bool hovered = c.has(QStyle::State_MouseOver);
     if (shape == Shape::ToolButton || shape == Shape::None) {
@@ -483,10 +470,10 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     // Every Modern element needs an option to draw from.
     if (!option || !painter)
         return;
-    FakeDisabledLook look(option, widget);
+    const DrawnOption drawn(option, widget);
     PainterStateSaver saver(painter, false);
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    paint(Call{*this, option, painter, widget});
+    paint(Call{*this, drawn.get(), painter, widget});
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// A ModernStyle spy installed as the application style, drawing with the
+// colour-coded fixture palettes, at a chosen scale; options made with the
+// fixture palette.
+
+#include "gui/modern/modern_style.h"
+#include "tests/gui/harness/canvas.h"
+#include "tests/gui/harness/fixture_colours.h"
+#include "tests/gui/harness/style_fixture.h"
+#include "tests/gui/harness/style_spy.h"
+
+#include <QStyleOption>
+
+namespace Norvo::GuiTest {
+
+class ModernTest : public StyleTest {
+protected:
+    using Spy = StyleSpy<Style::ModernStyle>;
+
+    Spy* installModern(double scale = 1.0)
+    {
+        auto* spy = installNew<Spy>();
+        spy->fixturePalettes = true;
+        spy->setScale(scale);
+        return spy;
+    }
+
+    // An option of type O over `rect` in the fixture palette.
+    template <typename O>
+    static O option(const QRect& rect, QStyle::State state = QStyle::State_Enabled)
+    {
+        O o;
+        o.rect = rect;
+        o.state = state;
+        o.palette = fixturePalette();
+        return o;
+    }
+
+    static QRgb ext(Style::ExtendedRole role) { return extendedCode(role); }
+    static QRgb active(QPalette::ColorRole role) { return standardCode(QPalette::Active, role); }
+};
+
+} // namespace Norvo::GuiTest
+
+// Texts (such as hex colours) print as text in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << qPrintable(text); }
