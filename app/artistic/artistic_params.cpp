@@ -66,6 +66,7 @@ const Params::ValueSet<ArtisticParamValues>& artisticValueSet()
         Params::tableDefaults(kTable, artisticSlots()),
         &fillParamValues,
         &sameParams,
+        Params::ChoiceBeyondList::AnswerNothing,
     };
     return set;
 }

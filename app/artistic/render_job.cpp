@@ -1,58 +1,20 @@
 #include "app/artistic/render_job.h"
 
 #include "app/artistic/artistic_params.h"
-#include "bridge/broker.h"
-#include "bridge/log.h"
 #include "bridge/params.h"
 #include "engine/artistic/filter_artistic.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <new>
-#include <string>
-
 namespace Norvo::Artistic {
-
-// ---- RenderReply ----------------------------------------------------------
-
-void RenderReply::Free::operator()(char* p) const { std::free(p); }
-
-RenderReply::RenderReply(int32_t status) { VRPC::writeInt32(head_, status); }
-
-RenderReply::RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size)
-    : bytes_(std::move(bytes)), size_(size)
-{
-}
-
-RenderReply RenderReply::withPixels(std::size_t pixelBytes)
-{
-    // calloc: a large block comes as fresh pages that are zero already, so
-    // the pages are first touched by the engine's workers, not here.
-    const std::size_t size = VRPC::kRenderReplyHeadSize + pixelBytes;
-    char* bytes = static_cast<char*>(std::calloc(1, size));
-    if (!bytes)
-        throw std::bad_alloc();
-    return RenderReply(std::unique_ptr<char, Free>(bytes), size);
-}
-
-int32_t RenderReply::status() const { return VRPC::readInt32(data()); }
-
-// ---- the job -----------------------------------------------------------------
 
 namespace {
 
 RenderReply draw(const VRPC::RenderRequestView& request)
 {
     const VRPC::RenderHeader& h = request.header;
-    const std::string text(request.text);
-    VRPC::traceLog("vrpc_renderer() prm_str %d chars\nsize %dx%d sample (%d/%d,%d/%d)\n",
-                   h.textLength, h.width, h.height, h.scaleXNum, h.scaleXDen, h.scaleYNum,
-                   h.scaleYDen);
-    VRPC::traceLog("params:\n%s\n", text.c_str());
+    Render::traceRenderRequest(request);
 
     ArtisticParamValues values = artisticDefaults();
-    fillParamValues(values, VRPC::deserialize(text));
+    fillParamValues(values, VRPC::deserialize(request.text));
 
     ArtisticFrame frame;
     frame.width = h.width;
@@ -74,46 +36,8 @@ RenderReply draw(const VRPC::RenderRequestView& request)
 
 } // namespace
 
-RenderReply renderReply(const std::vector<char>& payload)
-{
-    try {
-        std::string why;
-        const auto request = VRPC::parseRenderRequest(payload, &why);
-        if (!request) {
-            VRPC::warnLog("vrpc_renderer() : refused request: %s\n", why.c_str());
-            return RenderReply(VRPC::RenderRefused);
-        }
-        return draw(*request);
-    } catch (const std::bad_alloc&) {
-        VRPC::warnLog("vrpc_renderer() : out of memory\n");
-        return RenderReply(VRPC::RenderOutOfMemory);
-    } catch (const std::exception& e) {
-        VRPC::warnLog("vrpc_renderer() : %s\n", e.what());
-        return RenderReply(VRPC::RenderFailed);
-    } catch (...) {
-        VRPC::warnLog("vrpc_renderer() : unknown exception\n");
-        return RenderReply(VRPC::RenderFailed);
-    }
-}
+RenderReply renderReply(const std::vector<char>& payload) { return Render::replyTo(payload, &draw); }
 
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request)
-{
-    if (!request)
-        return;
-    const uint64_t token = request->requestWaiter;
-    std::vector<char> payload = std::move(request->data);
-    request.reset();
-
-    RenderReply reply = renderReply(payload);
-    payload = std::vector<char>(); // the request's buffer goes before the reply is copied out
-    try {
-        VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_Rendered, token, reply.data(),
-                                 static_cast<int32_t>(reply.size()));
-    } catch (const std::exception& e) {
-        VRPC::warnLog("vrpc_renderer() : reply not sent: %s\n", e.what());
-    } catch (...) {
-        VRPC::warnLog("vrpc_renderer() : reply not sent\n");
-    }
-}
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request) { Render::answerRender(std::move(request), &draw); }
 
 } // namespace Norvo::Artistic

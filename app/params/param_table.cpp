@@ -35,7 +35,8 @@ std::string paramLabelUtf8(const ParamTable& table, int id)
 ParamRangeRow paramRange(const ParamTable& table, int id)
 {
     const ParamSpec* spec = table.find(id);
-    if (!spec || (spec->kind != ParamKind::Slider && spec->kind != ParamKind::Angle))
+    if (!spec || (spec->kind != ParamKind::Slider && spec->kind != ParamKind::Angle
+                  && spec->kind != ParamKind::Reserved))
         return kOtherRange;
     return {spec->min, spec->max, float(spec->min), float(spec->max), spec->def};
 }
@@ -90,6 +91,8 @@ VRPC::ParamTree describeParams(const ParamTable& table, const std::string& prese
             break;
         case ParamKind::Angle:
             addArtisticAngle(table, desc, row.id);
+            break;
+        case ParamKind::Reserved:
             break;
         }
     }

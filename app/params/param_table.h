@@ -14,7 +14,9 @@
 
 namespace Norvo::Params {
 
-enum class ParamKind { Combobox, StartGroup, EndGroup, Checkbox, Slider, Angle };
+// Reserved: a row with a name and a range that is never published and
+// holds no value.
+enum class ParamKind { Combobox, StartGroup, EndGroup, Checkbox, Slider, Angle, Reserved };
 
 // One row of a set. `name` is the translation key (QT_TRANSLATE_NOOP), null
 // for a group end. `min`/`max` bound a slider (the angle's row holds 0..360);
@@ -51,8 +53,8 @@ struct ParamTable {
 QString paramName(const ParamTable& table, int id);
 // paramName as UTF-8, empty for a null name.
 std::string paramLabelUtf8(const ParamTable& table, int id);
-// The slider range and default of a slider or angle row; {0, 100, 0, 100, 0}
-// for every other id.
+// The slider range and default of a slider, angle or reserved row;
+// {0, 100, 0, 100, 0} for every other id.
 ParamRangeRow paramRange(const ParamTable& table, int id);
 
 // Row builders: the row of `id` from the table, editable rows supervised.
@@ -61,7 +63,8 @@ void addArtisticSlider(const ParamTable& table, VRPC::ParamTree& desc, int id);
 void addArtisticStartGroup(const ParamTable& table, VRPC::ParamTree& desc, int id);
 void addArtisticCheckbox(const ParamTable& table, VRPC::ParamTree& desc, int id, bool def);
 
-// The whole description: the table's rows in order, the preset combobox
+// The whole description: the table's rows in order (reserved rows left
+// out), the preset combobox
 // offering `presetItems` ("|"-joined) with the first preset (item 2) chosen.
 VRPC::ParamTree describeParams(const ParamTable& table, const std::string& presetItems);
 

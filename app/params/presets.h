@@ -50,6 +50,11 @@ Values tableDefaults(const ParamTable& table, const ValueSlots<Values>& slotTabl
     return values;
 }
 
+// What a preset choice beyond the list means when another parameter
+// changes: nothing to answer, or no preset at all (the values then select
+// the preset they match, or "Custom").
+enum class ChoiceBeyondList { AnswerNothing, MatchTheValues };
+
 // What the preset logic needs to know about a parameter set.
 template <class Values>
 struct ValueSet {
@@ -60,6 +65,7 @@ struct ValueSet {
     // The set's reading of a values tree into a record holding the defaults.
     void (*fill)(Values&, const VRPC::ParamTree&);
     bool (*same)(const Values&, const Values&);
+    ChoiceBeyondList beyondList = ChoiceBeyondList::AnswerNothing;
 };
 
 // The translated names of the two items that are not presets of a file.
@@ -147,7 +153,8 @@ std::string presetChange(const ValueSet<Values>& set, const PresetList<Values>& 
     set.fill(current, tree);
     int64_t match = chosen;
     if (choice >= 2) {
-        if (chosen >= count || set.same(current, presets[chosen].records[record]))
+        if (chosen >= count ? set.beyondList == ChoiceBeyondList::AnswerNothing
+                            : set.same(current, presets[chosen].records[record]))
             return {};
         match = -1;
     }

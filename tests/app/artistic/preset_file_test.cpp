@@ -1,6 +1,5 @@
 #include "app/artistic/artistic_params.h"
-
-#include <QtGlobal>
+#include "tests/support/param_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +9,7 @@
 namespace Norvo::Artistic {
 namespace {
 
-struct LoggedMessage {
-    QtMsgType type;
-    std::string category;
-    std::string text;
-};
-
-std::vector<LoggedMessage>& logged()
-{
-    static std::vector<LoggedMessage> messages;
-    return messages;
-}
-
-// Collects the Qt messages written while it lives.
-class MessageCapture {
-public:
-    MessageCapture()
-    {
-        logged().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                              const QString& text) {
-            logged().push_back({type, context.category ? context.category : "", text.toStdString()});
-        });
-    }
-    ~MessageCapture() { qInstallMessageHandler(previous_); }
-
-private:
-    QtMessageHandler previous_;
-};
+using Test::MessageCapture;
 
 std::vector<std::string> namesOf(const std::vector<ArtisticPreset>& presets)
 {
@@ -47,9 +19,9 @@ std::vector<std::string> namesOf(const std::vector<ArtisticPreset>& presets)
     return names;
 }
 
-bool reportedReadError()
+bool reportedReadError(const MessageCapture& capture)
 {
-    for (const auto& m : logged())
+    for (const auto& m : capture.logged())
         if (m.type == QtCriticalMsg && m.category == "default" &&
             m.text.rfind("load_presets() - QXmlStreamReader return error: ", 0) == 0)
             return true;
@@ -61,7 +33,7 @@ TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
     MessageCapture capture;
     const auto presets = load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
     ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Alpha", "Zeta"}));
-    EXPECT_TRUE(reportedReadError());
+    EXPECT_TRUE(reportedReadError(capture));
 
     const ArtisticParamValues defaults = artisticDefaults();
     // "hd" is not "HD": the record of the smallest frames. A Param without a
@@ -93,7 +65,7 @@ TEST(LoadPresets, BrokenTailKeepsTheCompletedPresets)
     MessageCapture capture;
     const auto presets = load_presets(LINECAST_TEST_DATA "/presets_broken_tail.xml");
     EXPECT_EQ(namesOf(presets), (std::vector<std::string>{"Beta", "Delta", "Gamma"}));
-    EXPECT_TRUE(reportedReadError());
+    EXPECT_TRUE(reportedReadError(capture));
     ASSERT_EQ(presets.size(), 3u);
     EXPECT_EQ(presets[0].records[2].simplicity, 10);
     EXPECT_EQ(presets[1].records[0].simplicity, 30);
@@ -103,7 +75,7 @@ TEST(LoadPresets, MissingFileGivesNoPresetsQuietly)
 {
     MessageCapture capture;
     EXPECT_TRUE(load_presets(LINECAST_TEST_DATA "/no_such_file.xml").empty());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(capture.logged().empty());
 }
 
 } // namespace

@@ -10,48 +10,18 @@
 #include "tests/app/shell/master.h"
 #include "tests/app/shell/test_environment.h"
 #include "tests/support/argb_frame.h"
+#include "tests/support/tone_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
-
 namespace {
 
 using namespace Norvo;
 
-// The mean difference of the colour channels of two frames of w x h pixels
-// after averaging blocks of block x block pixels: strokes placed a little
-// differently cancel out, the tones of the picture do not.
-double toneDifference(const unsigned char* a, const unsigned char* b, int w, int h, int block)
-{
-    double sum = 0;
-    int n = 0;
-    for (int by = 0; by + block <= h; by += block)
-        for (int bx = 0; bx + block <= w; bx += block)
-            for (int c = 1; c < 4; ++c) {
-                double sa = 0, sb = 0;
-                for (int y = by; y < by + block; ++y)
-                    for (int x = bx; x < bx + block; ++x) {
-                        sa += a[4 * (std::size_t(y) * w + x) + c];
-                        sb += b[4 * (std::size_t(y) * w + x) + c];
-                    }
-                sum += std::abs(sa - sb) / (block * block);
-                ++n;
-            }
-    return sum / n;
-}
-
-double meanDifference(const unsigned char* a, const unsigned char* b, std::size_t bytes)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < bytes; ++i)
-        if (i % 4 != 0)
-            sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / double(bytes / 4 * 3);
-}
+using Norvo::Test::meanDifference;
+using Norvo::Test::toneDifference;
 
 TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
 {

@@ -1,0 +1,56 @@
+#include "app/classic/render_job.h"
+
+#include "app/classic/classic_params.h"
+#include "bridge/log.h"
+#include "bridge/params.h"
+#include "engine/classic/filter_classic.h"
+
+namespace Norvo::Classic {
+
+namespace {
+
+RenderReply draw(const VRPC::RenderRequestView& request)
+{
+    const VRPC::RenderHeader& h = request.header;
+    Render::traceRenderRequest(request);
+    // A ratio far from 1 would ask for more seeds than any frame needs.
+    if (!classicSampleRatioUsable(h.scaleXNum, static_cast<uint32_t>(h.scaleXDen))
+        || !classicSampleRatioUsable(h.scaleYNum, static_cast<uint32_t>(h.scaleYDen))) {
+        VRPC::warnLog("vrpc_renderer() : refused request: sample ratio out of range\n");
+        return RenderReply(VRPC::RenderRefused);
+    }
+
+    ClassicParamValues values = classicDefaults();
+    fillParamValues(values, VRPC::deserialize(request.text));
+
+    Detail::SampledFrame frame;
+    frame.width = h.width;
+    frame.height = h.height;
+    frame.scaleXNum = h.scaleXNum;
+    frame.scaleXDen = static_cast<uint32_t>(h.scaleXDen);
+    frame.scaleYNum = h.scaleYNum;
+    frame.scaleYDen = static_cast<uint32_t>(h.scaleYDen);
+    const ClassicEngineInput in = makeClassicParamsCalc(values, frame);
+
+    // The request is checked: rows × row bytes lies within its payload.
+    const int rowBytes = static_cast<int>(request.rowBytes);
+    RenderReply reply = RenderReply::withPixels(static_cast<std::size_t>(h.height) * request.rowBytes);
+    const bool drawn =
+        FilterClassic({h.width, h.height}, classicFrameValue(h.time, h.timeStep),
+                      reinterpret_cast<const unsigned char*>(request.pixels), rowBytes,
+                      reinterpret_cast<unsigned char*>(reply.pixels()), rowBytes, 0, in.params,
+                      in.sizeFactor, in.sampleStep, nullptr);
+    // Without a progress record nothing cancels a frame; a frame that was
+    // not drawn is never sent as drawn.
+    if (!drawn)
+        return RenderReply(VRPC::RenderFailed);
+    return reply;
+}
+
+} // namespace
+
+RenderReply renderReply(const std::vector<char>& payload) { return Render::replyTo(payload, &draw); }
+
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request) { Render::answerRender(std::move(request), &draw); }
+
+} // namespace Norvo::Classic

@@ -1,0 +1,27 @@
+#pragma once
+// The classic render job: one M2S_Render request becomes one S2M_Rendered
+// reply carrying the frame drawn by the classic engine. The classic
+// application installs vrpc_renderer as its FilterStyle's renderer; the
+// dispatcher runs it on a thread of its own for every render request.
+
+#include "app/render/render_reply.h"
+#include "bridge/message.h"
+
+#include <memory>
+#include <vector>
+
+namespace Norvo::Classic {
+
+using Render::RenderReply;
+
+// The reply to one render request payload. Every field of the request is
+// checked before a pixel is read, and sample ratios outside 1/64 .. 64 are
+// refused; a request that is not valid, an allocation failure or any other
+// failure gives a reply of its status alone. Never throws.
+RenderReply renderReply(const std::vector<char>& request);
+
+// Draws the frame of `request` and sends the reply, answering the request's
+// waiter token exactly once. Owns the request; never throws.
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request);
+
+} // namespace Norvo::Classic

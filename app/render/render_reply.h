@@ -1,0 +1,57 @@
+#pragma once
+// What the render jobs of both applications share: the reply to a render
+// request, and the frame around the drawing. A request is checked before a
+// pixel is read, every failure is answered with a non-zero status, and the
+// reply is sent exactly once; what is drawn, and how, is the job's.
+
+#include "bridge/message.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Norvo::Render {
+
+// An S2M_Rendered payload: the status, a reserved word and, for RenderOk,
+// the drawn pixels in the request's layout.
+class RenderReply {
+public:
+    // A reply of its status alone; allocates nothing.
+    explicit RenderReply(int32_t status);
+    // A successful reply with room for `pixelBytes` bytes of pixels, all
+    // zero. Throws std::bad_alloc.
+    static RenderReply withPixels(std::size_t pixelBytes);
+
+    int32_t status() const;
+    const char* data() const { return bytes_ ? bytes_.get() : head_; }
+    std::size_t size() const { return size_; }
+    char* pixels() { return bytes_.get() + VRPC::kRenderReplyHeadSize; } // null without pixels
+
+private:
+    struct Free {
+        void operator()(char* p) const;
+    };
+    RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size);
+    char head_[VRPC::kRenderReplyHeadSize] = {};
+    std::unique_ptr<char, Free> bytes_;
+    std::size_t size_ = VRPC::kRenderReplyHeadSize;
+};
+
+// Draws a checked request into a reply; may throw.
+using DrawRequest = RenderReply (*)(const VRPC::RenderRequestView& request);
+
+// The reply to one render request payload: a payload that is not a valid
+// request (VRPC::parseRenderRequest) is refused, a valid one is drawn by
+// `draw`; an allocation failure or any other exception gives a reply of its
+// status alone. Never throws.
+RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw);
+
+// Answers the render request `request` (owned) with replyTo, sending
+// S2M_Rendered to the request's waiter token exactly once. Never throws.
+void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw);
+
+// The trace lines of a checked request: its sizes and its parameter text.
+void traceRenderRequest(const VRPC::RenderRequestView& request);
+
+} // namespace Norvo::Render

@@ -1,0 +1,150 @@
+// The classic render job: requests refused or drawn, the frame value from
+// time and time step, and a frame drawn with the values of its text.
+
+#include "app/classic/classic_params.h"
+#include "app/classic/render_job.h"
+#include "bridge/message.h"
+#include "tests/support/param_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Support = Norvo::Test;
+
+using namespace Norvo;
+using Norvo::Classic::renderReply;
+using Norvo::Classic::RenderReply;
+using H = VRPC::RenderHeader;
+
+// The payload of a request for a w x h frame (bytes per channel 1, scale
+// 1/1) holding `text` and pixels of a gradient with alpha 200.
+std::vector<char> request(int w, int h, const std::string& text = "", const std::function<void(H&)>& change = {})
+{
+    H header;
+    header.width = w;
+    header.height = h;
+    std::vector<char> pixels(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<char>(i % 4 == 0 ? 200 : (i * 37) % 256);
+    auto payload = VRPC::makeRenderRequest(header, text, pixels.data(), pixels.size());
+    if (change) {
+        std::memcpy(&header, payload.data(), sizeof header);
+        change(header);
+        std::memcpy(payload.data(), &header, sizeof header);
+    }
+    return payload;
+}
+
+std::vector<char> cut(std::vector<char> v, std::size_t bytes)
+{
+    v.resize(v.size() - bytes);
+    return v;
+}
+
+std::string defaultsText() { return Support::valuesText(Classic::classicSlots(), Classic::classicDefaults(), 27, 2); }
+
+class ClassicRenderJob : public ::testing::Test {
+protected:
+    Support::BridgeLogCapture log_;
+};
+
+TEST_F(ClassicRenderJob, RequestsRefusedOrDrawn)
+{
+    const std::string text = defaultsText();
+    const struct {
+        const char* name;
+        std::vector<char> payload;
+        int32_t status;
+    } cases[] = {
+        {"one byte short", cut(request(8, 6, text), 1), VRPC::RenderRefused},
+        {"rows times row bytes wrapping in 32 bits", request(8, 6, text, [](H& h) { h.width = 1 << 29; h.height = 16; }),
+         VRPC::RenderRefused},
+        {"rows times row bytes beyond 64 bits", request(8, 6, text, [](H& h) { h.width = INT_MAX; h.height = INT_MAX; }),
+         VRPC::RenderRefused},
+        {"two bytes a channel", request(8, 6, text, [](H& h) { h.bytesPerChannel = 2; }), VRPC::RenderRefused},
+        {"text longer than the payload", request(8, 6, text, [](H& h) { h.textLength += 1000; }), VRPC::RenderRefused},
+        {"negative text length", request(8, 6, text, [](H& h) { h.textLength = -1; }), VRPC::RenderRefused},
+        {"width 0", request(8, 6, text, [](H& h) { h.width = 0; }), VRPC::RenderRefused},
+        {"sample ratio 0", request(8, 6, text, [](H& h) { h.scaleXNum = 0; }), VRPC::RenderRefused},
+        {"sample ratio 1/1000", request(8, 6, text, [](H& h) { h.scaleYDen = 1000; }), VRPC::RenderRefused},
+        {"sample ratio 100/1", request(8, 6, text, [](H& h) { h.scaleXNum = 100; }), VRPC::RenderRefused},
+        {"time step 0", request(8, 6, text, [](H& h) { h.time = 5; h.timeStep = 0; }), VRPC::RenderOk},
+        {"lowest time over -1", request(8, 6, text, [](H& h) { h.time = INT_MIN; h.timeStep = -1; }), VRPC::RenderOk},
+        {"sample ratio 1/64", request(8, 6, text, [](H& h) { h.scaleXDen = 64; h.scaleYDen = 64; }), VRPC::RenderOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderReply reply = renderReply(c.payload);
+        EXPECT_EQ(reply.status(), c.status);
+        EXPECT_EQ(reply.size(), c.status == VRPC::RenderOk ? 8u + 8 * 6 * 4 : 8u);
+    }
+}
+
+TEST(ClassicFrameValue, TimeOverTimeStep)
+{
+    const struct {
+        int32_t time, step, value;
+    } cases[] = {{10, 1, 10}, {7, 2, 3}, {-3, 2, -1}, {5, 0, 0}, {INT_MIN, -1, INT_MAX}, {INT_MIN, 1, INT_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(classicFrameValue(c.time, c.step), c.value) << c.time << " / " << c.step;
+}
+
+TEST_F(ClassicRenderJob, OnePixelFrame)
+{
+    const RenderReply reply = renderReply(request(1, 1, defaultsText()));
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(reply.status(), VRPC::RenderOk);
+    EXPECT_EQ(VRPC::readInt32(reply.data() + 4), 0) << "reserved word";
+    EXPECT_EQ(static_cast<unsigned char>(reply.data()[8]), 200) << "alpha";
+}
+
+// A text without parameters draws with every parameter 0 or false, not with
+// the defaults: no seeds and no post-processing, so the frame comes back
+// white with the source's alpha.
+TEST_F(ClassicRenderJob, EmptyParameterTextDrawsWhitePaper)
+{
+    const RenderReply reply = renderReply(request(30, 20));
+    ASSERT_EQ(reply.status(), VRPC::RenderOk);
+    ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
+    for (std::size_t i = 0; i < 30 * 20 * 4; ++i)
+        ASSERT_EQ(static_cast<unsigned char>(reply.data()[8 + i]), i % 4 == 0 ? 200 : 255) << i;
+    const std::string log = log_.text();
+    int warnings = 0;
+    for (std::size_t at = log.find("not found"); at != std::string::npos; at = log.find("not found", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 19) << "one warning per parameter";
+}
+
+TEST_F(ClassicRenderJob, DrawsWithTheValuesOfItsText)
+{
+    ClassicParamValues values = Classic::classicDefaults();
+    values.postProcessing = false;
+    const RenderReply grey =
+        renderReply(request(48, 32, Support::valuesText(Classic::classicSlots(), values, 27, 1)));
+    values.colored = true;
+    values.saturation = 100;
+    const RenderReply colour =
+        renderReply(request(48, 32, Support::valuesText(Classic::classicSlots(), values, 27, 1)));
+    ASSERT_EQ(grey.status(), VRPC::RenderOk);
+    ASSERT_EQ(colour.status(), VRPC::RenderOk);
+    int greyPixels = 0, tinted = 0, drawn = 0;
+    for (std::size_t i = 8; i < grey.size(); i += 4) {
+        const auto* g = reinterpret_cast<const unsigned char*>(grey.data() + i);
+        const auto* c = reinterpret_cast<const unsigned char*>(colour.data() + i);
+        greyPixels += g[1] == g[2] && g[2] == g[3];
+        tinted += !(c[1] == c[2] && c[2] == c[3]);
+        drawn += g[1] < 250;
+    }
+    EXPECT_EQ(greyPixels, 48 * 32);
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(tinted, 0) << "Colored";
+}
+
+} // namespace
