@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace Norvo::Classic {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(ClassicDescription, MatchesGoldenTextWithoutTheReservedId)
     // 26 rows: the preset choice first, then ids 1 to 26 without 20.
     std::vector<int> ids;
     for (const auto& [key, row] : VRPC::deserialize(description))
-        ids.push_back(row.get<int>("id"));
+        ids.push_back(std::stoi(row.get<std::string>("id")));
     std::vector<int> expected{27};
     for (int id = 1; id <= 26; ++id)
         if (id != 20)

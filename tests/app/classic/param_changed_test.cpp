@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <climits>
 #include <vector>
 
@@ -31,7 +33,7 @@ void expectForcedRecord(const std::string& text, const V& expected)
 {
     std::vector<int> ids;
     for (const auto& [key, entry] : VRPC::deserialize(text)) {
-        const int id = entry.get<int>("id");
+        const int id = std::stoi(entry.get<std::string>("id"));
         ids.push_back(id);
         EXPECT_TRUE(entry.get<bool>("force", false)) << id;
         const auto* slot = Params::findSlot(classicSlots(), id);
@@ -39,7 +41,7 @@ void expectForcedRecord(const std::string& text, const V& expected)
         if (slot->flag)
             EXPECT_EQ(entry.get<bool>("value"), expected.*slot->flag) << id;
         else
-            EXPECT_EQ(entry.get<int>("value"), expected.*slot->number) << id;
+            EXPECT_EQ(std::stoi(entry.get<std::string>("value")), expected.*slot->number) << id;
     }
     EXPECT_EQ(ids, kWrittenIds);
 }
