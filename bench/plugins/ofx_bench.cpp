@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     Bench::ReferenceDrawing reference(picture);
     std::vector<unsigned char> drawn(picture.pixels.size());
 
-    std::printf("%dx%d, default parameters, %d rounds after a first one; %s\n", width, height, rounds,
+    std::printf("%dx%d, default parameters, %d rounds after a first one, both in each round; %s\n", width, height, rounds,
                 Bench::ReferenceDrawing::name());
     const OfxRectI bounds{0, 0, width, height};
     for (const char* depth : {BitDepthByte, BitDepthFloat}) {
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
         std::vector<double> alone, plugin;
         for (int r = 0; r <= rounds; ++r) {
             auto t0 = Clock::now();
-            reference.draw(drawn.data());
+            if (!reference.draw(drawn.data(), r))
+                return 1;
             const double a = millisecondsSince(t0);
             t0 = Clock::now();
             if (host.render(r, bounds, in, out) != StatOK) {

@@ -1,35 +1,37 @@
 #pragma once
-// The drawing of the application inside the benchmarked bundle, done in the
-// benchmark's own process: the fake classic application's known transform
-// (its default Gain of 100 copies the colours), until the classic
-// application travels in the bundle.
+// The classic engine alone, in the benchmark's own process, with the
+// parameter defaults the plug-in starts with.
 
+#include "app/classic/classic_params.h"
+#include "engine/classic/filter_classic.h"
+#include "engine/classic/params_calc.h"
 #include "tests/support/argb_frame.h"
-
-#include <algorithm>
 
 namespace Norvo::Bench {
 
 class ReferenceDrawing {
 public:
-    explicit ReferenceDrawing(const Test::ArgbFrame& picture) : picture_(picture) {}
-
-    static const char* name() { return "reference: the fake classic application's transform"; }
-
-    void draw(unsigned char* out) const
+    explicit ReferenceDrawing(const Test::ArgbFrame& picture) : picture_(picture)
     {
-        const float gain = 100.0f;
-        const std::size_t bytes = picture_.pixels.size();
-        const unsigned char* in = picture_.data();
-        for (std::size_t i = 0; i < bytes; i += 4) {
-            out[i] = in[i];
-            for (std::size_t c = 1; c < 4; ++c)
-                out[i + c] = static_cast<unsigned char>(std::min(255, static_cast<int>(in[i + c] * gain / 100.0f)));
-        }
+        Detail::SampledFrame frame;
+        frame.width = picture.width;
+        frame.height = picture.height;
+        input_ = makeClassicParamsCalc(Classic::classicDefaults(), frame);
+    }
+
+    static const char* name() { return "reference: the classic engine alone, default parameters"; }
+
+    // The frame at `time` (time step 1), as the render job draws it.
+    bool draw(unsigned char* out, int time) const
+    {
+        return FilterClassic({picture_.width, picture_.height}, classicFrameValue(time, 1), picture_.data(),
+                             picture_.rowBytes(), out, picture_.rowBytes(), 0, input_.params, input_.sizeFactor,
+                             input_.sampleStep, nullptr);
     }
 
 private:
     const Test::ArgbFrame& picture_;
+    ClassicEngineInput input_;
 };
 
 } // namespace Norvo::Bench
