@@ -21,15 +21,16 @@ function(linecast_strict_float target)
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
 endfunction()
 
-# linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS label]
+# linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS ...]
 #                   [SANITIZE] [TIMEOUT s])
-# One GoogleTest program; every case becomes a CTest test. SANITIZE marks the
-# program for the AddressSanitizer and ThreadSanitizer runs of CI (its tests
-# carry the label "sanitize" in place of the given one).
+# One GoogleTest program; every case becomes a CTest test carrying the given
+# labels. SANITIZE marks the program for the AddressSanitizer and
+# ThreadSanitizer runs of CI: its tests carry the label "sanitize" as well.
 function(linecast_add_test name)
   cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE linecast_include_root ${T_LIBS}
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   linecast_warnings(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
@@ -37,24 +38,26 @@ function(linecast_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # One label per test: test discovery cannot pass a list of labels on.
-  set(labels "")
-  if(T_LABELS)
-    list(GET T_LABELS 0 labels)
-  endif()
+  set(labels ${T_LABELS})
   if(T_SANITIZE)
-    set(labels sanitize)
+    list(APPEND labels sanitize)
     set_property(GLOBAL APPEND PROPERTY LINECAST_SANITIZE_TARGETS ${name} ${T_DEPENDS})
-  endif()
-  # An empty LABELS value would swallow the next property name.
-  set(properties TIMEOUT ${T_TIMEOUT})
-  if(labels)
-    list(APPEND properties LABELS "${labels}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Discovery hands a property's value on as separate words, which would cut
+  # a list of labels short: the labels are set on the discovered tests
+  # afterwards, from a file CTest reads after the one discovery writes.
+  if(labels)
+    set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${label_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
+  endif()
 endfunction()
 
 # The target 'sanitize_tests' builds every program the sanitizer runs need.

@@ -11,7 +11,7 @@
 #include "bench/plugins/plugin_bench.h"
 #include "engine/artistic/filter_artistic.h"
 #include "tests/plugins/ae/ae_host.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const auto [bundle, image, width, height, rounds] =
         Bench::parsePluginBenchOptions(argc, argv, LINECAST_AE_BUNDLE, LINECAST_SAMPLE_PICTURE);
-    const Test::ArgbFrame source = Test::loadArgbFrame(image, width, height);
+    const Pictures::ArgbFrame source = Pictures::loadArgbFrame(image, width, height);
 
     // The plug-in's logs and the application's settings in a private home.
     std::string home = (fs::temp_directory_path() / "ae-bench-XXXXXX").string();

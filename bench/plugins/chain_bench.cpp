@@ -12,7 +12,7 @@
 #include "bridge/params.h"
 #include "engine/artistic/filter_artistic.h"
 #include "plugins/master/connection.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         else if (a == "--image")
             image = argv[i + 1];
     }
-    const Test::ArgbFrame source = Test::loadArgbFrame(image, width, height);
+    const Pictures::ArgbFrame source = Pictures::loadArgbFrame(image, width, height);
 
     // The engine alone, in this process.
     ArtisticFrame frame;

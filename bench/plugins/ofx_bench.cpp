@@ -10,7 +10,7 @@
 #include "bench/plugins/plugin_bench.h"
 
 #include "tests/plugins/ofx/host/ofx_host.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +33,7 @@ using Bench::millisecondsSince;
 namespace {
 
 // The picture in a host image of the given depth, rows bottom-up.
-TestImage hostImage(const Test::ArgbFrame& picture, const char* depth)
+TestImage hostImage(const Pictures::ArgbFrame& picture, const char* depth)
 {
     TestImage t = TestImage::make(depth, true, {0, 0, picture.width, picture.height});
     const double scale = t.channelBytes() == 1 ? 1 : t.channelBytes() == 2 ? 257 : 1 / 255.0;
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const auto [bundle, image, width, height, rounds] =
         Bench::parsePluginBenchOptions(argc, argv, OFX_BUNDLE, LINECAST_SAMPLE_PICTURE);
-    const Test::ArgbFrame picture = Test::loadArgbFrame(image, width, height);
+    const Pictures::ArgbFrame picture = Pictures::loadArgbFrame(image, width, height);
     const std::string loadBefore = loadAverage();
 
     TestHost host;

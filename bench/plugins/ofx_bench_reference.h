@@ -5,13 +5,13 @@
 #include "app/classic/classic_params.h"
 #include "engine/classic/filter_classic.h"
 #include "engine/classic/params_calc.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 namespace Norvo::Bench {
 
 class ReferenceDrawing {
 public:
-    explicit ReferenceDrawing(const Test::ArgbFrame& picture) : picture_(picture)
+    explicit ReferenceDrawing(const Pictures::ArgbFrame& picture) : picture_(picture)
     {
         Detail::SampledFrame frame;
         frame.width = picture.width;
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    const Test::ArgbFrame& picture_;
+    const Pictures::ArgbFrame& picture_;
     ClassicEngineInput input_;
 };
 

@@ -11,7 +11,7 @@
 #include "bridge/log.h"
 #include "bridge/params.h"
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -109,9 +109,9 @@ bool choosePreset(const ParamTree& description, ParamTree& values, const std::st
 
 int run(const Options& o)
 {
-    Test::ArgbFrame picture;
+    Pictures::ArgbFrame picture;
     try {
-        picture = Test::loadArgbFrame(o.input);
+        picture = Pictures::loadArgbFrame(o.input);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "linecast-host: %s\n", e.what());
         return 1;
@@ -149,7 +149,7 @@ int run(const Options& o)
         return 1;
     }
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
-    if (!Test::imageFromArgb(drawn, picture.width, picture.height, picture.rowBytes())
+    if (!Pictures::imageFromArgb(drawn, picture.width, picture.height, picture.rowBytes())
              .save(QString::fromStdString(o.output))) {
         std::fprintf(stderr, "linecast-host: cannot write %s\n", o.output.c_str());
         return 1;

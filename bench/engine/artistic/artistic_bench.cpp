@@ -19,7 +19,7 @@
 #include "app/artistic/artistic_params.h"
 #include "engine/artistic/filter_artistic.h"
 #include "kernel/jobs_pool.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <sched.h>
 #include <sys/wait.h>
@@ -89,7 +89,7 @@ int runOne(const Options& o, Size size, int threads)
 {
     Norvo::JobsPool::setThreadCap(threads);
     bindToProcessors(threads);
-    const Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(o.image, size.width, size.height);
+    const Norvo::Pictures::ArgbFrame source = Norvo::Pictures::loadArgbFrame(o.image, size.width, size.height);
     std::vector<unsigned char> destination(source.pixels.size());
 
     Norvo::ArtisticFrame frame;
@@ -136,7 +136,7 @@ int runOne(const Options& o, Size size, int threads)
     if (!o.save.empty()) {
         const std::string path = o.save + std::to_string(size.width) + "x"
                                  + std::to_string(size.height) + ".png";
-        Norvo::Test::imageFromArgb(destination.data(), size.width, size.height, source.rowBytes())
+        Norvo::Pictures::imageFromArgb(destination.data(), size.width, size.height, source.rowBytes())
             .save(QString::fromStdString(path));
     }
     return 0;

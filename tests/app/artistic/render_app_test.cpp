@@ -9,8 +9,8 @@
 #include "test_support.h"
 #include "tests/app/shell/master.h"
 #include "tests/app/shell/test_environment.h"
-#include "tests/support/argb_frame.h"
 #include "tests/support/tone_compare.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
     const auto hello = master.request(VRPC::M2S_Handshake, VRPC::makeInt32Payload(int32_t(getpid())));
     ASSERT_EQ(hello.type, VRPC::S2M_Started);
 
-    const Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    const Norvo::Pictures::ArgbFrame source = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
     const std::size_t bytes = source.pixels.size();
     ArtisticParamValues values = Artistic::artisticDefaults(); // the "Default" preset
     values.postProcessing = false; // no noise: the drawing can be compared
@@ -67,7 +67,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
     EXPECT_GT(toneDifference(drawn, source.data(), w, h, 20), 40.0) << "not the photograph";
     EXPECT_GT(light, 3 * lightSource) << "pencil on white paper";
     if (::testing::Test::HasFailure())
-        Norvo::Test::imageFromArgb(drawn, source.width, source.height, source.rowBytes())
+        Norvo::Pictures::imageFromArgb(drawn, source.width, source.height, source.rowBytes())
             .save(QString::fromStdString(home.file("drawn.png")));
 
     // The default look, post-processing included.

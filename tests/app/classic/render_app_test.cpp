@@ -7,9 +7,9 @@
 #include "engine/classic/filter_classic.h"
 #include "tests/app/shell/master.h"
 #include "tests/app/shell/test_environment.h"
-#include "tests/support/argb_frame.h"
 #include "tests/support/param_texts.h"
 #include "tests/support/tone_compare.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(ClassicApplication, DrawsAFrameSentThroughTheBridge)
     const auto hello = master.request(VRPC::M2S_Handshake, VRPC::makeInt32Payload(int32_t(getpid())));
     ASSERT_EQ(hello.type, VRPC::S2M_Started);
 
-    const Support::ArgbFrame source = Support::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    const Pictures::ArgbFrame source = Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
     const std::size_t bytes = source.pixels.size();
     ClassicParamValues values = Classic::classicDefaults();
     values.postProcessing = false; // no noise: the drawing can be compared
@@ -67,7 +67,7 @@ TEST(ClassicApplication, DrawsAFrameSentThroughTheBridge)
     EXPECT_EQ(grey, w * h) << "grey pencil";
     EXPECT_GT(light, w * h / 10) << "on white paper";
     if (::testing::Test::HasFailure())
-        Support::imageFromArgb(drawn, w, h, source.rowBytes()).save(QString::fromStdString(home.file("drawn.png")));
+        Pictures::imageFromArgb(drawn, w, h, source.rowBytes()).save(QString::fromStdString(home.file("drawn.png")));
 
     // The default look, post-processing included.
     const auto withDefaults = VRPC::makeRenderRequest(

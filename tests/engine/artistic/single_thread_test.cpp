@@ -6,7 +6,7 @@
 
 #include "engine/common/noise_table.h"
 #include "kernel/jobs_pool.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,14 @@ using Norvo::Test::Frame;
 
 const bool kOneThread = (JobsPool::setThreadCap(1), true);
 
-Frame fromArgb(const Norvo::Test::ArgbFrame& a)
+Frame fromArgb(const Norvo::Pictures::ArgbFrame& a)
 {
     Frame f(a.width, a.height);
     f.bytes = a.pixels;
     return f;
 }
 
-Frame samplePicture() { return fromArgb(Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE)); }
+Frame samplePicture() { return fromArgb(Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE)); }
 
 TEST(OneThread, DrawsExactlyTheStrokeTargets)
 {
@@ -78,13 +78,13 @@ TEST(OneThread, RegressionPicture)
     NoiseTable::instance().seedForTesting(20240611);
     const auto p = Norvo::Test::recordFor(Norvo::Test::defaultValues(), source.width, source.height);
     const Frame out = Norvo::Test::drawFrame(source, p);
-    const QImage drawn = Norvo::Test::imageFromArgb(out.bytes.data(), out.width, out.height, out.rowBytes);
+    const QImage drawn = Norvo::Pictures::imageFromArgb(out.bytes.data(), out.width, out.height, out.rowBytes);
     const QString path = QStringLiteral(LINECAST_TEST_DATA "/coffee_default.png");
     if (const char* write = std::getenv("LINECAST_WRITE_REGRESSION"); write && *write == '1') {
         ASSERT_TRUE(drawn.save(path));
         GTEST_SKIP() << "written";
     }
-    const Norvo::Test::ArgbFrame expected = Norvo::Test::argbFromImage(QImage(path));
+    const Norvo::Pictures::ArgbFrame expected = Norvo::Pictures::argbFromImage(QImage(path));
     ASSERT_EQ(expected.width, out.width);
     ASSERT_EQ(expected.height, out.height);
     double sum = 0;

@@ -2,7 +2,7 @@
 // drawing a picture file, and the plug-in's log numbering as it shows in a
 // real process.
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 
 using namespace Norvo::Test;
+using Norvo::Pictures::ArgbFrame;
+using Norvo::Pictures::loadArgbFrame;
 namespace fs = std::filesystem;
 
 namespace {

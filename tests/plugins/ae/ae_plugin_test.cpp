@@ -10,7 +10,7 @@
 #include "app/artistic/render_job.h"
 #include "bridge/params.h"
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST_F(RealPlugin, FramesAreDrawnAsTheEngineDrawsThem)
         PF_RationalScale scale;
     };
     const Case cases[] = {{96, 64, 0, 0, {1, 1}}, {120, 80, 24, 8, {1, 1}}, {90, 70, 12, 0, {1, 2}}};
-    const Norvo::Test::ArgbFrame picture = Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE, 120, 80);
+    const Norvo::Pictures::ArgbFrame picture = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE, 120, 80);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         HostWorld input(c.width, c.height, c.inPadding), output(c.width, c.height, c.outPadding);

@@ -8,7 +8,7 @@
 
 #include "tests/plugins/ae/ae_host.h"
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -295,9 +295,9 @@ void play(Host& host, const Options& o, Report& report)
 
 int draw(Host& host, const Options& o)
 {
-    Test::ArgbFrame picture;
+    Pictures::ArgbFrame picture;
     try {
-        picture = Test::loadArgbFrame(o.files[0]);
+        picture = Pictures::loadArgbFrame(o.files[0]);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "ae-harness: %s\n", e.what());
         return 1;
@@ -329,7 +329,7 @@ int draw(Host& host, const Options& o)
         return 1;
     }
     const auto pixels = output.packed();
-    if (!Test::imageFromArgb(pixels.data(), output.width(), output.height(), output.width() * 4)
+    if (!Pictures::imageFromArgb(pixels.data(), output.width(), output.height(), output.width() * 4)
              .save(QString::fromStdString(o.files[1]))) {
         std::fprintf(stderr, "ae-harness: cannot write %s\n", o.files[1].c_str());
         return 1;

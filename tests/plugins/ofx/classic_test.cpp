@@ -9,8 +9,8 @@
 #include "app/classic/classic_values.h"
 #include "bridge/params.h"
 #include "engine/classic/filter_classic.h"
-#include "tests/support/argb_frame.h"
 #include "tests/support/tone_compare.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -165,10 +165,10 @@ TEST(OfxClassic, PresetChoicesAndEditsRoundTrip)
 }
 
 // The frame as the plug-in sends it: rows top-down, alpha, red, green, blue.
-Support::ArgbFrame bridgeFrame(TestImage& image)
+Pictures::ArgbFrame bridgeFrame(TestImage& image)
 {
     const int w = image.bounds.x2 - image.bounds.x1, h = image.bounds.y2 - image.bounds.y1;
-    Support::ArgbFrame f;
+    Pictures::ArgbFrame f;
     f.width = w;
     f.height = h;
     f.pixels.resize(std::size_t(w) * h * 4);
@@ -200,7 +200,7 @@ TEST(OfxClassic, FramesOfEveryDepthAndLayoutDrawLikeTheEngine)
     const ClassicParamValues values = hostValues(host);
     ASSERT_FALSE(values.postProcessing);
 
-    const Support::ArgbFrame picture = Support::loadArgbFrame(LINECAST_SAMPLE_PICTURE, 320, 200);
+    const Pictures::ArgbFrame picture = Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE, 320, 200);
     const OfxRectI bounds{-7, -5, 313, 195};
     for (const char* depth : {BitDepthByte, BitDepthShort, BitDepthFloat}) {
         for (int layout = 0; layout < 3; ++layout) {
@@ -217,8 +217,8 @@ TEST(OfxClassic, FramesOfEveryDepthAndLayoutDrawLikeTheEngine)
             const double time = 12.6;
             ASSERT_EQ(host.render(time, bounds, in, out), StatOK);
 
-            const Support::ArgbFrame sent = bridgeFrame(in);
-            const Support::ArgbFrame drawn = bridgeFrame(out);
+            const Pictures::ArgbFrame sent = bridgeFrame(in);
+            const Pictures::ArgbFrame drawn = bridgeFrame(out);
             std::vector<unsigned char> local(sent.pixels.size());
             Detail::SampledFrame frame;
             frame.width = sent.width;

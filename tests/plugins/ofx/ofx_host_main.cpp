@@ -8,7 +8,7 @@
 
 #include "tests/plugins/ofx/host/ofx_host.h"
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
 
@@ -119,9 +119,9 @@ int fail(const std::string& text)
 
 int run(const Options& o, TestHost& host)
 {
-    Norvo::Test::ArgbFrame picture;
+    Norvo::Pictures::ArgbFrame picture;
     try {
-        picture = Norvo::Test::loadArgbFrame(o.input);
+        picture = Norvo::Pictures::loadArgbFrame(o.input);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -167,7 +167,7 @@ int run(const Options& o, TestHost& host)
     }
     if (const OfxStatus s = host.render(0, bounds, in, out); s != StatOK)
         return fail("the frame was not drawn (status " + std::to_string(s) + ")");
-    Norvo::Test::ArgbFrame drawn;
+    Norvo::Pictures::ArgbFrame drawn;
     drawn.width = picture.width;
     drawn.height = picture.height;
     drawn.pixels.resize(picture.pixels.size());
@@ -179,7 +179,7 @@ int run(const Options& o, TestHost& host)
             row[4 * x] = o.alpha ? static_cast<unsigned char>(std::lround(out.get(x, y, 3) / scale)) : 255;
         }
     }
-    if (!Norvo::Test::imageFromArgb(drawn).save(QString::fromStdString(o.output)))
+    if (!Norvo::Pictures::imageFromArgb(drawn).save(QString::fromStdString(o.output)))
         return fail("cannot write " + o.output);
     host.destroyInstance();
     host.unload();

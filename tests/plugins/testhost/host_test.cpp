@@ -3,7 +3,7 @@
 
 #include "platform/process.h"
 
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ TEST(TestHost, DrawsTheSamplePictureInPencil)
     const std::string out = dir.file("drawing.png");
     ASSERT_EQ(runHost({"--log", dir.file("bridge.log"), "--preset", "NORVO Charcoal [B&W]",
                        LINECAST_SAMPLE_PICTURE, out}), 0);
-    const Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
-    const Norvo::Test::ArgbFrame drawn = Norvo::Test::loadArgbFrame(out);
+    const Norvo::Pictures::ArgbFrame source = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    const Norvo::Pictures::ArgbFrame drawn = Norvo::Pictures::loadArgbFrame(out);
     ASSERT_EQ(drawn.width, source.width);
     ASSERT_EQ(drawn.height, source.height);
     std::size_t changed = 0;

@@ -1,29 +1,13 @@
-#pragma once
-// Frames in the bridge's pixel layout (four bytes per pixel: alpha, red,
-// green, blue; rows packed) to and from Qt images, for tests, benchmarks and
-// tools that draw pictures.
+#include "tools/pictures/argb_frame.h"
 
-#include <QImage>
 #include <QString>
 
 #include <cstddef>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-namespace Norvo::Test {
+namespace Norvo::Pictures {
 
-struct ArgbFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels; // width * 4 bytes per row
-
-    int rowBytes() const { return width * 4; }
-    unsigned char* data() { return pixels.data(); }
-    const unsigned char* data() const { return pixels.data(); }
-};
-
-inline ArgbFrame argbFromImage(const QImage& image)
+ArgbFrame argbFromImage(const QImage& image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     ArgbFrame f;
@@ -43,7 +27,7 @@ inline ArgbFrame argbFromImage(const QImage& image)
     return f;
 }
 
-inline QImage imageFromArgb(const unsigned char* pixels, int width, int height, int rowBytes)
+QImage imageFromArgb(const unsigned char* pixels, int width, int height, int rowBytes)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
@@ -55,14 +39,9 @@ inline QImage imageFromArgb(const unsigned char* pixels, int width, int height, 
     return image;
 }
 
-inline QImage imageFromArgb(const ArgbFrame& f)
-{
-    return imageFromArgb(f.data(), f.width, f.height, f.rowBytes());
-}
+QImage imageFromArgb(const ArgbFrame& f) { return imageFromArgb(f.data(), f.width, f.height, f.rowBytes()); }
 
-// The picture at `path`, scaled smoothly to width x height when both are
-// positive. Throws std::runtime_error when it cannot be read.
-inline ArgbFrame loadArgbFrame(const std::string& path, int width = 0, int height = 0)
+ArgbFrame loadArgbFrame(const std::string& path, int width, int height)
 {
     QImage image(QString::fromStdString(path));
     if (image.isNull())
@@ -72,4 +51,4 @@ inline ArgbFrame loadArgbFrame(const std::string& path, int width = 0, int heigh
     return argbFromImage(image);
 }
 
-} // namespace Norvo::Test
+} // namespace Norvo::Pictures

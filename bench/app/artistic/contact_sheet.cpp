@@ -15,7 +15,7 @@
 #include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "engine/artistic/filter_artistic.h"
-#include "tests/support/argb_frame.h"
+#include "tools/pictures/argb_frame.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -83,10 +83,10 @@ int main(int argc, char** argv)
         }
     }
 
-    Norvo::Test::ArgbFrame source = Norvo::Test::loadArgbFrame(o.image);
+    Norvo::Pictures::ArgbFrame source = Norvo::Pictures::loadArgbFrame(o.image);
     const int rows = o.sizeClass == 0 ? 2160 : o.sizeClass == 1 ? 1080 : source.height;
     if (rows != source.height)
-        source = Norvo::Test::loadArgbFrame(o.image, source.width * rows / source.height, rows);
+        source = Norvo::Pictures::loadArgbFrame(o.image, source.width * rows / source.height, rows);
     std::vector<unsigned char> drawn(source.pixels.size());
 
     std::vector<const Norvo::Artistic::ArtisticPreset*> presets;
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         std::printf("%-32s %6.0f ms\n", preset.name.c_str(), ms);
         std::fflush(stdout);
 
-        const QImage picture = Norvo::Test::imageFromArgb(drawn.data(), source.width, source.height, source.rowBytes())
+        const QImage picture = Norvo::Pictures::imageFromArgb(drawn.data(), source.width, source.height, source.rowBytes())
                                    .copy(part)
                                    .scaled(o.tile, tileHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int x = int(i) % o.columns * o.tile;
