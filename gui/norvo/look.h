@@ -18,6 +18,27 @@
 #include <QRect>
 #include <QStyleOption>
 
+namespace Norvo::Style {
+
+// One drawing call of the look (drawPrimitive, drawControl or
+// drawComplexControl): the option is never null.
+template <typename Option>
+struct DrawCall {
+    const NorvoStyle& style;
+    const Option* option;
+    QPainter* painter;
+    const QWidget* widget;
+
+    const QPalette& palette() const { return option->palette; }
+    const QRect& rect() const { return option->rect; }
+    bool enabled() const { return option->state & QStyle::State_Enabled; }
+};
+using Primitive = DrawCall<QStyleOption>;
+using Control = DrawCall<QStyleOption>;
+using Complex = DrawCall<QStyleOptionComplex>;
+
+} // namespace Norvo::Style
+
 namespace Norvo::Style::Look {
 
 // The style's own extended colour, or the fallback.

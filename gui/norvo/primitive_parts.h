@@ -2,22 +2,9 @@
 // The painters of the classic family's primitive elements that live in
 // indicators.cpp; primitives.cpp dispatches to them.
 
-#include "gui/norvo_style.h"
-
-#include <QStyleOption>
+#include "gui/norvo/look.h"
 
 namespace Norvo::Style {
-
-// One drawPrimitive call: the option is never null.
-struct Primitive {
-    const NorvoStyle& style;
-    const QStyleOption* option;
-    QPainter* painter;
-    const QWidget* widget;
-
-    const QPalette& palette() const { return option->palette; }
-    const QRect& rect() const { return option->rect; }
-};
 
 void toolButtonPanel(const Primitive& p);
 // PE_IndicatorArrowDown, Left, Right or Up.

@@ -16,11 +16,9 @@ using S = QStyle;
 
 class Sweep : public NorvoTest {
 protected:
-    // No widget, a widget without a parent, and one inside a combo box.
-    std::vector<const QWidget*> widgets()
-    {
-        return {nullptr, &lone, child};
-    }
+    // No widget, a widget without a parent, one inside a combo box and one
+    // inside a fake-disabled window.
+    std::vector<const QWidget*> widgets() { return {nullptr, &lone, child, fake}; }
     void SetUp() override
     {
         NorvoTest::SetUp();
@@ -39,13 +37,24 @@ protected:
                                       + (widget ? ", widget" : ", no widget") + (rect.isNull() ? ", empty" : ""));
                         call(value, sample.option.get(), widget);
                     }
-        for (const Message& m : log.messages())
-            EXPECT_LT(m.type, QtWarningMsg) << what << ": " << m.text.toStdString();
+        // The common style says so when asked for a complex control it does
+        // not know; nothing else may warn.
+        for (const Message& m : log.messages()) {
+            if (!m.text.contains(QLatin1String("not handled"))) {
+                EXPECT_LT(m.type, QtWarningMsg) << what << ": " << m.text.toStdString();
+            }
+        }
     }
 
     QWidget lone;
     QComboBox combo;
     QWidget* child = new QWidget(&combo);
+    QWidget fakeWindow;
+    QWidget* fake = [this] {
+        fakeWindow.setProperty("FakeDisabled", 1);
+        fakeWindow.setEnabled(false);
+        return new QWidget(&fakeWindow);
+    }();
 };
 
 constexpr int lastCustom = 12;
@@ -59,6 +68,64 @@ TEST_F(Sweep, Primitives)
     };
     sweep("primitive", S::PE_Frame, S::PE_PanelMenu, draw);
     sweep("custom primitive", S::PE_CustomBase, S::PE_CustomBase + lastCustom, draw);
+}
+
+TEST_F(Sweep, Controls)
+{
+    Canvas canvas(40, 30);
+    QPainter* painter = canvas.painter();
+    const auto draw = [&](int element, const QStyleOption* option, const QWidget* widget) {
+        spy->drawControl(S::ControlElement(element), option, painter, widget);
+    };
+    sweep("control", S::CE_PushButton, S::CE_ShapedFrame, draw);
+    sweep("custom control", S::CE_CustomBase, S::CE_CustomBase + lastCustom, draw);
+}
+
+// Complex controls get complex options only, as their callers give them.
+TEST_F(Sweep, ComplexControls)
+{
+    Canvas canvas(40, 30);
+    QPainter* painter = canvas.painter();
+    const auto draw = [&](int control, const QStyleOption* option, const QWidget* widget) {
+        if (const auto* complex = qstyleoption_cast<const QStyleOptionComplex*>(option)) {
+            spy->drawComplexControl(S::ComplexControl(control), complex, painter, widget);
+            for (int bit = 0; bit < 32; ++bit)
+                spy->subControlRect(S::ComplexControl(control), complex, S::SubControl(1u << bit), widget);
+            spy->hitTestComplexControl(S::ComplexControl(control), complex, QPoint(5, 5), widget);
+        }
+    };
+    sweep("complex control", S::CC_SpinBox, S::CC_MdiControls, draw);
+    sweep("custom complex control", S::CC_CustomBase, S::CC_CustomBase + lastCustom, draw);
+}
+
+// Drawing never changes the option it is given, fake-disabled or not.
+TEST_F(Sweep, TheCallersOptionStaysAsItWas)
+{
+    Canvas canvas(40, 30);
+    QPainter* painter = canvas.painter();
+    const auto unchanged = [](const QStyleOption* option, auto draw) {
+        const QStyle::State state = option->state;
+        const QRect rect = option->rect;
+        const QPalette::ColorGroup group = option->palette.currentColorGroup();
+        draw();
+        EXPECT_EQ(option->state, state);
+        EXPECT_EQ(option->rect, rect);
+        EXPECT_EQ(option->palette.currentColorGroup(), group);
+    };
+    sweep("primitive", S::PE_Frame, S::PE_PanelMenu, [&](int e, const QStyleOption* o, const QWidget* w) {
+        unchanged(o, [&] { spy->drawPrimitive(S::PrimitiveElement(e), o, painter, w); });
+    });
+    sweep("control", S::CE_PushButton, S::CE_ShapedFrame, [&](int e, const QStyleOption* o, const QWidget* w) {
+        unchanged(o, [&] { spy->drawControl(S::ControlElement(e), o, painter, w); });
+    });
+    sweep("custom control", S::CE_CustomBase, S::CE_CustomBase + lastCustom,
+          [&](int e, const QStyleOption* o, const QWidget* w) {
+              unchanged(o, [&] { spy->drawControl(S::ControlElement(e), o, painter, w); });
+          });
+    sweep("complex control", S::CC_SpinBox, S::CC_MdiControls, [&](int c, const QStyleOption* o, const QWidget* w) {
+        if (const auto* complex = qstyleoption_cast<const QStyleOptionComplex*>(o))
+            unchanged(o, [&] { spy->drawComplexControl(S::ComplexControl(c), complex, painter, w); });
+    });
 }
 
 TEST_F(Sweep, Measures)
