@@ -1,0 +1,278 @@
+// The gallery's pages: the widgets the filter application's dialogs and
+// message boxes are made of, in their states, and the element sheets.
+
+#include "gallery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace Norvo::GuiTest {
+namespace {
+
+// A page of rows: each row a label and its widgets side by side.
+class Page {
+public:
+    Page() : widget_(new QWidget), grid_(new QGridLayout(widget_)) {}
+    Page& row(const char* label, std::initializer_list<QWidget*> widgets)
+    {
+        const int r = grid_->rowCount();
+        grid_->addWidget(new QLabel(QString::fromLatin1(label)), r, 0);
+        int column = 1;
+        for (QWidget* w : widgets)
+            grid_->addWidget(w, r, column++);
+        return *this;
+    }
+    QWidget* done() { return widget_; }
+
+private:
+    QWidget* widget_;
+    QGridLayout* grid_;
+};
+
+// Shows the widget as under the mouse.
+template <typename W>
+W* hovered(W* widget)
+{
+    widget->setAttribute(Qt::WA_Hover);
+    widget->setAttribute(Qt::WA_UnderMouse);
+    return widget;
+}
+
+template <typename W>
+W* disabled(W* widget)
+{
+    widget->setEnabled(false);
+    return widget;
+}
+
+QWidget* buttons()
+{
+    auto button = [](const char* text) { return new QPushButton(QString::fromLatin1(text)); };
+    auto* pressed = button("Pressed");
+    pressed->setDown(true);
+    auto* checked = button("Checked");
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    auto* def = button("Default");
+    def->setDefault(true);
+    auto* flat = hovered(button("Flat"));
+    flat->setFlat(true);
+    auto* menu = button("Menu");
+    menu->setMenu(new QMenu(menu));
+    return Page()
+        .row("push", {button("Normal"), hovered(button("Hovered")), pressed, checked, disabled(button("Disabled"))})
+        .row("kinds", {def, flat, menu})
+        .done();
+}
+
+QWidget* checks()
+{
+    auto box = [](const char* text, Qt::CheckState state) {
+        auto* b = new QCheckBox(QString::fromLatin1(text));
+        b->setTristate(state == Qt::PartiallyChecked);
+        b->setCheckState(state);
+        return b;
+    };
+    auto radio = [](const char* text, bool on) {
+        auto* r = new QRadioButton(QString::fromLatin1(text));
+        r->setAutoExclusive(false);
+        r->setChecked(on);
+        return r;
+    };
+    return Page()
+        .row("check boxes", {box("Off", Qt::Unchecked), box("On", Qt::Checked), box("Partial", Qt::PartiallyChecked),
+                             hovered(box("Hovered", Qt::Checked)), disabled(box("Disabled", Qt::Checked)),
+                             disabled(box("Disabled", Qt::Unchecked))})
+        .row("radio buttons", {radio("Off", false), radio("On", true), hovered(radio("Hovered", false)),
+                               disabled(radio("Disabled", true)), disabled(radio("Disabled", false))})
+        .done();
+}
+
+QWidget* editors()
+{
+    auto edit = [](const char* text) { return new QLineEdit(QString::fromLatin1(text)); };
+    auto spin = [](int value) {
+        auto* s = new QSpinBox;
+        s->setRange(0, 100);
+        s->setValue(value);
+        return s;
+    };
+    auto* noButtons = spin(5);
+    noButtons->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto* rtl = spin(7);
+    rtl->setLayoutDirection(Qt::RightToLeft);
+    auto combo = [](bool editable) {
+        auto* c = new QComboBox;
+        c->addItems({QStringLiteral("Pencil"), QStringLiteral("Charcoal")});
+        c->setEditable(editable);
+        return c;
+    };
+    return Page()
+        .row("line edits", {edit("Text"), disabled(edit("Disabled"))})
+        .row("spin boxes", {spin(50), spin(0), spin(100), noButtons, rtl, disabled(spin(3))})
+        .row("combo boxes", {combo(false), combo(true), hovered(combo(false)), disabled(combo(false))})
+        .done();
+}
+
+QWidget* ranges()
+{
+    auto slider = [](Qt::Orientation orientation, QSlider::TickPosition ticks) {
+        auto* s = new QSlider(orientation);
+        s->setRange(0, 10);
+        s->setValue(4);
+        s->setTickPosition(ticks);
+        return s;
+    };
+    auto scroll = [](Qt::Orientation orientation, const char* shape) {
+        auto* s = new QScrollBar(orientation);
+        s->setRange(0, 100);
+        s->setPageStep(20);
+        s->setValue(30);
+        if (shape)
+            s->setProperty("norvoShape", QString::fromLatin1(shape));
+        (orientation == Qt::Horizontal ? s->setMinimumWidth(160) : s->setMinimumHeight(120));
+        return s;
+    };
+    auto bar = [](int minimum, int maximum, int value, Qt::Orientation orientation) {
+        auto* p = new QProgressBar;
+        p->setRange(minimum, maximum);
+        p->setValue(value);
+        p->setOrientation(orientation);
+        return p;
+    };
+    return Page()
+        .row("sliders", {slider(Qt::Horizontal, QSlider::NoTicks), slider(Qt::Horizontal, QSlider::TicksBothSides),
+                         slider(Qt::Vertical, QSlider::TicksAbove), disabled(slider(Qt::Horizontal, QSlider::TicksBelow))})
+        .row("scroll bars", {scroll(Qt::Horizontal, nullptr), scroll(Qt::Horizontal, "ScrollMini"),
+                             scroll(Qt::Horizontal, "ScrollMidi"), scroll(Qt::Vertical, "ScrollOver"),
+                             disabled(scroll(Qt::Vertical, nullptr))})
+        .row("progress bars", {bar(0, 100, 50, Qt::Horizontal), bar(0, 100, 100, Qt::Horizontal),
+                               bar(0, 0, 0, Qt::Horizontal), bar(0, 100, 30, Qt::Vertical)})
+        .done();
+}
+
+QWidget* tabs()
+{
+    auto tabWidget = [](QTabWidget::TabShape shape, QTabWidget::TabPosition position) {
+        auto* t = new QTabWidget;
+        t->setTabShape(shape);
+        t->setTabPosition(position);
+        for (const char* name : {"First", "Second", "Third"})
+            t->addTab(new QLabel(QString::fromLatin1(name)), QString::fromLatin1(name));
+        t->setMinimumSize(220, 90);
+        return t;
+    };
+    return Page()
+        .row("rounded", {tabWidget(QTabWidget::Rounded, QTabWidget::North),
+                         tabWidget(QTabWidget::Rounded, QTabWidget::West)})
+        .row("triangular", {tabWidget(QTabWidget::Triangular, QTabWidget::North),
+                            tabWidget(QTabWidget::Triangular, QTabWidget::South),
+                            tabWidget(QTabWidget::Triangular, QTabWidget::East)})
+        .done();
+}
+
+QWidget* groups()
+{
+    auto group = [](const char* title, bool checkable, bool flat) {
+        auto* g = new QGroupBox(QString::fromLatin1(title));
+        g->setCheckable(checkable);
+        g->setFlat(flat);
+        auto* layout = new QVBoxLayout(g);
+        layout->addWidget(new QLabel(QStringLiteral("Contents")));
+        return g;
+    };
+    auto tool = [](const char* text, Qt::ToolButtonStyle buttonStyle, bool raised) {
+        auto* t = new QToolButton;
+        t->setText(QString::fromLatin1(text));
+        t->setToolButtonStyle(buttonStyle);
+        t->setAutoRaise(raised);
+        return t;
+    };
+    auto* withMenu = tool("Menu", Qt::ToolButtonTextOnly, false);
+    withMenu->setPopupMode(QToolButton::MenuButtonPopup);
+    withMenu->setMenu(new QMenu(withMenu));
+    auto* arrow = tool("", Qt::ToolButtonIconOnly, false);
+    arrow->setArrowType(Qt::RightArrow);
+    auto* shaped = hovered(tool("Shaped", Qt::ToolButtonTextOnly, false));
+    shaped->setProperty("norvoShape", QStringLiteral("None"));
+    auto* checked = tool("Checked", Qt::ToolButtonTextOnly, false);
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    return Page()
+        .row("group boxes", {group("Group", false, false), group("Checkable", true, false), group("Flat", false, true),
+                             disabled(group("Disabled", true, false))})
+        .row("tool buttons", {tool("Tool", Qt::ToolButtonTextOnly, false), hovered(tool("Hovered", Qt::ToolButtonTextOnly, true)),
+                              checked, withMenu, arrow, shaped, disabled(tool("Disabled", Qt::ToolButtonTextOnly, false))})
+        .done();
+}
+
+QWidget* headers()
+{
+    auto* model = new QStandardItemModel(4, 3);
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"), QStringLiteral("Unit")});
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            model->setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+    auto* table = new QTableView;
+    table->setModel(model);
+    model->setParent(table);
+    table->setAlternatingRowColors(true);
+    table->selectRow(1);
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    table->horizontalHeader()->setSortIndicatorShown(true);
+    table->setMinimumSize(320, 160);
+    return Page().row("headers", {table}).done();
+}
+
+QWidget* menu()
+{
+    auto* m = new QMenu;
+    m->addAction(QStringLiteral("Open\tCtrl+O"));
+    auto* checkable = m->addAction(QStringLiteral("Checked"));
+    checkable->setCheckable(true);
+    checkable->setChecked(true);
+    m->addSeparator();
+    m->addAction(QStringLiteral("Disabled"))->setEnabled(false);
+    m->addMenu(QStringLiteral("More"))->addAction(QStringLiteral("Inside"));
+    m->setActiveAction(m->actions().first());
+    return m;
+}
+
+QWidget* messageBox()
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Linecast"),
+                                QStringLiteral("The picture could not be drawn."), QMessageBox::Ok | QMessageBox::Cancel);
+    box->setInformativeText(QStringLiteral("Try a smaller frame."));
+    return box;
+}
+
+} // namespace
+
+std::vector<GalleryPage> galleryPages()
+{
+    return {
+        {"buttons", buttons},   {"checks", checks}, {"editors", editors},       {"ranges", ranges},
+        {"tabs", tabs},         {"groups", groups}, {"headers", headers},       {"menu", menu},
+        {"message-box", messageBox}, {"primitives", primitiveSheet}, {"controls", controlSheet},
+        {"complex-controls", complexSheet},
+    };
+}
+
+} // namespace Norvo::GuiTest
