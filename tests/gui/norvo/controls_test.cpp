@@ -325,6 +325,24 @@ TEST_F(Controls, ScrollBarArrowLinesByShapeAndScale)
     }
 }
 
+TEST_F(Controls, RightToLeftTurnsOnlyHorizontalArrows)
+{
+    const QRgb arrow = code(ExtendedRole::SliderArrow);
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        auto option = optionOn<QStyleOptionSlider>(QRect(0, 0, 31, 31));
+        option.orientation = orientation;
+        option.direction = Qt::RightToLeft;
+        Canvas canvas(31, 31);
+        spy->drawControl(S::CE_ScrollBarSubLine, &option, canvas.painter());
+        // The tip, two pixels from the centre (15, 15): right for a
+        // mirrored horizontal bar, still up for a vertical one.
+        const QPoint tip = orientation == Qt::Horizontal ? QPoint(17, 15) : QPoint(15, 13);
+        EXPECT_EQ(hex(canvas.at(tip.x(), tip.y())), hex(arrow)) << orientation;
+        const QPoint base = orientation == Qt::Horizontal ? QPoint(14, 12) : QPoint(12, 16);
+        EXPECT_EQ(hex(canvas.at(base.x(), base.y())), hex(arrow)) << orientation;
+    }
+}
+
 TEST_F(Controls, ScrollBarButtonFramesAndTheOverShape)
 {
     QWidget over;
