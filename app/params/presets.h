@@ -6,6 +6,7 @@
 
 #include "app/params/param_table.h"
 #include "app/params/preset_file.h"
+#include "app/params/size_class.h"
 #include "app/params/value_slots.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace Norvo::Params {
-
-// The record index of a size class: 0 (4K), 1 (HD) or 2 (anything smaller).
-inline int presetRecordIndex(int sizeClass) { return sizeClass == 0 || sizeClass == 1 ? sizeClass : 2; }
 
 template <class Values>
 struct Preset {

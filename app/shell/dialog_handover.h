@@ -3,12 +3,19 @@
 // thread without making the receiver wait: the receiver records the
 // request's token and returns at once, so renders and parameter requests go
 // on being answered while the dialog is open. The main thread runs the dialog
-// and then answers every request it took.
+// and then answers every request it took with S2M_Ok.
+
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+class QDialog;
+QT_END_NAMESPACE
 
 namespace Norvo {
 
@@ -34,5 +41,23 @@ private:
     std::vector<uint64_t> tokens_;
     bool open_ = false;
 };
+
+// ---- the application's dialog, through one process-wide hand-over ---------
+
+// Receiver thread (M2S_DoDialog): `token` is answered when the dialog that
+// serves it closes.
+void requestDialog(uint64_t token);
+
+// Main thread: shows the dialog a request asked for, if any, and answers the
+// requests it served with S2M_Ok when it closes. The dialog is closed by
+// itself when the bridge shuts down or the plug-in's process is gone.
+void runPendingDialog();
+// Whether a dialog request waits or a dialog is open.
+bool dialogPending();
+
+// The dialog M2S_DoDialog shows; the default is the application's
+// information box. Tests replace it.
+using DialogFactory = std::function<std::unique_ptr<QDialog>()>;
+void setDialogFactory(DialogFactory factory);
 
 } // namespace Norvo

@@ -1,5 +1,6 @@
-#include "dispatcher.h"
+#include "app/shell/dispatcher.h"
 
+#include "app/params/size_class.h"
 #include "app/shell/dialog_handover.h"
 #include "app/shell/render_threads.h"
 #include "bridge/broker.h"
@@ -7,13 +8,9 @@
 #include "bridge/pump.h"
 #include "kernel/jobs_pool.h"
 #include "kernel/logger.h"
-#include "kernel/product.h"
 #include "platform/process.h"
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QTimer>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -28,24 +25,6 @@ using VRPC::Message;
 
 FilterStyle g_style;
 std::atomic<int> g_hostKind{0};
-
-DialogHandOver& dialogs()
-{
-    static DialogHandOver* d = new DialogHandOver;
-    return *d;
-}
-
-std::mutex& factoryMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-DialogFactory& dialogFactory()
-{
-    static DialogFactory f;
-    return f;
-}
 
 // Sends one reply; a bridge that is gone or refuses it loses the reply, which
 // the master's wait survives (it ends with the bridge).
@@ -69,7 +48,7 @@ void replyText(int32_t type, uint64_t token, const std::string& text)
 
 void replyRenderRefused(uint64_t token)
 {
-    const auto payload = VRPC::makeRenderReply(kRenderRefused, nullptr, 0);
+    const auto payload = VRPC::makeRenderReply(VRPC::RenderRefused, nullptr, 0);
     reply(VRPC::S2M_Rendered, token, payload.data(), payload.size());
 }
 
@@ -97,11 +76,6 @@ void stopBridge(bool afterAnswer)
     if (afterAnswer)
         broker->waitOutgoingTaken(kLastAnswerLimit);
     broker->stop();
-}
-
-bool bridgeEnded()
-{
-    return VRPC::bridgeShutdown() || !Platform::processAlive(static_cast<int64_t>(VRPC::masterPid()));
 }
 
 void onHandshake(const Message& msg)
@@ -143,7 +117,7 @@ void onParamsSetup(const Message& msg)
 void onDoDialog(const Message& msg)
 {
     VRPC::traceLog("M2S_DoDialog\n");
-    dialogs().request(msg.requestWaiter);
+    requestDialog(msg.requestWaiter);
 }
 
 void onRender(Message& msg)
@@ -191,7 +165,8 @@ void onParamChanged(const Message& msg)
             throw std::runtime_error("payload shorter than its fixed fields");
         if (!g_style.paramChanged)
             throw std::runtime_error("no parameter set");
-        changes = g_style.paramChanged(request->id, request->text, sizeClass(request->width, request->height));
+        const int sizeClass = Params::sizeClass(request->width, request->height);
+        changes = g_style.paramChanged(request->id, request->text, sizeClass);
     } catch (const std::exception& e) {
         VRPC::warnLog("vrpc_dispatcher() : parameter change not handled: %s\n", e.what());
         changes.clear();
@@ -240,40 +215,6 @@ void dispatch(Message& msg)
     }
 }
 
-std::unique_ptr<QDialog> informationDialog()
-{
-    return std::make_unique<QMessageBox>(QMessageBox::Information, productName(),
-                                         productName() + QLatin1Char(' ') + productFullVersion(),
-                                         QMessageBox::Ok);
-}
-
-void showDialog()
-{
-    if (!QCoreApplication::instance())
-        return;
-    DialogFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(factoryMutex());
-        factory = dialogFactory();
-    }
-    std::unique_ptr<QDialog> dialog = factory ? factory() : informationDialog();
-    if (!dialog)
-        return;
-    // The dialog never outlives the bridge: the application must be able to
-    // end while it is open.
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, dialog.get(), [d = dialog.get()] {
-        if (bridgeEnded())
-            d->reject();
-    });
-    watch.start();
-    if (!bridgeEnded())
-        dialog->exec();
-}
-
-void answerDialog(uint64_t token) { reply(VRPC::S2M_Ok, token, nullptr, 0); }
-
 } // namespace
 
 void setFilterStyle(const FilterStyle& style)
@@ -297,35 +238,6 @@ void vrpc_dispatcher(Message& msg)
         VRPC::warnLog("vrpc_dispatcher() : request %d failed\n", msg.type);
     }
     threadEndHook(&stackMarker);
-}
-
-void runPendingDialog()
-{
-    try {
-        dialogs().runPending(showDialog, answerDialog);
-    } catch (const std::exception& e) {
-        VRPC::warnLog("runPendingDialog() : dialog failed: %s\n", e.what());
-    } catch (...) {
-        VRPC::warnLog("runPendingDialog() : dialog failed\n");
-    }
-}
-
-bool dialogPending() { return dialogs().requested() || dialogs().open(); }
-
-void setDialogFactory(DialogFactory factory)
-{
-    std::lock_guard<std::mutex> lock(factoryMutex());
-    dialogFactory() = std::move(factory);
-}
-
-int sizeClass(int width, int height)
-{
-    const int longer = std::max(width, height);
-    if (longer < 1280)
-        return 2;
-    if (longer < 2048)
-        return 1;
-    return 0;
 }
 
 int hostKindFromCode(int32_t code)

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app/shell/application.h"
+#include "app/shell/dialog_handover.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/render_threads.h"
 #include "app/shell/system_description.h"

@@ -14,7 +14,7 @@
 //    there when it shows and closes itself once "dialog-close" appears.
 
 #include "app/shell/application.h"
-#include "app/shell/dispatcher.h"
+#include "app/shell/dialog_handover.h"
 #include "app/shell/startup.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"

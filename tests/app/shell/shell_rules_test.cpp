@@ -2,6 +2,7 @@
 // render-thread count, the language and settings-group rules, the size class,
 // the host kind, the start-up line and the early options' reordering.
 
+#include "app/params/size_class.h"
 #include "app/shell/dialog_handover.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/language.h"
@@ -196,7 +197,7 @@ TEST(SettingsGroup, JoinsBaseAndName)
 
 // ---- dispatcher rules -------------------------------------------------------------
 
-TEST(Dispatcher, SizeClassFollowsTheLongerSide)
+TEST(SizeClass, FollowsTheLongerSide)
 {
     struct Case {
         int w, h, expected;
@@ -205,7 +206,7 @@ TEST(Dispatcher, SizeClassFollowsTheLongerSide)
         {3840, 2160, 0}, {2047, 100, 1}, {2048, 100, 0}, {100, 2048, 0}, {-5, -5, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sizeClass(c.w, c.h), c.expected) << c.w << "x" << c.h;
+        EXPECT_EQ(Params::sizeClass(c.w, c.h), c.expected) << c.w << "x" << c.h;
 }
 
 TEST(Dispatcher, HostKindFromAnnouncedCode)

@@ -13,7 +13,7 @@
 // FAKE_CLASSIC_DIALOG_MS: how long the dialog stays open (300 ms).
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
 
-#include "app/shell/dispatcher.h"
+#include "app/shell/dialog_handover.h"
 #include "app/shell/startup.h"
 #include "bridge/broker.h"
 #include "bridge/message.h"
