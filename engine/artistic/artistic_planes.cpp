@@ -1,6 +1,6 @@
 #include "engine/artistic/artistic_planes.h"
 
-#include "engine/artistic/params_calc.h"
+#include "engine/common/geometry.h"
 
 #include <algorithm>
 
@@ -13,9 +13,9 @@ ArtisticSizes artisticSizes(int width, int height, float simplicity)
     z.h = height;
     z.s = simplicity;
     z.scaled = simplicity != 1.0f;
-    artisticWorkingSize(width, height, simplicity, z.ws, z.hs);
-    z.ws = std::clamp(z.ws, 0, width);
-    z.hs = std::clamp(z.hs, 0, height);
+    const Detail::SizeT<int> working = workingSize(width, height, simplicity);
+    z.ws = std::clamp(working.width, 0, width);
+    z.hs = std::clamp(working.height, 0, height);
     return z;
 }
 

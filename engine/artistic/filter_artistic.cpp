@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -28,34 +27,11 @@ namespace Norvo {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Detail::ArtisticPlanes;
 using Detail::ArtisticSizes;
 using Detail::frameRow;
 using Detail::parallelRows;
 using Detail::fillValue;
-
-// Stage times, stamp by stamp.
-class StageClock {
-public:
-    explicit StageClock(ArtisticReport& report) : report_(report), start_(Clock::now()), last_(start_) {}
-    void stamp(int stage)
-    {
-        const Clock::time_point now = Clock::now();
-        report_.nanoseconds[stage] += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
-        last_ = now;
-    }
-    void finish()
-    {
-        report_.totalNanoseconds =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(last_ - start_).count();
-    }
-
-private:
-    ArtisticReport& report_;
-    Clock::time_point start_;
-    Clock::time_point last_;
-};
 
 void writeTimingLine(const ArtisticReport& r)
 {
@@ -70,34 +46,6 @@ void writeTimingLine(const ArtisticReport& r)
     line += ")";
     qDebug("%s", line.c_str());
 }
-
-// Progress reporting as the stages go; every call does nothing without a
-// record.
-class StageProgress {
-public:
-    StageProgress(DataStorage::ProgressData* progress, const InklineArtistic_paramsCalc& p)
-        : progress_(progress), total_(p.preBlur ? 46.0 : 44.0)
-    {
-    }
-    bool cancelled() const { return progress_ && progress_->isCancelled(); }
-    void begin(double weight, int steps)
-    {
-        if (!progress_)
-            return;
-        progress_->setStageWeight(weight / total_);
-        if (steps > 0)
-            progress_->setStepCount(steps);
-    }
-    void end()
-    {
-        if (progress_)
-            progress_->notify();
-    }
-
-private:
-    DataStorage::ProgressData* progress_;
-    double total_;
-};
 
 // The frames of one call: four bytes a pixel (alpha, red, green, blue),
 // each frame with its own row length.
@@ -322,8 +270,10 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
     ArtisticReport localReport;
     ArtisticReport& rep = report ? *report : localReport;
     rep = ArtisticReport{};
-    StageClock clock(rep);
-    StageProgress stages(progress, p);
+    Detail::StageClock clock(rep.nanoseconds.data());
+    // Weights: smoothing 1, lightness 1, pre-blur 2, gradients 2, the
+    // strokes 20 and 20.
+    DataStorage::StageProgress stages(progress, p.preBlur ? 46.0 : 44.0);
     if (stages.cancelled())
         return false;
     if (size.width <= 0 || size.height <= 0)
@@ -336,7 +286,7 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
     if (z.workingPixels() == 0) {
         writeWhite(z, frames); // nothing to draw on
         clock.stamp(ArtisticReport::Out);
-        clock.finish();
+        rep.totalNanoseconds = clock.total();
         return true;
     }
 
@@ -414,7 +364,7 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
         postProcessFrame(p, z, frames, rep);
         clock.stamp(ArtisticReport::PP);
     }
-    clock.finish();
+    rep.totalNanoseconds = clock.total();
     if (engineTimingEnabled())
         writeTimingLine(rep);
     return true;

@@ -1,5 +1,7 @@
 #include "engine/artistic/params_calc.h"
 
+#include "engine/common/geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -43,27 +45,13 @@ float scaledByK(float value, double k) { return float(double(value) * k); }
 
 } // namespace
 
-void artisticWorkingSize(int width, int height, float simplicity, int& workingWidth,
-                         int& workingHeight)
-{
-    if (simplicity == 1.0f) {
-        workingWidth = width;
-        workingHeight = height;
-        return;
-    }
-    workingWidth = Detail::truncToInt(float(width) / simplicity);
-    workingHeight = Detail::truncToInt(float(height) / simplicity);
-}
-
 InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticParamValues& v,
                                                   const ArtisticFrame& frame)
 {
     const int width = std::max(frame.width, 0);
     const int height = std::max(frame.height, 0);
     const float s = percent(std::clamp(v.simplicity, 0, 100)) * 3.0f + 1.0f;
-    int ws = 0;
-    int hs = 0;
-    artisticWorkingSize(width, height, s, ws, hs);
+    const auto [ws, hs] = Detail::workingSize(width, height, s);
 
     // The diagonal of the working image in units of 2200 pixels: as drawn (L),
     // at full resolution (J), and J carried back to the drawn resolution (K).

@@ -93,12 +93,6 @@ struct InklineArtistic_paramsCalc {
     float postContrast;      // post-processing contrast, 0..1
 };
 
-// The working size for a frame of width x height and a divisor s: each side
-// divided by s in single precision and truncated; the frame size itself
-// when s is 1.
-void artisticWorkingSize(int width, int height, float simplicity, int& workingWidth,
-                         int& workingHeight);
-
 // The record for one frame. Simplicity is taken within 0..100, so the
 // working image is never larger than the frame; a sample ratio that is not
 // positive counts as 1. Values that would leave the integer range saturate.

@@ -3,6 +3,7 @@
 
 #include "app/artistic/artistic_params.h"
 #include "engine/artistic/params_calc.h"
+#include "engine/common/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,7 @@ TEST(ArtisticRecord, WorkingSize)
         ArtisticParamValues settings = Norvo::Artistic::artisticDefaults();
         settings.simplicity = c.simplicity;
         const InklineArtistic_paramsCalc p = makeArtisticParamsCalc(settings, frame(c.w, c.h));
-        int ws = -1, hs = -1;
-        Norvo::artisticWorkingSize(c.w, c.h, p.simplicity, ws, hs);
+        const auto [ws, hs] = Norvo::Detail::workingSize(c.w, c.h, p.simplicity);
         EXPECT_EQ(ws, c.ws) << c.w << "x" << c.h << " at " << c.simplicity;
         EXPECT_EQ(hs, c.hs) << c.w << "x" << c.h << " at " << c.simplicity;
     }

@@ -4,6 +4,7 @@
 
 #include "test_frames.h"
 
+#include "engine/common/geometry.h"
 #include "engine/common/noise_table.h"
 #include "engine/common/progress_data.h"
 #include "engine/common/stage_timing.h"
@@ -93,8 +94,7 @@ TEST(ArtisticPipeline, FramesWithoutAWorkingPixelStayWhite)
         ArtisticParamValues s = Norvo::Test::defaultValues();
         s.simplicity = c.simplicity;
         const auto p = Norvo::Test::recordFor(s, c.w, c.h);
-        int ws = 0, hs = 0;
-        artisticWorkingSize(c.w, c.h, p.simplicity, ws, hs);
+        const auto [ws, hs] = Norvo::Detail::workingSize(c.w, c.h, p.simplicity);
         const Frame out = Norvo::Test::drawFrame(source, p);
         if (ws * hs == 0)
             EXPECT_TRUE(whiteWithSourceAlpha(source, out));
