@@ -1,0 +1,91 @@
+// The drawing does not depend on the number of threads: the same frame drawn
+// by a process with one worker and by one with eight matches in tone block
+// by block (only the order in which overlapping strokes of different chunks
+// meet differs). Each drawing is made in a child process of its own, whose
+// pool is created with its thread count.
+
+#include "app/classic/classic_params.h"
+#include "engine/classic/filter_classic.h"
+#include "kernel/jobs_pool.h"
+#include "tools/pictures/argb_frame.h"
+#include "tests/support/tone_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace Norvo;
+
+// Memory the children write their drawings into.
+struct SharedBytes {
+    explicit SharedBytes(std::size_t n) : size(n)
+    {
+        data = static_cast<unsigned char*>(mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    }
+    ~SharedBytes() { munmap(data, size); }
+    unsigned char* data;
+    std::size_t size;
+};
+
+// Draws `source` in a child process with `threads` pool threads into `out`;
+// true when the child drew it.
+bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamValues& values, int threads,
+                 unsigned char* out)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        JobsPool::setThreadCap(threads);
+        Detail::SampledFrame frame;
+        frame.width = source.width;
+        frame.height = source.height;
+        const ClassicEngineInput in = makeClassicParamsCalc(values, frame);
+        const bool drawn = FilterClassic({source.width, source.height}, 0, source.data(), source.rowBytes(), out,
+                                         source.rowBytes(), 0, in.params, in.sizeFactor, in.sampleStep, nullptr);
+        _exit(drawn ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
+{
+    // The middle of the sample picture (cut, not scaled: Qt scales on
+    // threads of its own, which a forked child must not inherit).
+    const Norvo::Pictures::ArgbFrame picture = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    Norvo::Pictures::ArgbFrame source;
+    source.width = 300;
+    source.height = 200;
+    for (int y = 0; y < source.height; ++y) {
+        const unsigned char* row = picture.data() + (std::size_t(y + 100) * picture.width + 150) * 4;
+        source.pixels.insert(source.pixels.end(), row, row + source.rowBytes());
+    }
+    const std::size_t bytes = source.pixels.size();
+    for (const bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "working image a third of the frame" : "working image the frame");
+        ClassicParamValues values = Classic::classicDefaults();
+        values.postProcessing = false;
+        values.simplicity = scaled ? 67 : 0;
+        SharedBytes one(bytes), eight(bytes), eightAgain(bytes);
+        ASSERT_TRUE(drawInChild(source, values, 1, one.data));
+        ASSERT_TRUE(drawInChild(source, values, 8, eight.data));
+        ASSERT_TRUE(drawInChild(source, values, 8, eightAgain.data));
+
+        const int w = source.width, h = source.height;
+        const double across = Norvo::Test::toneDifference(one.data, eight.data, w, h, 16);
+        const double between = Norvo::Test::toneDifference(eight.data, eightAgain.data, w, h, 16);
+        RecordProperty(scaled ? "scaled" : "full", std::to_string(across) + " vs " + std::to_string(between));
+        EXPECT_LT(across, 3.0) << "mean tone difference of 16 x 16 blocks";
+        // No further apart than two drawings on eight threads, give or take.
+        EXPECT_LT(across, 2.0 * between + 1.0) << "between two runs on eight threads: " << between;
+        EXPECT_LT(Norvo::Test::toneDifference(one.data, source.data(), w, h, 16), 200.0);
+    }
+}
+
+} // namespace
