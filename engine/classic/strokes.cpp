@@ -30,6 +30,9 @@ typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 
 inline F4 absolute(F4 x) { return F4(I4(x) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
+// The first m lanes (m = 0 .. 4).
+const I4 kFirstLanes[5] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+
 // x where `mask` is set, 0 elsewhere.
 inline F4 select(I4 mask, F4 x) { return F4(I4(x) & mask); }
 
@@ -58,6 +61,7 @@ float bilinear(int width, float x, float y, const Value& value)
 // One stamp of a stroke: its half-width and its box, clipped to the plane.
 struct Stamp {
     float reach;
+    float cy; // the centre's row
     int top, bottom, left, right;
 };
 
@@ -76,7 +80,7 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
             reach = (0.75f * g + 0.25f) * halfWidth / 0.85f;
         }
         const float cx = x1 + t * dx, cy = y1 + t * dy;
-        const Stamp s{reach, std::max(0, truncToInt(cy - reach)),
+        const Stamp s{reach, cy, std::max(0, truncToInt(cy - reach)),
                       std::min(height - 1, truncToInt(cy + reach) + 1),
                       std::max(0, truncToInt(cx - reach)),
                       std::min(width - 1, truncToInt(cx + reach) + 1)};
@@ -95,12 +99,9 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
                float halfWidth, float darkness, float x1, float y1, float x2, float y2, float length,
                float u, float v)
 {
-    struct Span {
-        int left, right;
-    };
     thread_local std::vector<Stamp> stamps;
-    thread_local std::vector<Span> spans;
     thread_local std::vector<F4> rowStore;
+    const F4 lanes = {0.0f, 1.0f, 2.0f, 3.0f};
 
     const float dx = x2 - x1, dy = y2 - y1;
     const float step = 1.0f / length;
@@ -108,11 +109,17 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
     if (stamps.empty())
         return;
     int top = height, bottom = -1;
+    float widest = 0.0f; // the largest half-width
     for (const Stamp& s : stamps) {
         top = std::min(top, s.top);
         bottom = std::max(bottom, s.bottom);
+        widest = std::max(widest, s.reach);
     }
-    // The columns each row takes, and their memory fetched ahead.
+    // The columns each row takes; the rows' memory is fetched ahead.
+    struct Span {
+        int left, right;
+    };
+    thread_local std::vector<Span> spans;
     spans.assign(std::size_t(bottom - top + 1), Span{width, -1});
     for (const Stamp& s : stamps)
         for (int py = s.top; py <= s.bottom; ++py) {
@@ -121,68 +128,92 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
             span.right = std::max(span.right, s.right);
         }
     for (int py = top; py <= bottom; ++py) {
-        const Span span = spans[std::size_t(py - top)];
+        const Span& span = spans[std::size_t(py - top)];
         const std::size_t row = std::size_t(py) * std::size_t(width);
         __builtin_prefetch(sheet.paper + (row + std::size_t(span.left)) * sheet.stride, 1);
         __builtin_prefetch(sheet.paper + (row + std::size_t(span.right)) * sheet.stride, 1);
     }
 
-    const F4 lanes = {0.0f, 1.0f, 2.0f, 3.0f};
-    const I4 laneIndex = {0, 1, 2, 3};
-    for (int py = top; py <= bottom; ++py) {
-        const int left = spans[std::size_t(py - top)].left;
-        const int n = spans[std::size_t(py - top)].right - left + 1;
-        if (n <= 0)
+    const int count = int(stamps.size());
+    // The stamps' centres move along the stroke (their rows never go back),
+    // so the stamps whose boxes can reach a row, those whose centres lie
+    // within the widest half-width and a pixel of it, are a window of the
+    // list that slides along as the rows go the same way.
+    const bool downward = dy >= 0.0f;
+    const int firstRow = downward ? top : bottom, lastRow = downward ? bottom : top;
+    const int rowStep = downward ? 1 : -1;
+    const float margin = widest + 1.0f;
+    const auto ahead = [downward](float a, float b) { return downward ? a > b : a < b; };
+    int from = 0, upTo = 0; // the window [from, upTo)
+    for (int py = firstRow; py != lastRow + rowStep; py += rowStep) {
+        const float here = float(py);
+        while (from < count && ahead(downward ? here - margin : here + margin, stamps[std::size_t(from)].cy))
+            ++from;
+        while (upTo < count && !ahead(stamps[std::size_t(upTo)].cy, downward ? here + margin : here - margin))
+            ++upTo;
+        const int left = spans[std::size_t(py - top)].left, right = spans[std::size_t(py - top)].right;
+        if (left > right)
             continue;
+        const int n = right - left + 1;
         const int nv = (n + 3) / 4;
-        rowStore.resize(4 * std::size_t(nv));
+        if (rowStore.size() < 4 * std::size_t(nv))
+            rowStore.resize(4 * std::size_t(nv));
         F4* __restrict q = rowStore.data(); // distance to the stroke's line
-        F4* __restrict p = q + nv;          // paper
-        F4* __restrict c1 = p + nv;         // chroma
-        F4* __restrict c2 = c1 + nv;
-        float* const pf = reinterpret_cast<float*>(p);
-        float* const c1f = reinterpret_cast<float*>(c1);
-        float* const c2f = reinterpret_cast<float*>(c2);
+        F4* __restrict pv = q + nv;         // paper
+        F4* __restrict c1v = pv + nv;       // chroma
+        F4* __restrict c2v = c1v + nv;
+        float* const p = reinterpret_cast<float*>(pv);
+        float* const c1 = reinterpret_cast<float*>(c1v);
+        float* const c2 = reinterpret_cast<float*>(c2v);
         const std::size_t row = std::size_t(py) * std::size_t(width) + std::size_t(left);
         const float across = (float(py) - y1) * dx;
-        for (int k = 0; k < nv; ++k) {
-            const F4 xs = float(left + 4 * k) + lanes;
-            q[k] = absolute((xs - x1) * dy - across) * step;
-        }
-        for (int i = 0; i < 4 * nv; ++i)
-            pf[i] = i < n ? loadShared(sheet.paper + (row + std::size_t(i)) * sheet.stride) : 0.0f;
+        for (int k = 0; k < nv; ++k)
+            q[k] = absolute((float(left + 4 * k) + lanes - x1) * dy - across) * step;
+        for (int i = 0; i < n; ++i)
+            p[i] = loadShared(sheet.paper + (row + std::size_t(i)) * sheet.stride);
         if (chroma1)
-            for (int i = 0; i < 4 * nv; ++i) {
-                c1f[i] = i < n ? loadShared(chroma1 + row + std::size_t(i)) : 0.0f;
-                c2f[i] = i < n ? loadShared(chroma2 + row + std::size_t(i)) : 0.0f;
+            for (int i = 0; i < n; ++i) {
+                c1[i] = loadShared(chroma1 + row + std::size_t(i));
+                c2[i] = loadShared(chroma2 + row + std::size_t(i));
             }
-        for (const Stamp& s : stamps) {
+        for (int j = from; j < upTo; ++j) {
+            const Stamp& s = stamps[std::size_t(j)];
             if (s.top > py || py > s.bottom)
                 continue;
+            const F4 reach = F4{} + s.reach;
             const int i0 = s.left - left, i1 = s.right - left;
-            for (int k = i0 / 4; k <= i1 / 4; ++k) {
-                const I4 index = 4 * k + laneIndex;
-                const I4 inside = (index >= i0) & (index <= i1) & (q[k] < s.reach);
-                const F4 r = q[k] / s.reach;
+            const int k0 = i0 >> 2, k1 = i1 >> 2;
+            const I4 fromFirst = ~kFirstLanes[i0 & 3], upToLast = kFirstLanes[(i1 & 3) + 1];
+            const auto stamp = [&](int k, I4 columns) {
+                const I4 inside = (q[k] < reach) & columns;
+                const F4 r = q[k] / reach;
                 const F4 weight = select(inside, (2.0f * r - 3.0f) * (r * r) + 1.0f);
-                p[k] = p[k] - weight * darkness;
+                pv[k] = pv[k] - weight * darkness;
                 if (chroma1) {
-                    c1[k] = c1[k] + (u - c1[k]) * weight;
-                    c2[k] = c2[k] + (v - c2[k]) * weight;
+                    c1v[k] = c1v[k] + (u - c1v[k]) * weight;
+                    c2v[k] = c2v[k] + (v - c2v[k]) * weight;
                 }
+            };
+            if (k0 == k1) {
+                stamp(k0, fromFirst & upToLast);
+            } else {
+                stamp(k0, fromFirst);
+                for (int k = k0 + 1; k < k1; ++k)
+                    stamp(k, kFirstLanes[4]);
+                stamp(k1, upToLast);
             }
         }
         for (int i = 0; i < n; ++i)
-            storeShared(sheet.paper + (row + std::size_t(i)) * sheet.stride, pf[i]);
+            storeShared(sheet.paper + (row + std::size_t(i)) * sheet.stride, p[i]);
         if (chroma1)
             for (int i = 0; i < n; ++i) {
-                storeShared(chroma1 + row + std::size_t(i), c1f[i]);
-                storeShared(chroma2 + row + std::size_t(i), c2f[i]);
+                storeShared(chroma1 + row + std::size_t(i), c1[i]);
+                storeShared(chroma2 + row + std::size_t(i), c2[i]);
             }
         if (sheet.tone)
             for (int i = 0; i < n; ++i)
                 storeShared(sheet.tone + row + std::size_t(i),
-                            pf[i] - sheet.target[(row + std::size_t(i)) * sheet.stride]);
+                            p[i] - sheet.target[(row + std::size_t(i)) * sheet.stride]);
     }
 }
 
