@@ -171,7 +171,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     VRPC::setLogSide('M');
     VRPC::setLogPaths(options->log, "");
-    Master::setPluginIdentity({"com.norvo.linecastartistic.bundle", "LinecastArtisticMain"});
+    // The plug-in this host plays, and the filter application its bundle carries.
+    Master::setPluginIdentity({LINECAST_HOST_PLAYS, LINECAST_HOST_APPLICATION});
     int status;
     try {
         status = run(*options);
