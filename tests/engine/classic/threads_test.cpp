@@ -1,8 +1,10 @@
 // The drawing does not depend on the number of threads: the same frame drawn
 // by a process with one worker and by one with eight matches in tone block
 // by block (only the order in which overlapping strokes of different chunks
-// meet differs). Each drawing is made in a child process of its own, whose
-// pool is created with its thread count.
+// meet differs). On one worker nothing is left to chance: a frame comes out
+// the same to the byte in every process, and again within one process with
+// its noise. Each drawing is made in a child process of its own, whose pool
+// is created with its thread count.
 
 #include "app/classic/classic_params.h"
 #include "engine/classic/filter_classic.h"
@@ -33,10 +35,11 @@ struct SharedBytes {
     std::size_t size;
 };
 
-// Draws `source` in a child process with `threads` pool threads into `out`;
-// true when the child drew it.
+// Draws frame `frameValue` of `source` in a child process with `threads`
+// pool threads into `out` and, when `again` is given, a second time into
+// `again`; true when the child drew it.
 bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamValues& values, int threads,
-                 unsigned char* out)
+                 unsigned char* out, int frameValue = 0, unsigned char* again = nullptr)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -45,8 +48,13 @@ bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamVal
         frame.width = source.width;
         frame.height = source.height;
         const ClassicEngineInput in = makeClassicParamsCalc(values, frame);
-        const bool drawn = FilterClassic({source.width, source.height}, 0, source.data(), source.rowBytes(), out,
-                                         source.rowBytes(), 0, in.params, in.sizeFactor, in.sampleStep, nullptr);
+        bool drawn = true;
+        for (unsigned char* to : {out, again})
+            if (to)
+                drawn = drawn
+                        && FilterClassic({source.width, source.height}, frameValue, source.data(),
+                                         source.rowBytes(), to, source.rowBytes(), 0, in.params, in.sizeFactor,
+                                         in.sampleStep, nullptr);
         _exit(drawn ? 0 : 1);
     }
     int status = 0;
@@ -54,10 +62,10 @@ bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamVal
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
+// 300 x 200 pixels from the middle of the sample picture (cut, not scaled:
+// Qt scales on threads of its own, which a forked child must not inherit).
+Norvo::Pictures::ArgbFrame middleOfTheSample()
 {
-    // The middle of the sample picture (cut, not scaled: Qt scales on
-    // threads of its own, which a forked child must not inherit).
     const Norvo::Pictures::ArgbFrame picture = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
     Norvo::Pictures::ArgbFrame source;
     source.width = 300;
@@ -66,6 +74,51 @@ TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
         const unsigned char* row = picture.data() + (std::size_t(y + 100) * picture.width + 150) * 4;
         source.pixels.insert(source.pixels.end(), row, row + source.rowBytes());
     }
+    return source;
+}
+
+bool sameBytes(const SharedBytes& a, const SharedBytes& b) { return std::memcmp(a.data, b.data, a.size) == 0; }
+
+TEST(ClassicThreads, OneThreadDrawsAFrameAlikeEveryTime)
+{
+    const Norvo::Pictures::ArgbFrame source = middleOfTheSample();
+    const std::size_t bytes = source.pixels.size();
+    for (const bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "working image a third of the frame" : "working image the frame");
+        ClassicParamValues values = Classic::classicDefaults();
+        values.simplicity = scaled ? 67 : 0;
+        ASSERT_TRUE(values.postProcessing && values.postNoise > 0) << "the defaults draw with noise";
+
+        // One process draws a frame twice: the same seeds, strokes and noise.
+        SharedBytes first(bytes), again(bytes);
+        ASSERT_TRUE(drawInChild(source, values, 1, first.data, 5, again.data));
+        EXPECT_TRUE(sameBytes(first, again)) << "a frame drawn twice by one process";
+
+        // Another process draws other noise; without it, the same bytes.
+        values.postProcessing = false;
+        SharedBytes one(bytes), other(bytes);
+        ASSERT_TRUE(drawInChild(source, values, 1, one.data, 5));
+        ASSERT_TRUE(drawInChild(source, values, 1, other.data, 5));
+        EXPECT_TRUE(sameBytes(one, other)) << "a frame drawn by two processes";
+
+        // Grade 100 keeps every seed in its place from frame to frame: a
+        // still picture gives still drawings. Grade 0 moves them all.
+        values.grade = 100;
+        SharedBytes still(bytes), stillLater(bytes);
+        ASSERT_TRUE(drawInChild(source, values, 1, still.data, 5));
+        ASSERT_TRUE(drawInChild(source, values, 1, stillLater.data, 77));
+        EXPECT_TRUE(sameBytes(still, stillLater)) << "frames 5 and 77 at grade 100";
+        values.grade = 0;
+        SharedBytes moving(bytes), movingLater(bytes);
+        ASSERT_TRUE(drawInChild(source, values, 1, moving.data, 5));
+        ASSERT_TRUE(drawInChild(source, values, 1, movingLater.data, 77));
+        EXPECT_FALSE(sameBytes(moving, movingLater)) << "frames 5 and 77 at grade 0";
+    }
+}
+
+TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
+{
+    const Norvo::Pictures::ArgbFrame source = middleOfTheSample();
     const std::size_t bytes = source.pixels.size();
     for (const bool scaled : {false, true}) {
         SCOPED_TRACE(scaled ? "working image a third of the frame" : "working image the frame");
