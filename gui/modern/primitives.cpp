@@ -6,6 +6,7 @@
 #include "gui/fake_disabled.h"
 #include "gui/modern/look.h"
 #include "gui/modern/paint.h"
+#include "gui/modern/primitives.h"
 #include "gui/norvo/look.h"
 #include "gui/paint_helpers.h"
 #include "gui/style_options.h"
@@ -205,9 +206,9 @@ void drawToolHighlight(const Call& c)
     c.painter->setRenderHint(QPainter::Antialiasing, false);
 }
 
-// The thin frame around a tool button that is neither checked nor raised
-// automatically.
-void drawToolFrame(const Call& c)
+} // namespace
+
+void Modern::drawToolFrame(const Call& c)
 {
     const QPalette::ColorGroup group = c.has(QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
     QPen pen(c.color(group, QPalette::Midlight));
@@ -222,6 +223,8 @@ void drawToolFrame(const Call& c)
     c.painter->setBrush(Qt::NoBrush);
     c.painter->drawRect(QRect(QPoint(r.left() + m / 4, r.top() + m / 4), QPoint(r.right() - k, r.bottom() - k)));
 }
+
+namespace {
 
 void drawToolPanel(const Call& c)
 {
@@ -244,7 +247,7 @@ void drawToolPanel(const Call& c)
         c.painter->fillRect(c.rect(), c.ext(R::ButtonNormalColor));
     }
     if (shape != Shape::ToolType && shape != Shape::ToolBar && !on && !c.has(QStyle::State_AutoRaise))
-        drawToolFrame(c);
+        Modern::drawToolFrame(c);
 }
 
 // Check box and radio button pictures by state; rows are tried in order.

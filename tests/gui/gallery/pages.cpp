@@ -3,10 +3,15 @@
 
 #include "gallery.h"
 
+#include "gui/dock/line_dock_layout.h"
+#include "gui/dock/panel_group.h"
+#include "gui/dock/tab_widget.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +268,35 @@ QWidget* messageBox()
     return box;
 }
 
+// A window with a dock line of two panel groups (one with three tabs) and
+// the framework's tab widget.
+QWidget* docks()
+{
+    auto* window = new QWidget;
+    auto* layout = new QHBoxLayout(window);
+    auto* line = new GUI::LineDock;
+    line->setMinimumWidth(220);
+    layout->addWidget(line);
+    const auto group = [line](std::initializer_list<const char*> names) {
+        auto* g = new GUI::DockPanelGroup(line);
+        line->lineLayout()->addWidget(g);
+        for (const char* name : names) {
+            auto* contents = new QLabel(QString::fromLatin1(name));
+            contents->setMinimumHeight(60);
+            (new GUI::DockPanel(g, contents, QString::fromLatin1(name)))->show();
+        }
+    };
+    group({"Layers", "Colours", "History"});
+    group({"Navigator"});
+    auto* tabs = new GUI::TabWidget;
+    tabs->setDragableTabs(true);
+    for (const char* name : {"Picture", "Settings", "Notes"})
+        tabs->addTab(new QLabel(QString::fromLatin1(name)), QString::fromLatin1(name));
+    layout->addWidget(tabs);
+    window->setMinimumSize(420, 240);
+    return window;
+}
+
 } // namespace
 
 std::vector<GalleryPage> galleryPages()
@@ -271,7 +305,7 @@ std::vector<GalleryPage> galleryPages()
         {"buttons", buttons},   {"checks", checks}, {"editors", editors},       {"ranges", ranges},
         {"tabs", tabs},         {"groups", groups}, {"headers", headers},       {"menu", menu},
         {"message-box", messageBox}, {"primitives", primitiveSheet}, {"controls", controlSheet},
-        {"complex-controls", complexSheet},
+        {"complex-controls", complexSheet}, {"docks", docks},
     };
 }
 

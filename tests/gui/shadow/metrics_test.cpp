@@ -1,0 +1,234 @@
+// The shadowed look's measurements: its metric table over the Modern one,
+// the hints (the Modern table, every other hint the common style's), the
+// push-button and spin-box sizes, the tab layout and the item text.
+
+#include "gui/widget_properties.h"
+#include "tests/gui/shadow/shadow_fixture.h"
+
+#include <QPushButton>
+#include <QSet>
+
+namespace Norvo::GuiTest {
+namespace {
+
+using namespace Norvo::Style;
+using PM = QStyle::PixelMetric;
+
+PM custom(int n) { return PM(QStyle::PM_CustomBase + n); }
+
+struct MetricCase {
+    const char* name;
+    PM metric;
+    int atOne;
+    int atOneAndHalf;
+};
+
+void PrintTo(const MetricCase& c, std::ostream* os) { *os << c.name; }
+
+const MetricCase metrics[] = {
+    {"SliderThickness", QStyle::PM_SliderThickness, 15, 22},
+    {"SplitterWidth", QStyle::PM_SplitterWidth, 0, 0},
+    {"TabShiftVertical", QStyle::PM_TabBarTabShiftVertical, 0, 0},
+    {"ToolBarSeparatorExtent", QStyle::PM_ToolBarSeparatorExtent, 0, 0},
+    {"ToolBarItemSpacing", QStyle::PM_ToolBarItemSpacing, 1, 1},
+    {"CheckBoxLabelSpacing", QStyle::PM_CheckBoxLabelSpacing, 7, 7},
+    {"MenuBarItemSpacing", QStyle::PM_MenuBarItemSpacing, 8, 8},
+    {"TabShiftHorizontal", QStyle::PM_TabBarTabShiftHorizontal, 11, 11},
+    {"Custom1", custom(1), 22, 22},
+    {"Custom2", custom(2), 0, 0},
+    {"Custom3", custom(3), 0, 0},
+    {"Custom7", custom(7), 0, 0},
+    {"Custom11", custom(11), 0, 0},
+    {"Custom8", custom(8), 1, 1},
+    {"Custom9", custom(9), 1, 1},
+    {"Custom10", custom(10), 1, 1},
+    {"Custom24", custom(24), 80, 80},
+    {"Custom26", custom(26), 20, 20},
+    // Not the family's own: the Modern values.
+    {"ScrollBarExtent", QStyle::PM_ScrollBarExtent, 12, 16},
+    {"SliderLength", QStyle::PM_SliderLength, 13, 19},
+    {"TabHSpace", QStyle::PM_TabBarTabHSpace, 24, 24},
+    {"Custom12", custom(12), 65, 65},
+    {"Custom19", custom(19), 40, 60},
+    {"Custom28", custom(28), 5, 5},
+};
+
+class ShadowMetric : public ShadowTest, public ::testing::WithParamInterface<MetricCase> {};
+
+TEST_P(ShadowMetric, AtScalesOneAndOneAndHalf)
+{
+    auto* style = look(1.0);
+    EXPECT_EQ(style->pixelMetric(GetParam().metric), GetParam().atOne);
+    style->setScale(1.5);
+    EXPECT_EQ(style->pixelMetric(GetParam().metric), GetParam().atOneAndHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShadowMetric, ::testing::ValuesIn(metrics),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowTest, TheLighterVariantsMeasureAlike)
+{
+    auto* light = look<ModernLightShadow>(1.5);
+    ModernDarkShadow dark;
+    dark.setScale(1.5);
+    for (const MetricCase& c : metrics)
+        EXPECT_EQ(light->pixelMetric(c.metric), dark.pixelMetric(c.metric)) << c.name;
+    EXPECT_EQ(light->objectName(), "ModernLightShadow");
+    EXPECT_EQ(light->property(Property::ResourcePath).toString(), ":/Styles/ModernLightShadow/");
+}
+
+// The family answers the Modern hint table; every other hint, whatever the
+// classic look would say, is the common style's.
+TEST_F(ShadowTest, HintsAreTheModernTableAndOtherwiseTheCommonStyles)
+{
+    auto* style = look();
+    const struct {
+        QStyle::StyleHint hint;
+        int value;
+    } listed[] = {
+        {QStyle::SH_ScrollBar_MiddleClickAbsolutePosition, 1}, {QStyle::SH_Slider_SnapToValue, 1},
+        {QStyle::SH_PrintDialog_RightAlignButtons, 1},          {QStyle::SH_FontDialog_SelectAssociatedText, 1},
+        {QStyle::SH_Menu_AllowActiveAndDisabled, 1},           {QStyle::SH_MenuBar_AltKeyNavigation, 1},
+        {QStyle::SH_ComboBox_ListMouseTracking, 1},            {QStyle::SH_Menu_MouseTracking, 1},
+        {QStyle::SH_MenuBar_MouseTracking, 1},                 {QStyle::SH_ItemView_ChangeHighlightOnFocus, 1},
+        {QStyle::SH_TitleBar_NoBorder, 1},                     {QStyle::SH_Slider_StopMouseOverSlider, 1},
+        {QStyle::SH_ToolBox_SelectedPageTitleBold, 1},         {QStyle::SH_ScrollBar_LeftClickAbsolutePosition, 1},
+        {QStyle::SH_TitleBar_AutoRaise, 1},                    {QStyle::SH_ItemView_ShowDecorationSelected, 1},
+        {QStyle::SH_Slider_AbsoluteSetButtons, 1},             {QStyle::SH_Slider_PageSetButtons, 1},
+        {QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, 1}, {QStyle::SH_FormLayoutFieldGrowthPolicy, 1},
+        {QStyle::SH_MainWindow_SpaceBelowMenuBar, 0},          {QStyle::SH_DialogButtonBox_ButtonsHaveIcons, 0},
+        {QStyle::SH_FormLayoutWrapPolicy, 0},                  {QStyle::SH_DialogButtonLayout, 2},
+        {QStyle::SH_FormLayoutLabelAlignment, 2},              {QStyle::SH_MessageBox_TextInteractionFlags, 5},
+        {QStyle::SH_FormLayoutFormAlignment, 33},              {QStyle::SH_ToolButton_PopupDelay, 400},
+        {QStyle::SH_ComboBox_Popup, 0},                        {QStyle::SH_WindowFrame_Mask, 1},
+    };
+    QSet<int> answered;
+    for (const auto& c : listed) {
+        EXPECT_EQ(style->styleHint(c.hint), c.value) << c.hint;
+        answered.insert(c.hint);
+    }
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
+    EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &combo), 1);
+    combo.editable = true;
+    EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &combo), 0);
+
+    int compared = 0;
+    for (int hint = 0; hint <= int(QStyle::SH_SpinBox_StepModifier); ++hint) {
+        if (answered.contains(hint))
+            continue;
+        EXPECT_EQ(style->styleHint(QStyle::StyleHint(hint)), style->QCommonStyle::styleHint(QStyle::StyleHint(hint)))
+            << hint;
+        ++compared;
+    }
+    EXPECT_GT(compared, 80);
+}
+
+TEST_F(ShadowTest, AWindowMaskOfAnInvalidRectangleIsEmptyAndStillAnswered)
+{
+    auto* style = look();
+    QStyleOptionTitleBar bar;
+    bar.rect = QRect();
+    QStyleHintReturnMask mask;
+    mask.region = QRegion(0, 0, 5, 5);
+    EXPECT_EQ(style->styleHint(QStyle::SH_WindowFrame_Mask, &bar, nullptr, &mask), 1);
+    EXPECT_TRUE(mask.region.isEmpty());
+    bar.rect = QRect(0, 0, 100, 60);
+    style->styleHint(QStyle::SH_WindowFrame_Mask, &bar, nullptr, &mask);
+    EXPECT_FALSE(mask.region.contains(QPoint(0, 0)));
+    EXPECT_TRUE(mask.region.contains(QPoint(50, 30)));
+}
+
+// Push buttons: at least T(76) wide, T(22) high made even; padding T(12)
+// each side, T(1) on the short side of a half button; text adds 10 s.
+TEST_F(ShadowTest, PushButtonSizes)
+{
+    auto* style = look();
+    QStyleOptionButton button;
+    QWidget left, right;
+    left.setProperty(Property::Shape, "PushLeft");
+    right.setProperty(Property::Shape, "PushRight");
+    QPushButton withText(QStringLiteral("OK"));
+    const struct {
+        double scale;
+        int contents;
+        const QWidget* widget;
+        QSize size;
+    } cases[] = {
+        {1.0, 10, nullptr, QSize(76, 22)},   {1.0, 70, nullptr, QSize(94, 22)}, {1.0, 70, &left, QSize(83, 22)},
+        {1.0, 70, &right, QSize(83, 22)},    {1.0, 70, &withText, QSize(104, 22)},
+        {1.5, 10, nullptr, QSize(114, 32)},  {1.5, 91, &withText, QSize(142, 32)},
+        {2.0, 10, nullptr, QSize(152, 44)},
+    };
+    for (const auto& c : cases) {
+        style->setScale(c.scale);
+        EXPECT_EQ(style->sizeFromContents(QStyle::CT_PushButton, &button, QSize(c.contents, 10), c.widget), c.size)
+            << c.scale << " " << c.contents;
+    }
+}
+
+// Spin boxes: round(80 s) wide whatever the contents, T(22) high made odd.
+TEST_F(ShadowTest, SpinBoxSizesAreFixedAndOddHigh)
+{
+    auto* style = look();
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(0, 0, 80, 20));
+    const struct {
+        double scale;
+        QSize size;
+    } cases[] = {{1.0, QSize(80, 23)}, {1.5, QSize(120, 33)}, {2.0, QSize(160, 45)}, {1.25, QSize(100, 27)}};
+    for (const auto& c : cases) {
+        style->setScale(c.scale);
+        for (int width : {10, 300}) {
+            const QSize size = style->sizeFromContents(QStyle::CT_SpinBox, &spin, QSize(width, 12));
+            EXPECT_EQ(size, c.size) << c.scale;
+            EXPECT_EQ(size.height() % 2, 1);
+        }
+    }
+    // Without a spin-box option: the common size.
+    QStyleOption plain;
+    EXPECT_EQ(style->sizeFromContents(QStyle::CT_SpinBox, &plain, QSize(30, 12)),
+              style->QCommonStyle::sizeFromContents(QStyle::CT_SpinBox, &plain, QSize(30, 12)));
+}
+
+// Tabs without icon: q = trunc(4 k) on each side when at least 3, else 2;
+// a side button adds its width and 2q, one without area adds nothing.
+TEST_F(ShadowTest, TabTextMargins)
+{
+    auto tab = optionOn<QStyleOptionTab>(QRect(10, 0, 100, 24));
+    tab.shape = QTabBar::RoundedNorth;
+    const struct {
+        double scale;
+        QSize leftButton;
+        int left, right;
+    } cases[] = {
+        {1.0, QSize(), 4, 4},        {0.75, QSize(), 3, 3},      {0.5, QSize(), 2, 2},
+        {1.0, QSize(16, 16), 24, 4}, {1.0, QSize(0, 16), 4, 4},  {1.0, QSize(16, 0), 4, 4},
+    };
+    for (const auto& c : cases) {
+        auto* style = look(c.scale);
+        tab.leftButtonSize = c.leftButton;
+        QRect text, icon;
+        style->tabLayout(&tab, nullptr, &text, &icon);
+        EXPECT_EQ(text.left(), 10 + c.left) << c.scale;
+        EXPECT_EQ(text.right(), 109 - c.right) << c.scale;
+        // No shift: the vertical space only, T(12) / 2 above and below.
+        const int space = style->pixelMetric(QStyle::PM_TabBarTabVSpace, &tab) / 2;
+        EXPECT_EQ(text.top(), -space);
+        EXPECT_EQ(text.bottom(), 23 + space);
+        EXPECT_TRUE(icon.isNull());
+    }
+}
+
+TEST_F(ShadowTest, AnEmptyItemTextIsNotDrawn)
+{
+    ModernDarkShadow style;
+    look();
+    Canvas canvas(40, 20);
+    QPalette palette = fixturePalette();
+    style.drawItemText(canvas.painter(), QRect(0, 0, 40, 20), Qt::AlignCenter, palette, true, QString());
+    EXPECT_EQ(canvas.painted(), 0);
+    style.drawItemText(canvas.painter(), QRect(0, 0, 40, 20), Qt::AlignCenter, palette, true, QStringLiteral("Wg"));
+    EXPECT_GT(canvas.painted(), 0);
+}
+
+} // namespace
+} // namespace Norvo::GuiTest
