@@ -208,6 +208,16 @@ void drawToolHighlight(const Call& c)
 
 } // namespace
 
+QColor Modern::toolButtonFill(const Call& c)
+{
+    const bool on = c.has(QStyle::State_On);
+    const bool hovered = c.has(QStyle::State_MouseOver);
+    int percent = on && hovered ? 70 : on ? 80 : hovered ? 90 : 100;
+    if (c.has(QStyle::State_Sunken))
+        percent -= 15;
+    return blendColors(c.ext(R::ButtonNormalColor), c.ext(R::ToolButtonHighlight, c.color(QPalette::Dark)), percent);
+}
+
 void Modern::drawToolFrame(const Call& c)
 {
     const QPalette::ColorGroup group = c.has(QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
@@ -232,11 +242,7 @@ void drawToolPanel(const Call& c)
     const bool on = c.has(QStyle::State_On);
     const bool hovered = c.has(QStyle::State_MouseOver);
     if (shape == Shape::ToolButton || shape == Shape::None) {
-        int percent = on && hovered ? 70 : on ? 80 : hovered ? 90 : 100;
-        if (c.has(QStyle::State_Sunken))
-            percent -= 15;
-        const QColor fill =
-            blendColors(c.ext(R::ButtonNormalColor), c.ext(R::ToolButtonHighlight, c.color(QPalette::Dark)), percent);
+        const QColor fill = Modern::toolButtonFill(c);
         const int k = static_cast<int>(c.scale());
         c.painter->setPen(c.color(QPalette::Active, QPalette::Midlight));
         c.painter->setBrush(fill);

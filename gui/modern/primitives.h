@@ -10,4 +10,9 @@ namespace Norvo::Style::Modern {
 // frame width wide when that exceeds 1.
 void drawToolFrame(const Call& c);
 
+// The fill of a "ToolButton" or "None" tool button: the normal button
+// colour blended towards the highlight, more when checked, hovered or
+// pressed.
+QColor toolButtonFill(const Call& c);
+
 } // namespace Norvo::Style::Modern

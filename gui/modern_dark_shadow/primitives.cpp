@@ -79,15 +79,10 @@ void drawToolPanel(const Call& c, const ModernStyle& modern)
     const bool on = c.has(QStyle::State_On);
     const bool hovered = c.has(QStyle::State_MouseOver);
     if (shape == Shape::ToolButton || shape == Shape::None) {
-        int percent = on && hovered ? 70 : on ? 80 : hovered ? 90 : 100;
-        if (c.has(QStyle::State_Sunken))
-            percent -= 15;
-        const QColor fill =
-            blendColors(c.ext(R::ButtonNormalColor), c.ext(R::ToolButtonHighlight, c.color(QPalette::Dark)), percent);
         const int k = static_cast<int>(c.scale());
         const QRect& r = c.rect();
         c.painter->setPen(Call::appExt(R::TooLButtonBorder));
-        c.painter->setBrush(fill);
+        c.painter->setBrush(Modern::toolButtonFill(c));
         Look::drawOutline(c.painter, QRect(r.topLeft(), QPoint(r.right() - k, r.bottom() - k)));
         return;
     }

@@ -300,15 +300,22 @@ TEST(PanelGroupTest, ShowingAPanelShowsItsLine)
     EXPECT_FALSE(g.line->isHidden());
 }
 
-TEST(PanelGroupBlinkTest, TheGroupTakesTheColoursAndLetsTheAnimationGo)
+// A blink from red to blue in 100 ms, followed by the group.
+QVariantAnimation* blink(DockPanelGroup* group)
 {
-    Group g;
-    g.panel('A')->show();
     auto* animation = new QVariantAnimation;
     animation->setStartValue(QColor(Qt::red));
     animation->setEndValue(QColor(Qt::blue));
     animation->setDuration(100);
-    g.group->setBlinkAnimation(animation);
+    group->setBlinkAnimation(animation);
+    return animation;
+}
+
+TEST(PanelGroupBlinkTest, TheGroupTakesTheColoursAndLetsTheAnimationGo)
+{
+    Group g;
+    g.panel('A')->show();
+    auto* animation = blink(g.group);
     QPointer<QVariantAnimation> watch(animation);
     animation->start();
     animation->setCurrentTime(50);
@@ -323,11 +330,7 @@ TEST(PanelGroupBlinkTest, HidingAPanelEndsTheBlink)
 {
     Group g;
     g.panel('A')->show();
-    auto* animation = new QVariantAnimation;
-    animation->setStartValue(QColor(Qt::red));
-    animation->setEndValue(QColor(Qt::blue));
-    animation->setDuration(100);
-    g.group->setBlinkAnimation(animation);
+    auto* animation = blink(g.group);
     QPointer<QVariantAnimation> watch(animation);
     g.panel('A')->hide();
     EXPECT_EQ(g.group->blinkAnimation(), nullptr);

@@ -6,7 +6,6 @@
 #include "tests/gui/shadow/shadow_fixture.h"
 
 #include <QPushButton>
-#include <QSet>
 
 namespace Norvo::GuiTest {
 namespace {
@@ -77,50 +76,28 @@ TEST_F(ShadowTest, TheLighterVariantsMeasureAlike)
     EXPECT_EQ(light->property(Property::ResourcePath).toString(), ":/Styles/ModernLightShadow/");
 }
 
-// The family answers the Modern hint table; every other hint, whatever the
-// classic look would say, is the common style's.
-TEST_F(ShadowTest, HintsAreTheModernTableAndOtherwiseTheCommonStyles)
+// The family answers the Modern hint table (its values are the Modern
+// tests'), and so every other hint with the common style's value: for every
+// hint, with and without the options some hints read, the same answer as a
+// plain Modern style.
+TEST_F(ShadowTest, HintsAreTheModernOnes)
 {
     auto* style = look();
-    const struct {
-        QStyle::StyleHint hint;
-        int value;
-    } listed[] = {
-        {QStyle::SH_ScrollBar_MiddleClickAbsolutePosition, 1}, {QStyle::SH_Slider_SnapToValue, 1},
-        {QStyle::SH_PrintDialog_RightAlignButtons, 1},          {QStyle::SH_FontDialog_SelectAssociatedText, 1},
-        {QStyle::SH_Menu_AllowActiveAndDisabled, 1},           {QStyle::SH_MenuBar_AltKeyNavigation, 1},
-        {QStyle::SH_ComboBox_ListMouseTracking, 1},            {QStyle::SH_Menu_MouseTracking, 1},
-        {QStyle::SH_MenuBar_MouseTracking, 1},                 {QStyle::SH_ItemView_ChangeHighlightOnFocus, 1},
-        {QStyle::SH_TitleBar_NoBorder, 1},                     {QStyle::SH_Slider_StopMouseOverSlider, 1},
-        {QStyle::SH_ToolBox_SelectedPageTitleBold, 1},         {QStyle::SH_ScrollBar_LeftClickAbsolutePosition, 1},
-        {QStyle::SH_TitleBar_AutoRaise, 1},                    {QStyle::SH_ItemView_ShowDecorationSelected, 1},
-        {QStyle::SH_Slider_AbsoluteSetButtons, 1},             {QStyle::SH_Slider_PageSetButtons, 1},
-        {QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, 1}, {QStyle::SH_FormLayoutFieldGrowthPolicy, 1},
-        {QStyle::SH_MainWindow_SpaceBelowMenuBar, 0},          {QStyle::SH_DialogButtonBox_ButtonsHaveIcons, 0},
-        {QStyle::SH_FormLayoutWrapPolicy, 0},                  {QStyle::SH_DialogButtonLayout, 2},
-        {QStyle::SH_FormLayoutLabelAlignment, 2},              {QStyle::SH_MessageBox_TextInteractionFlags, 5},
-        {QStyle::SH_FormLayoutFormAlignment, 33},              {QStyle::SH_ToolButton_PopupDelay, 400},
-        {QStyle::SH_ComboBox_Popup, 0},                        {QStyle::SH_WindowFrame_Mask, 1},
-    };
-    QSet<int> answered;
-    for (const auto& c : listed) {
-        EXPECT_EQ(style->styleHint(c.hint), c.value) << c.hint;
-        answered.insert(c.hint);
-    }
+    ModernStyle modern;
     auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
+    auto editable = combo;
+    editable.editable = true;
+    QStyleOptionTitleBar bar;
+    bar.rect = QRect(0, 0, 100, 60);
+    for (int hint = 0; hint <= int(QStyle::SH_SpinBox_StepModifier); ++hint)
+        for (const QStyleOption* option : std::initializer_list<const QStyleOption*>{nullptr, &combo, &editable, &bar})
+            EXPECT_EQ(style->styleHint(QStyle::StyleHint(hint), option), modern.styleHint(QStyle::StyleHint(hint), option))
+                << hint;
     EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &combo), 1);
-    combo.editable = true;
-    EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &combo), 0);
-
-    int compared = 0;
-    for (int hint = 0; hint <= int(QStyle::SH_SpinBox_StepModifier); ++hint) {
-        if (answered.contains(hint))
-            continue;
-        EXPECT_EQ(style->styleHint(QStyle::StyleHint(hint)), style->QCommonStyle::styleHint(QStyle::StyleHint(hint)))
-            << hint;
-        ++compared;
-    }
-    EXPECT_GT(compared, 80);
+    EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &editable), 0);
+    EXPECT_EQ(style->styleHint(QStyle::SH_ToolButton_PopupDelay), 400);
+    // Answered by the classic look, not by the family.
+    EXPECT_EQ(style->styleHint(QStyle::SH_EtchDisabledText), style->QCommonStyle::styleHint(QStyle::SH_EtchDisabledText));
 }
 
 TEST_F(ShadowTest, AWindowMaskOfAnInvalidRectangleIsEmptyAndStillAnswered)
