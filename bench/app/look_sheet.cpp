@@ -1,17 +1,21 @@
-// Contact sheets and measures of the built-in looks of either style: a
-// picture drawn with every preset ("Default" first) at several frame sizes,
+// Contact sheets and measures of the built-in looks of either style: the
+// pictures drawn with every preset ("Default" first) at several frame sizes,
 // one labelled tile each, through the style's render job as the plug-in
-// asks for a frame (the record of the frame's size class), and a table of
+// asks for a frame (the record of the frame's size class), and tables of
 // what each look measures.
 //
-//   look_sheet --style classic|artistic [--image PATH] [--sizes 720x450,1920x1200,2560x1600]
+//   look_sheet --style classic|artistic [--image PATH]... [--sizes 720,1920,2560x1600]
 //              [--only TEXT] [--columns N] [--tile WIDTH] [--crop X,Y,W,H] [--out PREFIX]
 //
-// The picture is scaled to each size (scale real photographs down, not up:
-// an enlarged picture is softer than real footage). --crop cuts each drawing
-// to a part of the frame (fractions of its size) to show the strokes; --only
-// keeps the presets whose name contains TEXT (and "Default"). Writes
-// PREFIX-WxH.png per size and PREFIX.txt, the table:
+// --image may be given several times: every measure is then the mean over
+// the pictures. A size is WxH, or a width alone, which keeps each picture's
+// aspect. The pictures are scaled to each size (scale real photographs down,
+// not up: an enlarged picture is softer than real footage). --crop cuts each
+// drawing to a part of the frame (fractions of its size) to show the
+// strokes; --only keeps the presets whose name contains TEXT (and
+// "Default"). Writes PREFIX-SIZE.png per size (PREFIX-NAME-SIZE.png per
+// picture and size when there are several pictures), PREFIX-quarter-SIZE.txt
+// per size, the matrix of differences, and PREFIX.txt, the table:
 //   tone      mean luma of the drawing (0 black .. 255 white), per size, and
 //             its spread over the sizes (one tone across sizes: small)
 //   dark      share of pixels below 96, white: above 224
@@ -22,7 +26,15 @@
 //             texture, the saturation in hundredths and the directions of
 //             the strokes, together): no two looks alike means no small
 //             distance.
-// Runs offscreen.
+//   closest   per size, the smallest quarter difference to another look
+//             (the B&W and Color variants of one look count as one look)
+//             and, at the largest size, that look.
+// The quarter difference of two drawings is the mean absolute difference of
+// their luma after both are reduced to a quarter of the size (4 x 4 pixel
+// means): the same look drawn twice scores a few levels, a drawing against
+// itself moved by one pixel somewhat more. Both tables are printed too.
+// Measures at the largest size come first in the table (tone and spread at
+// every size). Runs offscreen.
 
 #include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
@@ -87,8 +99,8 @@ Style artisticStyle()
 
 struct Options {
     std::string style = "classic";
-    std::string image = LINECAST_SAMPLE_PICTURE;
-    std::vector<std::pair<int, int>> sizes;
+    std::vector<std::string> images;
+    std::vector<std::pair<int, int>> sizes; // a height of 0 keeps each picture's aspect
     std::string only;
     int columns = 6;
     int tile = 320;
@@ -173,12 +185,15 @@ bool parse(int argc, char** argv, Options& o)
         if (key == "--style")
             o.style = value;
         else if (key == "--image")
-            o.image = value;
+            o.images.push_back(value);
         else if (key == "--sizes") {
             for (std::size_t at = 0; at <= value.size();) {
                 const std::size_t comma = value.find(',', at);
                 int w = 0, h = 0;
-                std::sscanf(value.substr(at, comma - at).c_str(), "%dx%d", &w, &h);
+                if (std::sscanf(value.substr(at, comma - at).c_str(), "%dx%d", &w, &h) < 1 || w < 1 || h < 0) {
+                    std::fprintf(stderr, "bad size in %s\n", value.c_str());
+                    return false;
+                }
                 o.sizes.emplace_back(w, h);
                 if (comma == std::string::npos)
                     break;
@@ -204,101 +219,240 @@ bool parse(int argc, char** argv, Options& o)
     return o.style == "classic" || o.style == "artistic";
 }
 
+// The drawing's luma reduced to a quarter of its size (means of 4 x 4 pixels).
+std::vector<float> quarterLuma(const unsigned char* px, int w, int h)
+{
+    const int qw = w / 4, qh = h / 4;
+    std::vector<float> q(std::size_t(qw) * qh, 0.0f);
+    for (int y = 0; y < qh * 4; ++y)
+        for (int x = 0; x < qw * 4; ++x) {
+            const unsigned char* p = px + 4 * (std::size_t(y) * w + x);
+            q[std::size_t(y / 4) * qw + x / 4] += float(0.299 * p[1] + 0.587 * p[2] + 0.114 * p[3]) / 16.0f;
+        }
+    return q;
+}
+
+double meanDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(double(a[i]) - double(b[i]));
+    return a.empty() ? 0.0 : sum / double(a.size());
+}
+
+// The look a preset draws: its name without the variant in brackets, so
+// that "X [B&W]" and "X [Color]" are one look.
+std::string lookOf(const std::string& name)
+{
+    return name.substr(0, name.rfind(" ["));
+}
+
+std::string sizeLabel(const std::pair<int, int>& size)
+{
+    return size.second > 0 ? std::to_string(size.first) + "x" + std::to_string(size.second)
+                           : std::to_string(size.first);
+}
+
+std::string pictureName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.substr(0, file.find('.'));
+}
+
+// The sums over the pictures at one size: the measures, the distances of
+// the looks, and the quarter differences of every pair.
+struct SizeSums {
+    std::vector<Measure> measures;          // fields summed, blocks unused
+    std::vector<std::vector<double>> near;  // distance() summed
+    std::vector<std::vector<double>> quarter;
+    int pictures = 0;
+};
+
+void addMeasure(Measure& sum, const Measure& m)
+{
+    sum.tone += m.tone;
+    sum.dark += m.dark;
+    sum.white += m.white;
+    sum.texture += m.texture;
+    sum.sat += m.sat;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Read before the application is made: it takes "--style" for itself.
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: look_sheet --style classic|artistic [options]; see the source\n");
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const Style style = o.style == "classic" ? classicStyle() : artisticStyle();
     std::vector<std::size_t> presets;
     for (std::size_t i = 0; i < style.names.size(); ++i)
         if (presets.empty() || o.only.empty() || style.names[i].find(o.only) != std::string::npos)
             presets.push_back(i);
-    const Pictures::ArgbFrame picture = Pictures::loadArgbFrame(o.image);
+    if (o.images.empty())
+        o.images.push_back(LINECAST_SAMPLE_PICTURE);
     if (o.sizes.empty())
-        o.sizes = {{picture.width, picture.height}};
+        o.sizes = {{Pictures::loadArgbFrame(o.images.front()).width, 0}};
+    const std::size_t looks = presets.size();
 
-    // measures[size][look]
-    std::vector<std::vector<Measure>> measures(o.sizes.size());
+    std::vector<SizeSums> sums(o.sizes.size());
     for (std::size_t s = 0; s < o.sizes.size(); ++s) {
-        const auto [w, h] = o.sizes[s];
-        const Pictures::ArgbFrame source = Pictures::loadArgbFrame(o.image, w, h);
-        const int record = Params::presetRecordIndex(Params::sizeClass(w, h));
-        const QRect part(int(o.crop.x() * w), int(o.crop.y() * h), std::max(1, int(o.crop.width() * w)),
-                         std::max(1, int(o.crop.height() * h)));
-        const int tileHeight = o.tile * part.height() / part.width();
-        const int label = 22;
-        const int gridRows = (int(presets.size()) + o.columns - 1) / o.columns;
-        QImage sheet(o.columns * o.tile, gridRows * (tileHeight + label), QImage::Format_RGB32);
-        sheet.fill(Qt::white);
-        QPainter painter(&sheet);
-        QFont font("DejaVu Sans");
-        font.setPixelSize(13);
-        painter.setFont(font);
-        for (std::size_t i = 0; i < presets.size(); ++i) {
-            VRPC::RenderHeader header;
-            header.width = w;
-            header.height = h;
-            const auto reply = style.render(VRPC::makeRenderRequest(
-                header, style.valuesText(presets[i], record), reinterpret_cast<const char*>(source.data()),
-                source.pixels.size()));
-            if (reply.status() != VRPC::RenderOk) {
-                std::fprintf(stderr, "%s at %dx%d: status %d\n", style.names[presets[i]].c_str(), w, h, reply.status());
-                return 1;
+        SizeSums& sum = sums[s];
+        sum.measures.assign(looks, Measure{});
+        sum.near.assign(looks, std::vector<double>(looks, 0.0));
+        sum.quarter.assign(looks, std::vector<double>(looks, 0.0));
+        for (const std::string& image : o.images) {
+            const Pictures::ArgbFrame original = Pictures::loadArgbFrame(image);
+            const int w = o.sizes[s].first;
+            const int h = o.sizes[s].second > 0
+                              ? o.sizes[s].second
+                              : std::max(1, int(std::lround(double(w) * original.height / original.width)));
+            const Pictures::ArgbFrame source = Pictures::loadArgbFrame(image, w, h);
+            const int record = Params::presetRecordIndex(Params::sizeClass(w, h));
+            const QRect part(int(o.crop.x() * w), int(o.crop.y() * h), std::max(1, int(o.crop.width() * w)),
+                             std::max(1, int(o.crop.height() * h)));
+            const int tileHeight = o.tile * part.height() / part.width();
+            const int label = 22;
+            const int gridRows = (int(looks) + o.columns - 1) / o.columns;
+            QImage sheet(o.columns * o.tile, gridRows * (tileHeight + label), QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            QFont font("DejaVu Sans");
+            font.setPixelSize(13);
+            painter.setFont(font);
+            std::vector<Measure> measures;
+            std::vector<std::vector<float>> quarters;
+            for (std::size_t i = 0; i < looks; ++i) {
+                VRPC::RenderHeader header;
+                header.width = w;
+                header.height = h;
+                const auto reply = style.render(VRPC::makeRenderRequest(
+                    header, style.valuesText(presets[i], record), reinterpret_cast<const char*>(source.data()),
+                    source.pixels.size()));
+                if (reply.status() != VRPC::RenderOk) {
+                    std::fprintf(stderr, "%s at %dx%d: status %d\n", style.names[presets[i]].c_str(), w, h,
+                                 reply.status());
+                    return 1;
+                }
+                const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data() + VRPC::kRenderReplyHeadSize);
+                measures.push_back(measure(drawn, w, h));
+                quarters.push_back(quarterLuma(drawn, w, h));
+                const QImage tileImage = Pictures::imageFromArgb(drawn, w, h, source.rowBytes())
+                                             .copy(part)
+                                             .scaled(o.tile, tileHeight, Qt::IgnoreAspectRatio,
+                                                     Qt::SmoothTransformation);
+                const int x = int(i) % o.columns * o.tile, y = int(i) / o.columns * (tileHeight + label);
+                painter.drawImage(x, y + label, tileImage);
+                painter.setPen(Qt::black);
+                painter.drawText(QRect(x + 4, y, o.tile - 8, label), Qt::AlignVCenter | Qt::AlignLeft,
+                                 QString::fromStdString(style.names[presets[i]]));
+                std::fprintf(stderr, ".");
             }
-            const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data() + VRPC::kRenderReplyHeadSize);
-            measures[s].push_back(measure(drawn, w, h));
-            const QImage tileImage = Pictures::imageFromArgb(drawn, w, h, source.rowBytes())
-                                         .copy(part)
-                                         .scaled(o.tile, tileHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            const int x = int(i) % o.columns * o.tile, y = int(i) / o.columns * (tileHeight + label);
-            painter.drawImage(x, y + label, tileImage);
-            painter.setPen(Qt::black);
-            painter.drawText(QRect(x + 4, y, o.tile - 8, label), Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromStdString(style.names[presets[i]]));
-            std::fprintf(stderr, ".");
+            painter.end();
+            const std::string path = o.out + (o.images.size() > 1 ? "-" + pictureName(image) : std::string()) + "-" +
+                                     std::to_string(w) + "x" + std::to_string(h) + ".png";
+            sheet.save(QString::fromStdString(path));
+            std::fprintf(stderr, " %s (record %d)\n", path.c_str(), record);
+            for (std::size_t i = 0; i < looks; ++i) {
+                addMeasure(sum.measures[i], measures[i]);
+                for (std::size_t j = 0; j < looks; ++j) {
+                    sum.near[i][j] += distance(measures[i], measures[j]);
+                    sum.quarter[i][j] += meanDifference(quarters[i], quarters[j]);
+                }
+            }
+            ++sum.pictures;
         }
-        painter.end();
-        const std::string path = o.out + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-        sheet.save(QString::fromStdString(path));
-        std::fprintf(stderr, " %s (record %d)\n", path.c_str(), record);
+        const double n = sum.pictures;
+        for (std::size_t i = 0; i < looks; ++i) {
+            Measure& m = sum.measures[i];
+            m.tone /= n;
+            m.dark /= n;
+            m.white /= n;
+            m.texture /= n;
+            m.sat /= n;
+            for (std::size_t j = 0; j < looks; ++j) {
+                sum.near[i][j] /= n;
+                sum.quarter[i][j] /= n;
+            }
+        }
     }
 
-    std::ofstream table(o.out + ".txt");
+    // The matrices of quarter differences, one per size; rows and columns
+    // by number, the names in the rows.
+    for (std::size_t s = 0; s < o.sizes.size(); ++s) {
+        std::string text = "quarter differences at " + sizeLabel(o.sizes[s]) + "\n   ";
+        char cell[64];
+        for (std::size_t j = 0; j < looks; ++j) {
+            std::snprintf(cell, sizeof cell, "%5zu", j);
+            text += cell;
+        }
+        text += "\n";
+        for (std::size_t i = 0; i < looks; ++i) {
+            std::snprintf(cell, sizeof cell, "%3zu", i);
+            text += cell;
+            for (std::size_t j = 0; j < looks; ++j) {
+                std::snprintf(cell, sizeof cell, "%5.1f", sums[s].quarter[i][j]);
+                text += cell;
+            }
+            text += "  " + style.names[presets[i]] + "\n";
+        }
+        std::ofstream(o.out + "-quarter-" + sizeLabel(o.sizes[s]) + ".txt") << text;
+        std::printf("%s\n", text.c_str());
+    }
+
+    std::string table = "look";
+    for (const auto& size : o.sizes)
+        table += "\ttone " + sizeLabel(size);
+    table += "\tspread\tdark\twhite\ttexture\tsat\tnearest\tdistance";
+    for (const auto& size : o.sizes)
+        table += "\tclosest " + sizeLabel(size);
+    table += "\tclosest look\n";
     const std::size_t last = o.sizes.size() - 1;
-    table << "look";
-    for (const auto& [w, h] : o.sizes)
-        table << "\ttone " << w << "x" << h;
-    table << "\tspread\tdark\twhite\ttexture\tsat\tnearest\tdistance\n";
-    for (std::size_t i = 0; i < presets.size(); ++i) {
+    for (std::size_t i = 0; i < looks; ++i) {
+        char cell[256];
         double lo = 1e9, hi = -1e9;
-        table << style.names[presets[i]];
+        table += style.names[presets[i]];
         for (std::size_t s = 0; s < o.sizes.size(); ++s) {
-            const double t = measures[s][i].tone;
+            const double t = sums[s].measures[i].tone;
             lo = std::min(lo, t);
             hi = std::max(hi, t);
-            table << "\t" << std::lround(t * 10) / 10.0;
+            std::snprintf(cell, sizeof cell, "\t%.1f", t);
+            table += cell;
         }
-        const Measure& m = measures[last][i];
+        const Measure& m = sums[last].measures[i];
         std::size_t nearest = i;
         double best = 1e9;
-        for (std::size_t j = 0; j < presets.size(); ++j)
-            if (j != i && distance(m, measures[last][j]) < best) {
-                best = distance(m, measures[last][j]);
+        for (std::size_t j = 0; j < looks; ++j)
+            if (j != i && sums[last].near[i][j] < best) {
+                best = sums[last].near[i][j];
                 nearest = j;
             }
-        char line[256];
-        std::snprintf(line, sizeof line, "\t%.1f\t%.2f\t%.2f\t%.1f\t%.2f\t%s\t%.1f\n", hi - lo, m.dark, m.white,
+        std::snprintf(cell, sizeof cell, "\t%.1f\t%.2f\t%.2f\t%.1f\t%.2f\t%s\t%.1f", hi - lo, m.dark, m.white,
                       m.texture, m.sat, style.names[presets[nearest]].c_str(), best);
-        table << line;
+        table += cell;
+        std::size_t closest = i;
+        for (std::size_t s = 0; s < o.sizes.size(); ++s) {
+            double lowest = -1;
+            for (std::size_t j = 0; j < looks; ++j)
+                if (lookOf(style.names[presets[j]]) != lookOf(style.names[presets[i]]) &&
+                    (lowest < 0 || sums[s].quarter[i][j] < lowest)) {
+                    lowest = sums[s].quarter[i][j];
+                    if (s == last)
+                        closest = j;
+                }
+            std::snprintf(cell, sizeof cell, "\t%.1f", std::max(lowest, 0.0));
+            table += cell;
+        }
+        table += "\t" + style.names[presets[closest]] + "\n";
     }
-    std::printf("%s.txt written\n", o.out.c_str());
+    std::ofstream(o.out + ".txt") << table;
+    std::printf("%s%s.txt written\n", table.c_str(), o.out.c_str());
     return 0;
 }
