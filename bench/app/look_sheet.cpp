@@ -390,7 +390,7 @@ int main(int argc, char** argv)
         std::string text = "quarter differences at " + sizeLabel(o.sizes[s]) + "\n   ";
         char cell[64];
         for (std::size_t j = 0; j < looks; ++j) {
-            std::snprintf(cell, sizeof cell, "%5zu", j);
+            std::snprintf(cell, sizeof cell, "%6zu", j);
             text += cell;
         }
         text += "\n";
@@ -398,7 +398,7 @@ int main(int argc, char** argv)
             std::snprintf(cell, sizeof cell, "%3zu", i);
             text += cell;
             for (std::size_t j = 0; j < looks; ++j) {
-                std::snprintf(cell, sizeof cell, "%5.1f", sums[s].quarter[i][j]);
+                std::snprintf(cell, sizeof cell, "%6.1f", sums[s].quarter[i][j]);
                 text += cell;
             }
             text += "  " + style.names[presets[i]] + "\n";
