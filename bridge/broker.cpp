@@ -168,7 +168,8 @@ bool BrokerBase::waitOutgoingTaken(std::chrono::milliseconds limit)
 {
     // The slot is free again once the peer's receiver has copied the message
     // out; taking and returning it at once proves that.
-    std::lock_guard<std::mutex> writers(sendMutex_);
+    WriterTurn turn(writers_);
+    turn.enter(Clock::time_point::max(), {});
     const auto r = waitForFreeSlot(Clock::now() + limit);
     if (r != PumpSemaphore::WaitResult::Acquired)
         return false;
@@ -189,28 +190,95 @@ void BrokerBase::joinReceiver()
 
 // ---- sending -----------------------------------------------------------------------
 
-PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(PumpSemaphore::Clock::time_point deadline)
+PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
+                                                      const AbortCheck& abort)
 {
-    return outgoing_->empty().timedWait(deadline, [this] { return shutdownRequested() || outgoing_->isShut(); });
+    return outgoing_->empty().timedWait(deadline, [&] {
+        return shutdownRequested() || outgoing_->isShut() || (abort && abort());
+    });
 }
 
-bool BrokerBase::takeOutgoingSlot(const char* who)
+// ---- writers' turns -------------------------------------------------------------------
+
+bool BrokerBase::WriterGate::enter(PumpSemaphore::Clock::time_point deadline, const std::function<bool()>& stop,
+                                   PumpSemaphore::Clock::duration slice)
 {
-    const auto waited = waitForFreeSlot(semaphoreDeadline());
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (taken_) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+        if (stop) {
+            lock.unlock();
+            const bool stopped = stop();
+            lock.lock();
+            if (stopped)
+                return false;
+            if (!taken_)
+                break;
+        }
+        free_.wait_until(lock, std::min(deadline, now + slice));
+    }
+    taken_ = true;
+    return true;
+}
+
+void BrokerBase::WriterGate::leave()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_ = false;
+    }
+    free_.notify_all();
+}
+
+bool BrokerBase::WriterTurn::enter(PumpSemaphore::Clock::time_point deadline, const std::function<bool()>& stop)
+{
+    entered_ = gate_.enter(deadline, stop, bridgeTimeouts().waitSlice);
+    return entered_;
+}
+
+void BrokerBase::WriterTurn::leave()
+{
+    if (entered_)
+        gate_.leave();
+    entered_ = false;
+}
+
+BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort)
+{
+    // Another writer of this process holds its turn for as long as the peer
+    // does not read the slot: the wait for the turn hears the abort check.
+    if (!turn.enter(Clock::time_point::max(), [&] { return shutdownRequested() || (abort && abort()); })) {
+        if (shutdownRequested()) {
+            traceLog("BrokerBase::%s() : shutdown\n", who);
+            return SlotTaken::Shut;
+        }
+        warnLog("BrokerBase::%s() : aborted by the caller before sending\n", who);
+        return SlotTaken::Aborted;
+    }
+    const auto waited = waitForFreeSlot(semaphoreDeadline(), abort);
     if (waited == PumpSemaphore::WaitResult::TimedOut) {
         errorLog("Writer: s_empty.timed_wait() failed");
         outgoing_->shutDown();
     }
     if (outgoing_->isShut())
         markShutdown();
+    if (waited == PumpSemaphore::WaitResult::Cancelled && !shutdownRequested()) {
+        // Only the abort check ends the wait this way: the bridge stays up.
+        warnLog("BrokerBase::%s() : aborted by the caller before sending\n", who);
+        turn.leave();
+        return SlotTaken::Aborted;
+    }
     if (waited != PumpSemaphore::WaitResult::Acquired || shutdownRequested()) {
         traceLog("BrokerBase::%s() : shutdown\n", who);
         // Nothing is written: mark the pump shut as well, so the peer's
         // receiver never takes the old slot contents for a new message.
         outgoing_->shutDown();
-        return false;
+        turn.leave();
+        return SlotTaken::Shut;
     }
-    return true;
+    return SlotTaken::Yes;
 }
 
 void BrokerBase::writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data,
@@ -232,8 +300,8 @@ void BrokerBase::send_message_async(int32_t type, uint64_t value, const void* da
              nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
     if (length > kDataLimit)
         throw std::runtime_error("send_message_async -- too big data");
-    std::lock_guard<std::mutex> writers(sendMutex_);
-    if (!takeOutgoingSlot("send_message_async"))
+    WriterTurn turn(writers_);
+    if (takeOutgoingSlot(turn, "send_message_async") != SlotTaken::Yes)
         return;
     if (!data && length > 0) {
         warnLog("send_message_async( %d ) - extra is NULL, xlen = %d\n", type, length);
@@ -250,7 +318,9 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
              nameLength(type), nameText(type), length);
     if (length > kDataLimit || (!data && length > 0))
         return false;
-    std::lock_guard<std::mutex> writers(sendMutex_);
+    WriterTurn turn(writers_);
+    if (!turn.enter(Clock::now() + slotWait, [this] { return shutdownRequested(); }))
+        return false;
     const auto waited = waitForFreeSlot(Clock::now() + slotWait);
     if (waited != PumpSemaphore::WaitResult::Acquired)
         return false;
@@ -263,7 +333,7 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
 }
 
 void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                                   Message* reply, int seconds)
+                                   Message* reply, int seconds, const AbortCheck& abort)
 {
     traceLog("BrokerBase::send_message_sync() : type = %d [%.*s] (%d bytes), %s\n", type,
              nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
@@ -279,8 +349,8 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* dat
     } unregister{waiters_.get(), token};
 
     {
-        std::lock_guard<std::mutex> writers(sendMutex_);
-        if (!takeOutgoingSlot("send_message_sync"))
+        WriterTurn turn(writers_);
+        if (takeOutgoingSlot(turn, "send_message_sync", abort) != SlotTaken::Yes)
             return;
         if (!data && length > 0) {
             warnLog("send_message_sync( %d ) - extra is NULL, xlen = %d\n", type, length);
@@ -290,44 +360,73 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* dat
         writeSlot(type, value, token, data, length);
     }
 
+    // The wait goes in slices; after each the abort check and the peer's
+    // process are asked. A wait with neither time-out nor abort check uses
+    // the long slice: only the peer's death can end it early.
+    const BridgeTimeouts& t = bridgeTimeouts();
+    const auto slice = seconds != 0 || abort ? std::min(t.waitSlice, t.replySlice) : t.replySlice;
+    const auto deadline = seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
+    enum class End { Reply, Shutdown, TimedOut, Aborted, PeerGone };
+    End end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
-    bool timedOut = false;
-    if (seconds > 0) {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (!waiter.done && !shutdownRequested()) {
-            if (waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout && !waiter.done) {
-                timedOut = !shutdownRequested();
+    for (;;) {
+        if (waiter.done) {
+            end = End::Reply;
+            break;
+        }
+        if (shutdownRequested()) {
+            end = End::Shutdown;
+            break;
+        }
+        const auto now = Clock::now();
+        if (seconds < 0 || now >= deadline) {
+            end = End::TimedOut;
+            break;
+        }
+        waiter.cv.wait_until(lock, std::min(deadline, now + slice));
+        if (waiter.done || shutdownRequested())
+            continue;
+        if (abort) {
+            // The host's check may take its time: the receiver must be able
+            // to deliver meanwhile.
+            lock.unlock();
+            const bool aborted = abort();
+            lock.lock();
+            if (aborted && !waiter.done) {
+                end = End::Aborted;
                 break;
             }
         }
-    } else if (seconds == 0) {
-        const auto slice = bridgeTimeouts().replySlice;
-        while (!waiter.done && !shutdownRequested()) {
-            waiter.cv.wait_for(lock, slice);
-            if (waiter.done || shutdownRequested())
-                break;
-            const int64_t peer = peerPid_.load();
-            if (peer != 0 && !Platform::processAlive(peer)) {
-                warnLog("send_message_sync() : peer process %lld is gone, msg %d\n",
-                        static_cast<long long>(peer), type);
-                break;
-            }
+        const int64_t peer = peerPid_.load();
+        if (peer != 0 && !waiter.done && !Platform::processAlive(peer)) {
+            end = End::PeerGone;
+            break;
         }
-    } else {
-        timedOut = !waiter.done;
     }
 
-    if (waiter.done && reply) {
+    if (end == End::Reply && reply) {
         static_cast<SlotHead&>(*reply) = waiter.head;
         reply->data = std::move(waiter.data);
     }
     lock.unlock();
 
-    if (timedOut) {
+    switch (end) {
+    case End::TimedOut:
         // The receiver may be about to deliver to this very waiter: stop with
         // the registry unlocked.
         errorLog("send_message_sync() timeout (%d seconds), msg %d", seconds, type);
         stop();
+        break;
+    case End::Aborted:
+        warnLog("send_message_sync() : msg %d aborted by the caller\n", type);
+        break;
+    case End::PeerGone:
+        warnLog("send_message_sync() : peer process %lld is gone, msg %d\n",
+                static_cast<long long>(peerPid_.load()), type);
+        break;
+    case End::Reply:
+    case End::Shutdown:
+        break;
     }
 }
 
@@ -505,19 +604,19 @@ void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, cons
 }
 
 void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                       int32_t length, Message* reply, int seconds)
+                       int32_t length, Message* reply, int seconds, const AbortCheck& abort)
 {
     std::unique_lock<std::recursive_mutex> lock(brokerMutex());
     BrokerBase::Lease broker(leaseTarget(handle, "send_message_sync", type, value, data, length));
     lock.unlock();
     BrokerBase* b = broker.operator->();
     if (type != M2S_Render) {
-        b->send_message_sync(type, value, data, length, reply, seconds);
+        b->send_message_sync(type, value, data, length, reply, seconds, abort);
         return;
     }
     renderBegins(b);
     try {
-        b->send_message_sync(type, value, data, length, reply, seconds);
+        b->send_message_sync(type, value, data, length, reply, seconds, abort);
     } catch (...) {
         renderEnds(b);
         throw;

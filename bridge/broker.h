@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,12 @@
 namespace Norvo::VRPC {
 
 using Dispatcher = boost::function<void(Message&)>;
+
+// Asked by a waiting send at every slice of its waits (for a free slot and
+// for the reply); true ends the send with an empty reply. A host's own
+// abort (the user cancelled the render, the host is quitting) plugs in here.
+// Called on the sending thread, with no bridge lock held.
+using AbortCheck = std::function<bool()>;
 
 class BrokerBase {
 public:
@@ -44,10 +51,12 @@ public:
 
     // Sends a request and waits for its reply, which lands in `reply` (left
     // cleared, type Msg_None, when none came). seconds > 0 bounds the wait
-    // and stops the bridge when it runs out; 0 waits until the reply comes,
-    // the bridge shuts or the peer's process is gone.
+    // and stops the bridge when it runs out; 0 waits until the reply comes
+    // or the bridge shuts. Either way the wait also ends, empty, when the
+    // peer's process is gone (checked at every slice) or when `abort` says
+    // so; an aborted send leaves the bridge running.
     void send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                           Message* reply, int seconds);
+                           Message* reply, int seconds, const AbortCheck& abort = {});
 
     // Shuts the bridge without destroying the broker; wakes every waiter.
     void stop();
@@ -90,11 +99,45 @@ private:
     bool shutdownRequested() const;
     void markShutdown();
     // Waits for the outgoing slot until `deadline`; ends early when the
-    // bridge shuts.
-    PumpSemaphore::WaitResult waitForFreeSlot(PumpSemaphore::Clock::time_point deadline);
-    // Takes the outgoing slot; false when the bridge is shut (nothing taken
-    // then, the caller writes nothing). `who` names the caller in log lines.
-    bool takeOutgoingSlot(const char* who);
+    // bridge shuts or `abort` says so.
+    PumpSemaphore::WaitResult waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
+                                              const AbortCheck& abort = {});
+    // The one writer of this process at a time, in s_empty's order. A
+    // writer waits for its turn in slices, so that it can give up.
+    class WriterGate {
+    public:
+        // Enters when free, before `deadline`; `stop` is asked every `slice`
+        // and ends the wait. True when entered.
+        bool enter(PumpSemaphore::Clock::time_point deadline, const std::function<bool()>& stop,
+                   PumpSemaphore::Clock::duration slice);
+        void leave();
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable free_;
+        bool taken_ = false;
+    };
+    // A writer's turn at the gate, left at the latest when it goes.
+    class WriterTurn {
+    public:
+        explicit WriterTurn(WriterGate& gate) : gate_(gate) {}
+        ~WriterTurn() { leave(); }
+        WriterTurn(const WriterTurn&) = delete;
+        WriterTurn& operator=(const WriterTurn&) = delete;
+        bool enter(PumpSemaphore::Clock::time_point deadline, const std::function<bool()>& stop);
+        void leave();
+
+    private:
+        WriterGate& gate_;
+        bool entered_ = false;
+    };
+
+    enum class SlotTaken { Yes, Shut, Aborted };
+    // Takes this process's writer turn and the outgoing slot; on Yes the
+    // caller holds both. Nothing is taken otherwise: Shut when the bridge is
+    // (or is now) shut, Aborted when `abort` said so. `who` names the caller
+    // in log lines.
+    SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort = {});
     void writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data, int32_t length);
     void deliverReply(Message&& msg);
     void joinReceiver();
@@ -107,7 +150,7 @@ private:
     std::unique_ptr<WaiterRegistry> waiters_;
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> peerPid_{0};
-    std::mutex sendMutex_; // writers of this process, in s_empty's order
+    WriterGate writers_;
 
     std::thread receiver_;
     std::thread::id receiverId_;
@@ -143,7 +186,7 @@ void destroyBroker(BrokerHandle* handle);
 void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
                         int32_t length);
 void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                       int32_t length, Message* reply, int seconds);
+                       int32_t length, Message* reply, int seconds, const AbortCheck& abort = {});
 
 // The process-wide shut-down flag: set by any stop, cleared by a new broker.
 bool bridgeShutdown();

@@ -9,9 +9,12 @@ namespace Norvo::VRPC {
 struct BridgeTimeouts {
     // Deadline of every wait on a pump semaphore.
     std::chrono::milliseconds semaphoreWait{60000};
-    // Longest sleep inside a semaphore wait before its conditions are re-checked.
+    // Longest sleep inside a semaphore wait before its conditions are
+    // re-checked; also the slice of a reply wait that has a time-out or an
+    // abort check.
     std::chrono::milliseconds waitSlice{100};
-    // A waiting send without a time-out re-checks its peer this often.
+    // A reply wait with neither time-out nor abort check re-checks its peer
+    // this often.
     std::chrono::milliseconds replySlice{5000};
     // The slave's check that the master's process still runs.
     std::chrono::milliseconds peerWatch{3000};

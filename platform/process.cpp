@@ -239,6 +239,8 @@ void ChildProcess::terminate(std::chrono::milliseconds grace)
     if (!valid() || reap(false))
         return;
     ::kill(pid_, SIGTERM);
+    // A stopped child would hold the request until it is continued.
+    ::kill(pid_, SIGCONT);
     if (wait(grace))
         return;
     ::kill(pid_, SIGKILL);

@@ -51,7 +51,8 @@ public:
     std::optional<int> wait(std::chrono::milliseconds timeout);
     // The exit status once the child has been reaped.
     std::optional<int> exitStatus() const { return status_; }
-    // SIGTERM, up to `grace` for the child to end, then SIGKILL; always reaps.
+    // SIGTERM (and SIGCONT, so that a stopped child hears it), up to `grace`
+    // for the child to end, then SIGKILL; always reaps.
     void terminate(std::chrono::milliseconds grace);
     // Sends a signal while the child runs.
     void signal(int sig);

@@ -3,6 +3,9 @@
 
 #include "broker_fixture.h"
 
+#include "tests/support/proc_stat.h"
+
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <signal.h>
@@ -112,6 +115,97 @@ TEST_F(BrokerFixture, PeerDyingWhileARequestWaitsEndsTheRequest)
     const Message reply = withinLimit([&] { return request(M2S_UpdateUI, patterned(64, 3)); });
     EXPECT_EQ(reply.type, Msg_None);
     EXPECT_EQ(peer_.wait(5s), 3);
+}
+
+// The peer's death ends a wait at the next slice, whether the request has a
+// time-out (the handshake's) or none.
+TEST_F(BrokerFixture, PeerDyingEndsTimedAndUnlimitedWaits)
+{
+    for (const int seconds : {0, 60}) {
+        // A timed wait must notice it within its own short slices.
+        bridgeTimeouts().replySlice = seconds == 0 ? 100ms : 600s;
+        connect("die");
+        const Message reply = withinLimit([&] { return request(M2S_UpdateUI, patterned(64, 3), seconds); }, 20s);
+        EXPECT_EQ(reply.type, Msg_None) << seconds;
+        EXPECT_EQ(peer_.wait(5s), 3) << seconds;
+        EXPECT_NE(logText().find("peer process " + std::to_string(peer_.pid()) + " is gone"), std::string::npos)
+            << seconds;
+        EXPECT_TRUE(alerts().empty()) << "no time-out: " << alerts().front();
+        destroyBroker(handle_);
+        handle_ = nullptr;
+    }
+}
+
+// A stopped peer neither reads nor answers. The abort check ends the wait
+// for the reply and the wait for the slot it still holds, and leaves the
+// bridge up: once the peer runs again, the next request is answered.
+TEST_F(BrokerFixture, AbortCheckEndsWaitsOnAStoppedPeer)
+{
+    VRPC::bridgeTimeouts().replySlice = 600s;
+    connect("echo");
+    ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
+    std::atomic<bool> abortNow{false};
+    std::atomic<int> asked{0};
+    const AbortCheck abort = [&] {
+        ++asked;
+        return abortNow.load();
+    };
+    const auto send = [&](int seconds) {
+        Message reply;
+        const auto payload = patterned(32, 11);
+        send_message_sync(handle_, M2S_UpdateUI, 0, payload.data(), 32, &reply, seconds, abort);
+        return reply;
+    };
+
+    // Written into the slot; then the reply never comes.
+    auto first = std::async(std::launch::async, [&] { return send(0); });
+    withinLimit([&] {
+        while (asked.load() < 3) // asked again and again while nothing happens
+            std::this_thread::sleep_for(10ms);
+        return 0;
+    });
+    abortNow = true;
+    EXPECT_EQ(withinLimit([&] { return first.get(); }, 10s).type, Msg_None);
+
+    // The slot is still taken by the first request: this one never gets it.
+    asked = 0;
+    EXPECT_EQ(withinLimit([&] { return send(30); }, 10s).type, Msg_None);
+    EXPECT_GT(asked.load(), 0);
+
+    EXPECT_FALSE(bridgeShutdown());
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    const std::string log = logText();
+    EXPECT_EQ(countOf(log, "send_message_sync() : msg 7 aborted by the caller"), 1) << log;
+    EXPECT_EQ(countOf(log, "BrokerBase::send_message_sync() : aborted by the caller before sending"), 1) << log;
+
+    peer_.signal(SIGCONT);
+    const auto payload = patterned(100, 12);
+    EXPECT_EQ(withinLimit([&] { return request(M2S_UpdateUI, payload); }).data, payload);
+}
+
+// Writers of one process queue for the slot; one that waits behind another
+// hears its abort check too.
+TEST_F(BrokerFixture, AbortCheckEndsAWaitBehindAnotherWriter)
+{
+    VRPC::bridgeTimeouts().semaphoreWait = 30s;
+    connect("hold");
+    // The peer takes the first request and keeps its slot; the second fills
+    // the slot again and then waits for it with nothing to abort it.
+    auto first = std::async(std::launch::async, [&] { return request(M2S_UpdateUI, {1}); });
+    std::this_thread::sleep_for(100ms);
+    auto second = std::async(std::launch::async, [&] { return request(M2S_UpdateUI, {2}); });
+    std::this_thread::sleep_for(100ms);
+    auto third = std::async(std::launch::async, [&] {
+        Message reply;
+        const char byte = 3;
+        send_message_sync(handle_, M2S_UpdateUI, 0, &byte, 1, &reply, 0, [] { return true; });
+        return reply;
+    });
+    EXPECT_EQ(withinLimit([&] { return third.get(); }, 10s).type, Msg_None);
+    EXPECT_FALSE(bridgeShutdown());
+    handle_->p->stop();
+    EXPECT_EQ(withinLimit([&] { return second.get(); }).type, Msg_None);
+    EXPECT_EQ(withinLimit([&] { return first.get(); }).type, Msg_None);
 }
 
 TEST_F(BrokerFixture, MalformedSlotHeadsAreRefusedAndTheReceiverGoesOn)

@@ -2,6 +2,8 @@
 //   report <file>   write the environment, the open descriptors, the blocked
 //                   and the ignored signals to <file>, then exit 0
 //   ignore-term <f> ignore SIGTERM, then create <f> and wait to be killed
+//   handle-term <f> end with status 7 from a SIGTERM handler; create <f>
+//                   once it is in place and wait for the signal
 //   exit <code>     exit at once with <code>
 //   sleep           wait to be signalled
 
@@ -42,6 +44,12 @@ int main(int argc, char** argv)
     }
     if (mode == "ignore-term" && argc > 2) {
         std::signal(SIGTERM, SIG_IGN);
+        std::ofstream(argv[2]) << "ready\n";
+        for (;;)
+            ::pause();
+    }
+    if (mode == "handle-term" && argc > 2) {
+        std::signal(SIGTERM, [](int) { ::_exit(7); });
         std::ofstream(argv[2]) << "ready\n";
         for (;;)
             ::pause();

@@ -133,6 +133,21 @@ TEST(ChildProcess, TerminateEndsEvenAChildThatIgnoresTheRequest)
     EXPECT_FALSE(processAlive(stubborn.pid()));
 }
 
+TEST(ChildProcess, TerminateReachesAStoppedChild)
+{
+    // A child that ends itself on the request: while stopped, it cannot.
+    Norvo::Test::TempDir dir;
+    const std::string ready = dir.file("ready");
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"handle-term", ready});
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    child.signal(SIGSTOP);
+    // Ended by its own handler, not by the kill after the grace.
+    child.terminate(20s);
+    EXPECT_EQ(child.exitStatus(), 7);
+}
+
 TEST(ChildProcess, DestructionLeavesNoZombie)
 {
     int pid;

@@ -9,10 +9,12 @@
 
 #include "platform/alert.h"
 
+#include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -186,23 +188,8 @@ TEST_F(Connection, ForeignPidChildIsStillReaped)
     EXPECT_EQ(childProcessId(), 0);
     closeConnection();
     // Find the child by its parent: it is ours even without a handle.
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        int ppid = 0;
-        char state = 0;
-        std::sscanf(line.c_str() + close + 2, "%c %d", &state, &ppid);
-        if (ppid == ::getpid()) {
-            EXPECT_TRUE(vanishes(std::stoi(name))) << "child " << name << " left behind";
-        }
-    }
+    for (const int child : Norvo::Test::childrenOf(::getpid()))
+        EXPECT_TRUE(vanishes(child)) << "child " << child << " left behind";
 }
 
 TEST_F(Connection, SilentChildTimesOutAndLeavesNothingBehind)
@@ -226,6 +213,50 @@ TEST_F(Connection, ChildDyingDuringARequestEndsItWithinASlice)
     auto reply = std::async(std::launch::async, [&] { return request({'r'}); });
     ASSERT_EQ(reply.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(reply.get().type, VRPC::Msg_None);
+}
+
+// A child that is gone before it answers the handshake fails the connection
+// at the next slice of the handshake's wait, not after its whole time.
+TEST_F(Connection, ChildEndingBeforeTheHandshakeFailsTheConnectionAtOnce)
+{
+    connectionTimeouts().handshakeSeconds = 600;
+    for (const char* m : {"exit", "die-at-handshake"}) {
+        mode(m);
+        auto connected = std::async(std::launch::async, [] { return initConnection(); });
+        ASSERT_EQ(connected.wait_for(60s), std::future_status::ready) << m;
+        EXPECT_FALSE(connected.get()) << m;
+        closeConnection();
+        EXPECT_TRUE(leftovers().empty()) << m;
+    }
+    // Only the child that ran into the handshake makes it fail; the other
+    // was seen not running right after its start, or during the handshake.
+    const auto shown = alerts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find("Handshake failed"), std::string::npos);
+}
+
+// A stopped child holds the host's thread only until the host's abort check
+// says so; closing then ends the child and removes every file.
+TEST_F(Connection, StoppedChildIsLeftByTheAbortCheckAndEndedAtClose)
+{
+    ASSERT_TRUE(initConnection());
+    const int pid = childProcessId();
+    ASSERT_TRUE(Norvo::Test::stopProcess(pid));
+    std::atomic<bool> abortNow{false};
+    auto stuck = std::async(std::launch::async, [&] {
+        VRPC::Message reply;
+        const char byte = 'x';
+        VRPC::send_message_sync(VRPC::brokerHandle(), VRPC::M2S_UpdateUI, 0, &byte, 1, &reply, 0,
+                                [&] { return abortNow.load(); });
+        return reply;
+    });
+    EXPECT_EQ(stuck.wait_for(300ms), std::future_status::timeout) << "ended before the abort";
+    abortNow = true;
+    ASSERT_EQ(stuck.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(stuck.get().type, VRPC::Msg_None);
+    closeConnection();
+    EXPECT_TRUE(vanishes(pid));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(Connection, HungChildIsKilledAtClose)

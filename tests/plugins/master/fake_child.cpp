@@ -6,6 +6,8 @@
 //   zero      answer the handshake with 8 zero bytes
 //   foreign   answer the handshake with the pid of process 1
 //   silent    never answer
+//   exit      end at once, before opening the bridge
+//   die-at-handshake  open the bridge, end abruptly on the handshake
 //   die       answer the handshake, end abruptly on the next request
 //   hang      answer the handshake, then ignore termination requests and
 //             stop reading the bridge
@@ -42,6 +44,8 @@ void dispatch(Message& msg)
         return;
     switch (msg.type) {
     case M2S_Handshake: {
+        if (g_mode == "die-at-handshake")
+            std::_Exit(3);
         const uint32_t self = Norvo::Platform::currentProcessId();
         std::vector<char> payload = makeStartedPayload(self);
         if (g_mode == "pid4")
@@ -76,6 +80,8 @@ int main(int argc, char** argv)
         return 2;
     const char* mode = std::getenv("FAKE_CHILD_MODE");
     g_mode = mode ? mode : "pid8";
+    if (g_mode == "exit")
+        return 1;
     setLogPaths(argv[2], argv[3]);
     return Norvo::Test::runSlavePeer(argv[1], dispatch, "fake child");
 }

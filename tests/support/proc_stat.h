@@ -1,0 +1,64 @@
+#pragma once
+// Other processes as the kernel lists them in /proc: their state and their
+// parent, for tests that stop, kill and find processes.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Norvo::Test {
+
+struct ProcStat {
+    char state = '?'; // 'T' once stopped; '?' when there is no such process
+    int parent = 0;
+};
+
+inline ProcStat procStat(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses and may
+    // itself hold blanks and parentheses.
+    const auto close = line.rfind(')');
+    ProcStat s;
+    if (close == std::string::npos || close + 2 >= line.size())
+        return s;
+    std::sscanf(line.c_str() + close + 2, "%c %d", &s.state, &s.parent);
+    return s;
+}
+
+// The processes whose parent is `pid`.
+inline std::vector<int> childrenOf(int pid)
+{
+    std::vector<int> children;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (procStat(std::stoi(name)).parent == pid)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// Stops a process and waits until it is stopped: the signal takes effect
+// only when the process next runs. False when it did not stop in `limit`.
+inline bool stopProcess(int pid, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    ::kill(pid, SIGSTOP);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (procStat(pid).state != 'T') {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace Norvo::Test
