@@ -108,8 +108,10 @@ BrokerBase::Lease::~Lease()
 BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher)
     : isMaster_(isMaster), baseName_(baseName), waiters_(std::make_unique<WaiterRegistry>())
 {
-    incoming_ = std::make_unique<Pump>(baseName + (isMaster ? "_s2m" : "_m2s"), kPumpCapacity, isMaster);
-    outgoing_ = std::make_unique<Pump>(baseName + (isMaster ? "_m2s" : "_s2m"), kPumpCapacity, isMaster);
+    const std::string toSlave = baseName + kMasterToSlaveSuffix;
+    const std::string toMaster = baseName + kSlaveToMasterSuffix;
+    incoming_ = std::make_unique<Pump>(isMaster ? toMaster : toSlave, kPumpCapacity, isMaster);
+    outgoing_ = std::make_unique<Pump>(isMaster ? toSlave : toMaster, kPumpCapacity, isMaster);
     dispatcher_ = std::move(dispatcher);
     g_shutdown.store(0);
     try {

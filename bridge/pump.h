@@ -13,6 +13,10 @@
 
 namespace Norvo::VRPC {
 
+// A connection's two pumps are its base name plus one of these suffixes.
+constexpr const char* kMasterToSlaveSuffix = "_m2s";
+constexpr const char* kSlaveToMasterSuffix = "_s2m";
+
 constexpr int32_t kPumpCapacity = 150568608;
 constexpr std::size_t kPumpFileSize = static_cast<std::size_t>(kPumpCapacity) + 24;
 constexpr std::size_t kPumpHeaderSize = 56;

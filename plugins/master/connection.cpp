@@ -3,22 +3,17 @@
 #include "bridge/broker.h"
 #include "bridge/log.h"
 
-#include "platform/shared_file.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Norvo::Master {
 namespace {
 
-constexpr std::size_t kBaseNameLimit = 1023; // the name buffer, without its terminator
-
 struct ConnectionState {
     PluginIdentity identity{"com.norvo.linecastclassic.bundle", "LinecastClassicMain"};
-    std::string baseName;
+    ConnectionFolder folder;
     std::optional<Platform::ChildProcess> thunkChild;
     bool tried = false;
     bool connected = false;
@@ -42,18 +37,6 @@ void holdExit()
 {
     static ExitHolder holder;
     (void)holder;
-}
-
-// The bridge files and the name file of a base name.
-void removeSharedFiles(const std::string& base)
-{
-    if (base.empty())
-        return;
-    for (const char* suffix : {"", "_m2s", "_s2m"}) {
-        const std::string path = base + suffix;
-        if (Platform::removeFile(path) == 0)
-            VRPC::traceLog("Successfully removed %s\n", path.c_str());
-    }
 }
 
 // Whether the child of a made connection has ended: the started child is
@@ -92,36 +75,23 @@ std::recursive_mutex& connectionMutex()
 
 // ---- base name ----------------------------------------------------------------
 
-std::string makeSharedName(const EnvironmentLookup& env)
-{
-    std::string dir = "/tmp/";
-    for (const char* name : {"NORVO_RPC_DIR", "TMPDIR", "TMP", "TEMP"}) {
-        if (const char* value = env(name)) {
-            dir = value;
-            break;
-        }
-    }
-    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
-        dir += '/';
-    std::string name = dir + "norvo-XXXXXX";
-    if (name.size() > kBaseNameLimit) {
-        VRPC::warnLog("sharedName() : folder name too long, using /tmp/\n");
-        name = "/tmp/norvo-XXXXXX";
-    }
-    const int fd = ::mkstemp(name.data());
-    if (fd >= 0)
-        ::close(fd);
-    return name;
-}
-
 std::string sharedName()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex());
-    std::string& name = state().baseName;
-    if (name.empty())
-        name = makeSharedName([](const char* var) { return std::getenv(var); });
-    VRPC::traceLog("sharedName() == %s\n", name.c_str());
-    return name;
+    ConnectionFolder& folder = state().folder;
+    if (!folder.valid()) {
+        const std::string parent = sharedFolderParent([](const char* var) { return std::getenv(var); });
+        removeStaleFolders(parent);
+        folder = ConnectionFolder::create(parent);
+    }
+    VRPC::traceLog("sharedName() == %s\n", folder.baseName().c_str());
+    return folder.baseName();
+}
+
+void releaseSharedName()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    state().folder.remove();
 }
 
 // ---- the child application --------------------------------------------------------
@@ -238,7 +208,15 @@ bool initConnection()
     const std::string name = sharedName();
     if (VRPC::BrokerHandle* old = VRPC::brokerHandle())
         VRPC::destroyBroker(old);
-    VRPC::BrokerHandle* handle = VRPC::createBroker(name, true, onSlaveMessage);
+    VRPC::BrokerHandle* handle;
+    try {
+        handle = VRPC::createBroker(name, true, onSlaveMessage);
+    } catch (...) {
+        // A full disk, say: the pumps made so far are gone with the broker;
+        // the name file and the folder go too.
+        releaseSharedName();
+        throw;
+    }
     holdExit();
 
     VRPC::traceLog("initConnection(): childIsRunning() == false\n");
@@ -248,8 +226,7 @@ bool initConnection()
     } catch (...) {
         // Nothing of this attempt stays behind; the next one starts afresh.
         VRPC::destroyBroker(handle);
-        removeSharedFiles(s.baseName);
-        s.baseName.clear();
+        releaseSharedName();
         throw;
     }
     if (!started) {
@@ -303,8 +280,7 @@ void closeConnection()
         doneChild();
         s.childEnded = true;
     }
-    removeSharedFiles(s.baseName);
-    s.baseName.clear(); // a later connect makes a new name
+    releaseSharedName(); // a later connect makes a new name
     s.tried = false;
     s.connected = false;
 }

@@ -5,6 +5,7 @@
 // bridge. Shared by both plug-in builds; no Qt.
 
 #include "bridge/message.h"
+#include "plugins/master/connection_folder.h"
 
 #include "platform/bundle.h"
 #include "platform/process.h"
@@ -39,12 +40,14 @@ ConnectionTimeouts& connectionTimeouts();
 
 // ---- base name ------------------------------------------------------------
 
-using EnvironmentLookup = std::function<const char*(const char*)>;
-// A new unique base name in the folder the environment names (NORVO_RPC_DIR,
-// TMPDIR, TMP, TEMP, else "/tmp/"), created empty and owner-only.
-std::string makeSharedName(const EnvironmentLookup& env);
-// The process's base name, made on the first call.
+// The connection's base name: made on the first call after a connection
+// ended, in a new private folder (see ConnectionFolder) in the folder the
+// environment names, after this user's stale connection folders there have
+// been removed. Throws std::runtime_error when the folder cannot be made.
 std::string sharedName();
+// Removes the connection's folder with its files and lets go of its lock;
+// the next sharedName() makes a new one.
+void releaseSharedName();
 
 // ---- the child application -------------------------------------------------
 

@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
 #include <csignal>
+#include <cstring>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -123,17 +127,23 @@ TEST(SharedName, FolderComesFromTheFirstVariableSet)
         {{{"NORVO_RPC_DIR", std::string(2000, 'x')}}, "/tmp/norvo-"},
     };
     for (const auto& c : cases) {
-        const std::string name = makeSharedName([&](const char* var) -> const char* {
+        ConnectionFolder made = ConnectionFolder::create(sharedFolderParent([&](const char* var) -> const char* {
             const auto it = c.env.find(var);
             return it == c.env.end() ? nullptr : it->second.c_str();
-        });
-        ASSERT_EQ(name.size(), c.folder.size() + 6) << name;
-        EXPECT_EQ(name.substr(0, c.folder.size()), c.folder);
-        EXPECT_NE(name.substr(c.folder.size()), "XXXXXX") << "not made unique";
+        }));
+        const std::string folder = made.folder();
+        ASSERT_EQ(folder.size(), c.folder.size() + 6) << folder;
+        EXPECT_EQ(folder.substr(0, c.folder.size()), c.folder);
+        EXPECT_NE(folder.substr(c.folder.size()), "XXXXXX") << "not made unique";
+        EXPECT_EQ(made.baseName(), folder + "/norvo");
         struct stat st{};
-        ASSERT_EQ(::stat(name.c_str(), &st), 0) << name;
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "only its owner may put anything in it";
+        ASSERT_EQ(::lstat(made.baseName().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        fs::remove(name);
+        made.remove();
+        EXPECT_FALSE(fs::exists(folder));
     }
     fs::current_path(cwd);
 }
@@ -144,7 +154,14 @@ TEST_F(Connection, ConnectsToTheChildInsideTheBundleAndClosesCleanly)
     const int pid = childProcessId();
     EXPECT_GT(pid, 0);
     EXPECT_TRUE(childIsRunning());
-    EXPECT_EQ(leftovers().size(), 3u); // the name file and both pumps
+    // One folder with the name file and both pumps in it.
+    const auto folders = leftovers();
+    ASSERT_EQ(folders.size(), 1u);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_.path() / folders[0]))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"norvo", "norvo_m2s", "norvo_s2m"}));
     const std::vector<char> payload = {'p', 'i', 'n', 'g'};
     EXPECT_EQ(request(payload).data, payload);
     // A second connect returns the first result without a new child.
@@ -156,6 +173,93 @@ TEST_F(Connection, ConnectsToTheChildInsideTheBundleAndClosesCleanly)
     EXPECT_TRUE(vanishes(pid));
     EXPECT_TRUE(leftovers().empty());
     EXPECT_TRUE(alerts().empty()) << alerts().front();
+}
+
+// Another local user cannot block a connection: whatever they plant in the
+// shared folder is left alone, and they cannot put anything into the
+// connection's own folder.
+TEST_F(Connection, AnotherUsersPlantedNamesCannotBlockAConnection)
+{
+    constexpr int kOtherUser = 42421; // an id no account has: no user is created
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root to act as a second user";
+    ASSERT_EQ(::getpwuid(kOtherUser), nullptr) << "the id belongs to an account";
+    // A shared folder as /tmp is: anybody may create, only owners remove.
+    const fs::path shared = dir_.path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ::setenv("NORVO_RPC_DIR", shared.c_str(), 1);
+    const auto asOtherUser = [&](const std::string& script) {
+        auto p = Platform::ChildProcess::start(
+            "/usr/bin/setpriv", {"--reuid=" + std::to_string(kOtherUser), "--regid=" + std::to_string(kOtherUser),
+                                 "--clear-groups", "/bin/sh", "-c", script});
+        return p.wait(30s).value_or(-1);
+    };
+    // Look-alikes of connection folders, a stale one among them, and a link
+    // that leads into a folder of ours.
+    fs::create_directory(dir_.path() / "ours");
+    Norvo::Test::writeFile((dir_.path() / "ours" / "norvo").string(), "mine");
+    ASSERT_EQ(asOtherUser("cd '" + shared.string() + "' && "
+                          "mkdir -m 777 norvo-AAAAAA && touch norvo-AAAAAA/norvo norvo-AAAAAA/norvo_m2s norvo-AAAAAA/norvo_s2m && "
+                          "mkdir norvo-BBBBBB && touch norvo-CCCCCC norvo-CCCCCC_m2s norvo-CCCCCC_s2m && "
+                          "ln -s '" + (dir_.path() / "ours").string() + "' norvo-DDDDDD"),
+              0);
+    const auto planted = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(shared))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = planted();
+
+    ASSERT_TRUE(initConnection());
+    const std::string base = sharedName();
+    const fs::path folder = fs::path(base).parent_path();
+    EXPECT_EQ(folder.parent_path(), shared);
+    EXPECT_EQ(request({'o', 'k'}).data, (std::vector<char>{'o', 'k'}));
+    for (const char* suffix : {"_m2s", "_s2m", "_x"}) {
+        const std::string name = base + suffix;
+        EXPECT_NE(asOtherUser("{ touch '" + name + "' || ln -s /etc '" + name + "'; } 2>/dev/null"), 0) << name;
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid()) << e.path();
+        EXPECT_NE(e.path().filename(), fs::path(base + "_x").filename()) << "planted in the connection's folder";
+    }
+
+    closeConnection();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(planted(), before) << "another user's entries were touched";
+    EXPECT_TRUE(fs::exists(dir_.path() / "ours" / "norvo")) << "followed the planted link";
+}
+
+// Pumps that do not fit on the file system fail the connection; nothing of
+// it is left there.
+TEST_F(Connection, FullFileSystemFailsTheConnectionAndLeavesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path small = dir_.path() / "small";
+    fs::create_directory(small);
+    if (::mount("linecast-test", small.c_str(), "tmpfs", 0, "size=16m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small.string()};
+    ::setenv("NORVO_RPC_DIR", small.c_str(), 1);
+    try {
+        initConnection();
+        ADD_FAILURE() << "connected on a full file system";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No space left"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(small));
+    EXPECT_EQ(childProcessId(), 0) << "the child starts only after the bridge exists";
+    EXPECT_EQ(VRPC::brokerHandle(), nullptr);
 }
 
 TEST_F(Connection, HandshakeAnswers)
@@ -311,7 +415,8 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
     EXPECT_NE(second, first);
     EXPECT_NE(VRPC::brokerHandle()->p->baseName(), firstBase);
     EXPECT_FALSE(fs::exists(firstBase + "_m2s")) << "the dead connection's files stay";
-    EXPECT_EQ(leftovers().size(), 3u);
+    EXPECT_FALSE(fs::exists(fs::path(firstBase).parent_path())) << "the dead connection's folder stays";
+    EXPECT_EQ(leftovers().size(), 1u) << "one connection folder";
     const std::vector<char> payload = {'o', 'k'};
     EXPECT_EQ(request(payload).data, payload);
     EXPECT_TRUE(connectionForRequest());
