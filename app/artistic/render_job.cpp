@@ -1,6 +1,7 @@
 #include "app/artistic/render_job.h"
 
 #include "app/artistic/artistic_params.h"
+#include "app/params/value_bounds.h"
 #include "bridge/params.h"
 #include "engine/artistic/filter_artistic.h"
 
@@ -13,8 +14,9 @@ RenderReply draw(const VRPC::RenderRequestView& request)
     const VRPC::RenderHeader& h = request.header;
     Render::traceRenderRequest(request);
 
+    // Numbers beyond their sliders' ends could make the drawing endless.
     ArtisticParamValues values = artisticDefaults();
-    fillParamValues(values, VRPC::deserialize(request.text));
+    fillParamValues(values, Params::boundedValues(artisticTable(), VRPC::deserialize(request.text)));
 
     ArtisticFrame frame;
     frame.width = h.width;

@@ -1,6 +1,7 @@
 #include "app/classic/render_job.h"
 
 #include "app/classic/classic_params.h"
+#include "app/params/value_bounds.h"
 #include "bridge/log.h"
 #include "bridge/params.h"
 #include "engine/classic/filter_classic.h"
@@ -20,8 +21,9 @@ RenderReply draw(const VRPC::RenderRequestView& request)
         return RenderReply(VRPC::RenderRefused);
     }
 
+    // Numbers beyond their sliders' ends could make the drawing endless.
     ClassicParamValues values = classicDefaults();
-    fillParamValues(values, VRPC::deserialize(request.text));
+    fillParamValues(values, Params::boundedValues(classicTable(), VRPC::deserialize(request.text)));
 
     Detail::SampledFrame frame;
     frame.width = h.width;

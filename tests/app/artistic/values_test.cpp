@@ -1,5 +1,6 @@
 #include "app/artistic/artistic_params.h"
 #include "app/artistic/artistic_values.h"
+#include "app/params/value_bounds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,71 @@ TEST(FillParamValues, OverwritesEveryParameterAndResetsTheFixedSlots)
     expected.fixed1 = 1; // kept
     EXPECT_TRUE(sameParams(values, expected));
     EXPECT_NE(log.text().find("getValue() -- not found id 29\n"), std::string::npos);
+}
+
+// What a render reads: every number of a slider or the angle within the
+// range of its row (ranges and defaults of the artistic set's table).
+TEST(BoundedValues, BringEveryNumberIntoItsRowsRange)
+{
+    struct Case {
+        int id;
+        const char* text;
+        int32_t ArtisticParamValues::*number; // the slot the render reads, or nullptr
+        int32_t expected;
+        bool kept; // the text is left as it came
+    };
+    using V = ArtisticParamValues;
+    const Case cases[] = {
+        // Radius: 1..10, default 3.
+        {3, "5", &V::preBlurRadius, 5, true},
+        {3, "0", &V::preBlurRadius, 1, false},
+        {3, "11", &V::preBlurRadius, 10, false},
+        {3, "nan", &V::preBlurRadius, 3, false},
+        {3, "-NaN", &V::preBlurRadius, 3, false},
+        {3, "inf", &V::preBlurRadius, 10, false},
+        {3, "-infinity", &V::preBlurRadius, 1, false},
+        {3, "1e400", &V::preBlurRadius, 10, false},
+        {3, "1e-400", &V::preBlurRadius, 1, false},
+        // Number of Strokes and Stroke Width: 0..100.
+        {10, "1e9", &V::strokeCount, 100, false},
+        {10, "-1", &V::strokeCount, 0, false},
+        {10, "99.9", &V::strokeCount, 99, true},
+        {12, "100000", &V::strokeWidth, 100, false},
+        {7, "nan", &V::simplicity, 50, false},
+        // Max Stroke Lenght: 0..150; Post-Blur: 5..50.
+        {11, "151", &V::maxStrokeLength, 150, false},
+        {27, "4.9", &V::postBlur, 5, false},
+        {28, "-inf", &V::postNoise, 0, false},
+        // Angle: 0..360, default 45; whole turns are taken off.
+        {15, "360", &V::angle, 360, true},
+        {15, "-45", &V::angle, 315, false},
+        {15, "405", &V::angle, 45, false},
+        {15, "720.5", &V::angle, 0, false},
+        {15, "-0.5", &V::angle, 359, false},
+        {15, "inf", &V::angle, 45, false},
+        {15, "nan", &V::angle, 45, false},
+        // Not a number at all: read as 0, as before.
+        {7, "abc", &V::simplicity, 0, true},
+        // Rows that hold no range, and ids of no row.
+        {6, "5", nullptr, 0, true},
+        {31, "1e9", nullptr, 0, true},
+        {99, "1e9", nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        const VRPC::ParamTree bounded =
+            Params::boundedValues(artisticTable(), VRPC::deserialize(oneValue(c.id, c.text)));
+        EXPECT_EQ(bounded.front().second.get<std::string>("value") == c.text, c.kept);
+        if (c.number) {
+            ArtisticParamValues values = artisticDefaults();
+            fillParamValues(values, bounded);
+            EXPECT_EQ(values.*c.number, c.expected);
+        }
+    }
+    // An entry without a value, and a text without entries, stay as they are.
+    const auto noValue = VRPC::deserialize("param\n{\n    id 3\n}\n");
+    EXPECT_EQ(Params::boundedValues(artisticTable(), noValue), noValue);
+    EXPECT_TRUE(Params::boundedValues(artisticTable(), VRPC::ParamTree()).empty());
 }
 
 TEST(SetParamFromPresetValue, ReadsPresetTexts)

@@ -2,6 +2,7 @@
 // preset's value texts and comparing records.
 
 #include "app/classic/classic_params.h"
+#include "app/params/value_bounds.h"
 #include "tests/support/param_texts.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,36 @@ TEST(ClassicFillParamValues, ReadsEachValueAsItsSlotsType)
             EXPECT_NE(log.text().find(std::string("[S]: ") + c.warning), std::string::npos) << log.text();
         }
     }
+}
+
+// What a render reads: the classic set's own ranges and defaults.
+TEST(ClassicBoundedValues, BringEveryNumberIntoItsRowsRange)
+{
+    struct Case {
+        int id;
+        const char* text;
+        int32_t V::*number;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {13, "0", &V::strokeRegion, 1},        // Stroke Region: 1..50
+        {13, "1e9", &V::strokeRegion, 50},
+        {13, "nan", &V::strokeRegion, 20},     // its default
+        {14, "1e10", &V::number, 100},         // Number: 0..100
+        {23, "-inf", &V::postBlur, 5},         // Post-Blur: 5..50
+        {7, "-45", &V::hatchAngle, 315},       // Direction of Hatching: whole turns
+        {7, "inf", &V::hatchAngle, 45},
+        {18, "49.9", &V::simplicity, 49},      // within its range: as it came
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        V values = classicDefaults();
+        fillParamValues(values, Params::boundedValues(classicTable(), VRPC::deserialize(oneValue(c.id, c.text))));
+        EXPECT_EQ(values.*c.number, c.expected);
+    }
+    // The reserved row holds no value: nothing to bound.
+    const auto reserved = VRPC::deserialize(oneValue(20, "1e9"));
+    EXPECT_EQ(Params::boundedValues(classicTable(), reserved), reserved);
 }
 
 TEST(ClassicFillParamValues, ReadsTheIdsInTheirOrder)

@@ -1,0 +1,34 @@
+#pragma once
+// Parameter values as the engines may use them. A host may send any number
+// for a parameter (a value typed in beyond a slider's ends, an angle of many
+// turns, an infinity, not-a-number), while the drawing's work grows with
+// some values without limit. Before a render reads a values tree, every
+// number it holds for a slider or an angle row of the set's table is brought
+// into the row's range.
+
+#include "app/params/param_table.h"
+#include "bridge/params.h"
+
+#include <optional>
+#include <string_view>
+
+namespace Norvo::Params {
+
+// A number as a values text writes it (C locale, the whole text, "nan" and
+// "inf" included; a magnitude beyond double's range is infinite or zero).
+// Nothing for a text that is not a number.
+std::optional<double> numberFromText(std::string_view text);
+
+// `value` brought into the range of `row`: not-a-number gives the row's
+// default; a slider's value is clamped to [min, max]; an angle outside
+// [min, max] is moved by whole turns into [min, min + 360), an infinite one
+// gives the default. Other kinds keep the value.
+double boundedNumber(const ParamSpec& row, double value);
+
+// The values tree with every number of a slider or angle row of `table`
+// replaced by boundedNumber() when it lies outside the row's range.
+// Entries without a number, and ids of other rows or of none, are kept as
+// they are.
+VRPC::ParamTree boundedValues(const ParamTable& table, const VRPC::ParamTree& values);
+
+} // namespace Norvo::Params
