@@ -9,7 +9,7 @@ namespace Norvo::Artistic {
 
 namespace {
 
-RenderReply draw(const VRPC::RenderRequestView& request)
+RenderReply draw(const VRPC::RenderRequestView& request, DataStorage::ProgressData* progress)
 {
     const VRPC::RenderHeader& h = request.header;
     Render::traceRenderRequest(request);
@@ -32,14 +32,20 @@ RenderReply draw(const VRPC::RenderRequestView& request)
     RenderReply reply = RenderReply::withPixels(static_cast<std::size_t>(h.height) * request.rowBytes);
     FilterArtistic({h.width, h.height}, reinterpret_cast<const unsigned char*>(request.pixels),
                    rowBytes, reinterpret_cast<unsigned char*>(reply.pixels()), rowBytes, 0, params,
-                   nullptr);
+                   progress); // a cancelled drawing is not sent (Render::replyTo)
     return reply;
 }
 
 } // namespace
 
-RenderReply renderReply(const std::vector<char>& payload) { return Render::replyTo(payload, &draw); }
+RenderReply renderReply(const std::vector<char>& payload, DataStorage::ProgressData* progress)
+{
+    return Render::replyTo(payload, &draw, progress);
+}
 
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request) { Render::answerRender(std::move(request), &draw); }
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress)
+{
+    Render::answerRender(std::move(request), &draw, progress);
+}
 
 } // namespace Norvo::Artistic

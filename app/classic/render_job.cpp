@@ -10,7 +10,7 @@ namespace Norvo::Classic {
 
 namespace {
 
-RenderReply draw(const VRPC::RenderRequestView& request)
+RenderReply draw(const VRPC::RenderRequestView& request, DataStorage::ProgressData* progress)
 {
     const VRPC::RenderHeader& h = request.header;
     Render::traceRenderRequest(request);
@@ -41,9 +41,8 @@ RenderReply draw(const VRPC::RenderRequestView& request)
         FilterClassic({h.width, h.height}, classicFrameValue(h.time, h.timeStep),
                       reinterpret_cast<const unsigned char*>(request.pixels), rowBytes,
                       reinterpret_cast<unsigned char*>(reply.pixels()), rowBytes, 0, in.params,
-                      in.sizeFactor, in.sampleStep, nullptr);
-    // Without a progress record nothing cancels a frame; a frame that was
-    // not drawn is never sent as drawn.
+                      in.sizeFactor, in.sampleStep, progress);
+    // A frame that was not drawn (cancelled) is never sent as drawn.
     if (!drawn)
         return RenderReply(VRPC::RenderFailed);
     return reply;
@@ -51,8 +50,14 @@ RenderReply draw(const VRPC::RenderRequestView& request)
 
 } // namespace
 
-RenderReply renderReply(const std::vector<char>& payload) { return Render::replyTo(payload, &draw); }
+RenderReply renderReply(const std::vector<char>& payload, DataStorage::ProgressData* progress)
+{
+    return Render::replyTo(payload, &draw, progress);
+}
 
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request) { Render::answerRender(std::move(request), &draw); }
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress)
+{
+    Render::answerRender(std::move(request), &draw, progress);
+}
 
 } // namespace Norvo::Classic

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace Norvo::DataStorage {
+class ProgressData;
+}
+
 namespace Norvo::Classic {
 
 using Render::RenderReply;
@@ -17,11 +21,13 @@ using Render::RenderReply;
 // The reply to one render request payload. Every field of the request is
 // checked before a pixel is read, and sample ratios outside 1/64 .. 64 are
 // refused; a request that is not valid, an allocation failure or any other
-// failure gives a reply of its status alone. Never throws.
-RenderReply renderReply(const std::vector<char>& request);
+// failure gives a reply of its status alone; so does a drawing cancelled
+// through `progress`. Never throws.
+RenderReply renderReply(const std::vector<char>& request, DataStorage::ProgressData* progress = nullptr);
 
 // Draws the frame of `request` and sends the reply, answering the request's
-// waiter token exactly once. Owns the request; never throws.
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request);
+// waiter token exactly once. The engine reports to `progress` (may be null).
+// Owns the request; never throws.
+void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress);
 
 } // namespace Norvo::Classic

@@ -2,6 +2,7 @@
 
 #include "bridge/broker.h"
 #include "bridge/log.h"
+#include "engine/common/progress_data.h"
 
 #include <cstdlib>
 #include <exception>
@@ -32,7 +33,7 @@ RenderReply RenderReply::withPixels(std::size_t pixelBytes)
 
 int32_t RenderReply::status() const { return VRPC::readInt32(data()); }
 
-RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw)
+RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStorage::ProgressData* progress)
 {
     try {
         std::string why;
@@ -41,7 +42,13 @@ RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw)
             VRPC::warnLog("vrpc_renderer() : refused request: %s\n", why.c_str());
             return RenderReply(VRPC::RenderRefused);
         }
-        return draw(*request);
+        RenderReply reply = draw(*request, progress);
+        if (progress && progress->isCancelled()) {
+            // Half a drawing is no drawing.
+            VRPC::traceLog("vrpc_renderer() : cancelled\n");
+            return RenderReply(VRPC::RenderFailed);
+        }
+        return reply;
     } catch (const std::bad_alloc&) {
         VRPC::warnLog("vrpc_renderer() : out of memory\n");
         return RenderReply(VRPC::RenderOutOfMemory);
@@ -54,7 +61,7 @@ RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw)
     }
 }
 
-void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw)
+void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw, DataStorage::ProgressData* progress)
 {
     if (!request)
         return;
@@ -62,7 +69,7 @@ void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw)
     std::vector<char> payload = std::move(request->data);
     request.reset();
 
-    RenderReply reply = replyTo(payload, draw);
+    RenderReply reply = replyTo(payload, draw, progress);
     payload = std::vector<char>(); // the request's buffer goes before the reply is copied out
     try {
         VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_Rendered, token, reply.data(),

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace Norvo::DataStorage {
+class ProgressData;
+}
+
 namespace Norvo::Render {
 
 // An S2M_Rendered payload: the status, a reserved word and, for RenderOk,
@@ -38,18 +42,19 @@ private:
     std::size_t size_ = VRPC::kRenderReplyHeadSize;
 };
 
-// Draws a checked request into a reply; may throw.
-using DrawRequest = RenderReply (*)(const VRPC::RenderRequestView& request);
+// Draws a checked request into a reply, its engine reporting to `progress`
+// (may be null); may throw.
+using DrawRequest = RenderReply (*)(const VRPC::RenderRequestView& request, DataStorage::ProgressData* progress);
 
 // The reply to one render request payload: a payload that is not a valid
 // request (VRPC::parseRenderRequest) is refused, a valid one is drawn by
-// `draw`; an allocation failure or any other exception gives a reply of its
-// status alone. Never throws.
-RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw);
+// `draw`; a drawing cancelled through `progress`, an allocation failure or
+// any other exception gives a reply of its status alone. Never throws.
+RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStorage::ProgressData* progress);
 
 // Answers the render request `request` (owned) with replyTo, sending
 // S2M_Rendered to the request's waiter token exactly once. Never throws.
-void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw);
+void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw, DataStorage::ProgressData* progress);
 
 // The trace lines of a checked request: its sizes and its parameter text.
 void traceRenderRequest(const VRPC::RenderRequestView& request);

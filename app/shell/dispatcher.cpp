@@ -138,9 +138,9 @@ void onRender(Message& msg)
     auto request = std::make_shared<std::unique_ptr<Message>>(std::make_unique<Message>(std::move(msg)));
     const auto renderer = g_style.renderer;
     try {
-        RenderThreads::start([request, renderer, token] {
+        RenderThreads::start([request, renderer, token](DataStorage::ProgressData& progress) {
             try {
-                renderer(std::move(*request));
+                renderer(std::move(*request), &progress);
             } catch (const std::exception& e) {
                 VRPC::warnLog("vrpc_renderer() : failed: %s\n", e.what());
                 replyRenderRefused(token);

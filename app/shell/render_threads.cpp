@@ -1,16 +1,25 @@
 #include "render_threads.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace Norvo::RenderThreads {
 namespace {
 
+// A render's record: it counts nothing, it only carries the cancel flag.
+class RenderProgress final : public DataStorage::ProgressData {
+public:
+    void notify() override {}
+};
+
 struct Registry {
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
+    std::set<RenderProgress*> progress; // of the renders that run
 };
 
 // Never destroyed: a thread still running when the process ends must not
@@ -21,39 +30,52 @@ Registry& registry()
     return *r;
 }
 
-void leave()
+void leave(RenderProgress* progress)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
+    r.progress.erase(progress);
     --r.running;
     r.ended.notify_all();
 }
 
 } // namespace
 
-void start(std::function<void()> job)
+void start(Job job)
 {
     Registry& r = registry();
+    auto progress = std::make_unique<RenderProgress>();
+    RenderProgress* record = progress.get();
     {
         std::lock_guard<std::mutex> lock(r.mutex);
         ++r.running;
+        r.progress.insert(record);
     }
     try {
-        std::thread([job = std::move(job)] {
+        std::thread([job = std::move(job), progress = std::move(progress)] {
             struct Leave {
-                ~Leave() { leave(); }
-            } guard;
+                RenderProgress* record;
+                ~Leave() { leave(record); }
+            } guard{progress.get()};
             try {
-                job();
+                job(*progress);
             } catch (...) {
                 // The job reports its own failures; nothing may leave a
                 // detached thread.
             }
         }).detach();
     } catch (...) {
-        leave();
+        leave(record);
         throw;
     }
+}
+
+void cancelAll()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (RenderProgress* p : r.progress)
+        p->cancel();
 }
 
 int running()

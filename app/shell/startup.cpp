@@ -195,8 +195,10 @@ void stopBridge()
 
 int shutDown()
 {
-    // No request is taken after the stop, so no render thread starts.
+    // No request is taken after the stop, so no render thread starts, and
+    // no drawing can be answered any more: what still draws is cancelled.
     stopBridge();
+    RenderThreads::cancelAll();
     if (!RenderThreads::waitAll(kRenderDrainLimit, [] { QCoreApplication::processEvents(); })) {
         // A render thread still runs inside the broker or the worker pool:
         // tearing them down under it would crash. End without clean-up.

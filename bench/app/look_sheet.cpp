@@ -80,7 +80,7 @@ Style classicStyle()
         return Test::valuesText(Classic::classicSlots(), Classic::presetList()[preset].records[std::size_t(record)],
                                 Classic::kPresetParamId, int(preset) + 2);
     };
-    s.render = &Classic::renderReply;
+    s.render = [](const std::vector<char>& request) { return Classic::renderReply(request); };
     return s;
 }
 
@@ -93,7 +93,7 @@ Style artisticStyle()
         return Test::valuesText(Artistic::artisticSlots(), Artistic::presetList()[preset].records[std::size_t(record)],
                                 Artistic::kPresetParamId, int(preset) + 2);
     };
-    s.render = &Artistic::renderReply;
+    s.render = [](const std::vector<char>& request) { return Artistic::renderReply(request); };
     return s;
 }
 

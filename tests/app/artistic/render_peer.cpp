@@ -25,7 +25,7 @@ void dispatch(Message& msg)
         return;
     switch (msg.type) {
     case M2S_Render:
-        std::thread(Norvo::Artistic::vrpc_renderer, std::make_unique<Message>(std::move(msg))).detach();
+        std::thread(Norvo::Artistic::vrpc_renderer, std::make_unique<Message>(std::move(msg)), nullptr).detach();
         return;
     default:
         return;

@@ -228,6 +228,28 @@ TEST_F(Slave, KilledMasterEndsTheApplication)
     EXPECT_TRUE(gone) << "the application outlived its master";
 }
 
+// A master killed while a frame is drawn: the drawing is cancelled and the
+// application ends at once instead of drawing on.
+TEST_F(Slave, KilledMasterCancelsTheDrawingAndTheApplicationEnds)
+{
+    ::setenv("FIXTURE_MARK_DIR", home_.path().c_str(), 1);
+    auto master = Platform::ChildProcess::start(FAKE_MASTER, {FIXTURE_APP, home_.path(), "render"});
+    const std::string pidFile = home_.file("app.pid");
+    for (int i = 0; i < 1000 && !(AppTest::fileExists(pidFile) && AppTest::fileExists(home_.file("rendering"))); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(AppTest::fileExists(home_.file("rendering"))) << "no drawing started";
+    const int64_t app = std::stoll(AppTest::readFile(pidFile));
+
+    master.signal(SIGKILL);
+    ASSERT_TRUE(master.wait(5s).has_value());
+    // Without the cancel the application waits ten seconds for the drawing.
+    const bool gone = AppTest::waitGone(app, 5s);
+    if (!gone)
+        ::kill(static_cast<pid_t>(app), SIGKILL);
+    EXPECT_TRUE(gone) << "the application drew on after its master was gone";
+    EXPECT_TRUE(AppTest::fileExists(home_.file("render-0"))) << "the drawing was cut off, not cancelled";
+}
+
 TEST_F(Slave, RequestsAreAnsweredWhileADialogIsOpen)
 {
     ::setenv("FIXTURE_MARK_DIR", home_.path().c_str(), 1);

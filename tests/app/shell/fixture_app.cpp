@@ -8,8 +8,11 @@
 //    is answered with the bridge's version block of the running bundle, and
 //    "gui?" runs a call on the GUI thread and answers "gui" when it ran there.
 //  - M2S_Render: every pixel byte inverted. The header's time field asks for
-//    a delay in milliseconds before the reply, or (when -1) for the job to
-//    throw. A finished job leaves "render-<token>" in FIXTURE_MARK_DIR.
+//    a delay in milliseconds before the reply, (when -1) for the job to
+//    throw, or (when -2) for a drawing that goes on, for up to a minute,
+//    until its progress record is cancelled; it leaves "rendering" in
+//    FIXTURE_MARK_DIR when it starts. A finished job leaves
+//    "render-<token>" there.
 //  - M2S_DoDialog: with FIXTURE_MARK_DIR set, the dialog writes "dialog-open"
 //    there when it shows and closes itself once "dialog-close" appears.
 
@@ -19,6 +22,7 @@
 #include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/params.h"
+#include "engine/common/progress_data.h"
 
 #include <QDialog>
 #include <QDir>
@@ -77,7 +81,7 @@ std::string updateUI(std::string_view values)
     return std::string(values);
 }
 
-void renderer(std::unique_ptr<VRPC::Message> request)
+void renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress)
 {
     const uint64_t token = request->requestWaiter;
     const auto view = VRPC::parseRenderRequest(request->data);
@@ -87,6 +91,12 @@ void renderer(std::unique_ptr<VRPC::Message> request)
         throw std::runtime_error("fixture: asked to fail");
     if (view->header.time > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(view->header.time));
+    if (view->header.time == -2) {
+        mark(QStringLiteral("rendering"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!(progress && progress->isCancelled()) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const std::size_t bytes = static_cast<std::size_t>(view->rowBytes) * static_cast<std::size_t>(view->header.height);
     std::vector<char> pixels(view->pixels, view->pixels + bytes);
     for (char& c : pixels)

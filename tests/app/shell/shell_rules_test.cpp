@@ -90,7 +90,7 @@ TEST(RenderThreads, ShutDownWaitsForRunningJobsWithinItsLimit)
     std::shared_future<void> go = release.get_future().share();
     std::atomic<int> finished{0};
     for (int i = 0; i < 3; ++i)
-        RenderThreads::start([go, &finished] {
+        RenderThreads::start([go, &finished](DataStorage::ProgressData&) {
             go.wait();
             ++finished;
         });
@@ -108,8 +108,30 @@ TEST(RenderThreads, ShutDownWaitsForRunningJobsWithinItsLimit)
 
 TEST(RenderThreads, ThrowingJobIsCountedOut)
 {
-    RenderThreads::start([] { throw std::runtime_error("job failed"); });
+    RenderThreads::start([](DataStorage::ProgressData&) { throw std::runtime_error("job failed"); });
     EXPECT_TRUE(RenderThreads::waitAll(10s));
+}
+
+TEST(RenderThreads, CancelReachesTheRecordOfEveryRunningJob)
+{
+    // Each job draws until its record is cancelled.
+    std::atomic<int> cancelled{0};
+    for (int i = 0; i < 3; ++i)
+        RenderThreads::start([&cancelled](DataStorage::ProgressData& progress) {
+            while (!progress.isCancelled())
+                std::this_thread::sleep_for(1ms);
+            ++cancelled;
+        });
+    EXPECT_FALSE(RenderThreads::waitAll(50ms));
+    RenderThreads::cancelAll();
+    EXPECT_TRUE(RenderThreads::waitAll(10s));
+    EXPECT_EQ(cancelled.load(), 3);
+
+    // A job started afterwards has a record of its own, not cancelled.
+    std::atomic<bool> wasCancelled{true};
+    RenderThreads::start([&](DataStorage::ProgressData& progress) { wasCancelled = progress.isCancelled(); });
+    EXPECT_TRUE(RenderThreads::waitAll(10s));
+    EXPECT_FALSE(wasCancelled.load());
 }
 
 // ---- language ----------------------------------------------------------------------

@@ -113,7 +113,7 @@ std::string paramChanged(int id, std::string_view text, int)
     return VRPC::serialize(changes);
 }
 
-void renderer(std::unique_ptr<VRPC::Message> request)
+void renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData*)
 {
     const uint64_t token = request->requestWaiter;
     if (mode() == "hang") {
