@@ -130,7 +130,9 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     if (!hostToFrame(*in, *window, pixels))
         return Api::StatFailed;
 
-    const VRPC::Message reply = request(VRPC::M2S_Render, data);
+    // The host's abort (the user cancelled, the host is quitting) ends the wait.
+    const VRPC::Message reply =
+        request(VRPC::M2S_Render, data, [effect] { return suites().effect->abort(effect) != 0; });
     std::vector<char>().swap(data);
     const auto status = VRPC::renderReplyStatus(reply.data);
     if (reply.type != VRPC::S2M_Rendered || !status || *status != VRPC::RenderOk ||

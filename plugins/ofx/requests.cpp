@@ -20,14 +20,14 @@ bool liveConnection()
     return handle && handle->p && !VRPC::bridgeShutdown();
 }
 
-VRPC::Message request(int32_t type, const void* data, std::size_t length)
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort)
 {
     if (length > static_cast<std::size_t>(VRPC::kDataLimit))
         throw std::length_error("request too big for the bridge");
     VRPC::Message reply;
     if (!liveConnection())
         return reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0);
+    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0, abort);
     return reply;
 }
 

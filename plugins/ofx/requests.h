@@ -4,6 +4,7 @@
 // limit (the wait ends when the application answers, the bridge shuts or the
 // application's process is gone).
 
+#include "bridge/broker.h"
 #include "bridge/message.h"
 
 #include <cstddef>
@@ -18,11 +19,12 @@ namespace Norvo::OFX {
 bool liveConnection();
 
 // Sends one request and returns its reply; an empty reply (type Msg_None)
-// when there is no live connection or none came.
-VRPC::Message request(int32_t type, const void* data, std::size_t length);
-inline VRPC::Message request(int32_t type, const std::vector<char>& payload)
+// when there is no live connection, none came, or `abort` said to stop
+// waiting (asked while the request waits for the bridge or its answer).
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort = {});
+inline VRPC::Message request(int32_t type, const std::vector<char>& payload, const VRPC::AbortCheck& abort = {})
 {
-    return request(type, payload.data(), payload.size());
+    return request(type, payload.data(), payload.size(), abort);
 }
 
 } // namespace Norvo::OFX

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
@@ -172,6 +173,26 @@ TEST_F(OfxFaults, AnApplicationThatDiedIsStartedAgainAtTheNextRequest)
     EXPECT_TRUE(host.unloadBinary());
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_FALSE(bridgeFilesLeft());
+}
+
+TEST_F(OfxFaults, TheHostsAbortEndsARenderTheApplicationNeverAnswers)
+{
+    mode("hang");
+    TestHost host;
+    startEffect(host);
+    TestImage in = pattern({0, 0, 8, 4});
+    TestImage out = TestImage::make(BitDepthByte, true, {0, 0, 8, 4});
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        host.setAbort(true); // the user cancels
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(host.render(0, {0, 0, 8, 4}, in, out), StatFailed);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    user.join();
+    EXPECT_EQ(host.imagesHeld(), 0);
+    EXPECT_TRUE(host.unloadBinary());
+    EXPECT_TRUE(childProcesses().empty());
 }
 
 TEST_F(OfxFaults, AReplyWithAFailureStatusLeavesTheOutputAlone)

@@ -199,7 +199,7 @@ struct Suites {
         return StatErrBadHandle;
     }
     static OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle, OfxTime, OfxRectD*) { return StatErrUnsupported; }
-    static int abort(OfxImageEffectHandle) { return 0; }
+    static int abort(OfxImageEffectHandle) { return g_host.load()->abort_.load() ? 1 : 0; }
     static OfxStatus imageMemoryAlloc(OfxImageEffectHandle, size_t, OfxImageMemoryHandle*) { return StatErrMemory; }
     static OfxStatus imageMemoryFree(OfxImageMemoryHandle) { return StatErrBadHandle; }
     static OfxStatus imageMemoryLock(OfxImageMemoryHandle, void**) { return StatErrBadHandle; }

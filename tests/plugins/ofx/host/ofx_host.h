@@ -125,6 +125,8 @@ public:
 
     // One render of `window` at `time` from `source` into `output`.
     OfxStatus render(double time, OfxRectI window, TestImage& source, TestImage& output);
+    // What the image-effect suite's abort answers from now on.
+    void setAbort(bool abort) { abort_.store(abort); }
     // Images fetched and not yet released, over all renders.
     int imagesHeld() const { return imagesHeld_.load(); }
 
@@ -154,6 +156,7 @@ private:
     mutable std::mutex messageMutex_;
     std::vector<HostMessage> messages_;
     std::atomic<int> imagesHeld_{0};
+    std::atomic<bool> abort_{false};
     std::atomic<int> pluginWrites_{0};
     std::atomic<int> instanceChangedCalls_{0};
 };
