@@ -114,13 +114,25 @@ void closeConnection(CommandContext& ctx)
 
 bool childIsRunning() { return Master::childIsRunning(); }
 
-VRPC::Message request(int32_t type, const void* data, std::size_t length)
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort)
 {
     if (length > static_cast<std::size_t>(INT32_MAX))
         throw std::runtime_error("send_message_sync -- too big data");
     VRPC::Message reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0);
+    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0, abort);
     return reply;
+}
+
+VRPC::AbortCheck hostAbortCheck(CommandContext& ctx, PF_Err* aborted)
+{
+    PF_Err (*abort)(PF_ProgPtr) = ctx.in_data->inter.abort;
+    if (!abort)
+        return {};
+    const PF_ProgPtr effect = ctx.in_data->effect_ref;
+    return [abort, effect, aborted] {
+        *aborted = abort(effect);
+        return *aborted != PF_Err_NONE;
+    };
 }
 
 } // namespace Norvo::AEPlugin

@@ -5,6 +5,7 @@
 
 #include "plugins/ae/context.h"
 
+#include "bridge/broker.h"
 #include "bridge/message.h"
 
 #include <cstddef>
@@ -41,7 +42,14 @@ void closeConnection(CommandContext& ctx);
 bool childIsRunning();
 
 // Sends a request and waits for its answer, without a time limit; the reply
-// is empty (type Msg_None) when the bridge shut or the child died.
-VRPC::Message request(int32_t type, const void* data, std::size_t length);
+// is empty (type Msg_None) when the bridge shut, the child died or `abort`
+// said so.
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort = {});
+
+// The host's abort callback as the bridge's abort check: when the host
+// answers non-zero (the user stopped the work), that answer lands in
+// `aborted` and the waiting request ends. No check when the host offers
+// no callback.
+VRPC::AbortCheck hostAbortCheck(CommandContext& ctx, PF_Err* aborted);
 
 } // namespace Norvo::AEPlugin

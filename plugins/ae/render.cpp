@@ -93,8 +93,11 @@ PF_Err CmdRender(CommandContext& ctx)
     char* pixels = data.data() + VRPC::kRenderHeaderSize + text.size();
     copyRows(pixels, static_cast<std::ptrdiff_t>(r), in, input->rowbytes, r, h);
 
-    const VRPC::Message reply = request(VRPC::M2S_Render, data.data(), data.size());
+    PF_Err aborted = PF_Err_NONE;
+    const VRPC::Message reply = request(VRPC::M2S_Render, data.data(), data.size(), hostAbortCheck(ctx, &aborted));
     std::vector<char>().swap(data);
+    if (aborted) // the user stopped the frame: the host's answer, the output untouched
+        return aborted;
 
     const auto status = VRPC::renderReplyStatus(reply.data);
     if (status && *status != 0)

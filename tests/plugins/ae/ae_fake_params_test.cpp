@@ -383,3 +383,24 @@ TEST_F(FakePlugin, DeepWorldsGoAsTwoBytesPerChannel)
     EXPECT_EQ(sent[0].data.size(), VRPC::kRenderHeaderSize + static_cast<std::size_t>(head.textLength) + 3 * 2 * 8);
     EXPECT_EQ(output.packed(), std::vector<unsigned char>(3 * 2 * 8, 0x5A));
 }
+
+TEST_F(FakePlugin, HostAbortEndsAWaitingRender)
+{
+    renderMode("slow 3000");
+    Host& h = readyHost(kEveryKind);
+    HostWorld input(8, 8), output(8, 8);
+    input.fill(0x40);
+    output.fill(0x5A);
+    h.setAbortResult(PF_Interrupt_CANCEL);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.render(input, output), PF_Interrupt_CANCEL);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "the render waited for the drawing";
+    EXPECT_EQ(output.packed(), std::vector<unsigned char>(8 * 8 * 4, 0x5A));
+
+    // The bridge and the child stay: the next frame is drawn.
+    h.setAbortResult(PF_Err_NONE);
+    renderMode("invert");
+    EXPECT_EQ(h.render(input, output), PF_Err_NONE);
+    EXPECT_EQ(output.packed(), std::vector<unsigned char>(8 * 8 * 4, 0xBF));
+    EXPECT_EQ(started().size(), 1u);
+}
