@@ -3,7 +3,13 @@
 // optionally chooses a preset and sets values, sends one picture as a
 // render request and writes the drawing.
 //
-//   linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE] INPUT OUTPUT
+//   linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE]
+//                 [--time-limit SECONDS] INPUT OUTPUT
+//
+// Exit status: 0 when the drawing was written, 1 when it could not be made,
+// 2 for a command line it cannot use, 128 + the signal's number when ended
+// by SIGINT or SIGTERM. It always ends its filter application and removes
+// the connection's files before it ends.
 
 #include "plugins/master/connection.h"
 
@@ -11,63 +17,212 @@
 #include "bridge/log.h"
 #include "bridge/params.h"
 
+#include "platform/alert.h"
+
 #include "tools/pictures/argb_frame.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 using namespace Norvo;
 using VRPC::ParamTree;
 
 namespace {
 
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char* const kUsageText =
+    "usage: linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE] [--time-limit SECONDS] INPUT OUTPUT\n";
+
+// ---- what ends a run early ---------------------------------------------------
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onSignal(int sig) { g_signal = sig; }
+
+void catchSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM})
+        ::sigaction(sig, &action, nullptr);
+}
+
+// A failure the user is told about, with the exit status it gives.
+struct Failure {
+    std::string message;
+    int status = kFailed;
+};
+
+void stopIfSignalled()
+{
+    if (g_signal != 0)
+        throw Failure{g_signal == SIGINT ? "interrupted" : "terminated", 128 + g_signal};
+}
+
+// ---- the command line -----------------------------------------------------------
+
+struct Setting {
+    int id;
+    std::string value;
+};
+
 struct Options {
     std::string preset;
-    std::vector<std::pair<int, std::string>> values;
+    std::vector<Setting> values;
     std::string log;
+    std::optional<double> timeLimit; // seconds
     std::string input;
     std::string output;
 };
 
-std::optional<Options> parseOptions(int argc, char** argv)
+std::optional<double> number(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> wholeNumber(const std::string& text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool isBoolText(const std::string& text) { return text == "true" || text == "false"; }
+
+Options parseOptions(int argc, char** argv)
 {
     Options o;
     std::vector<std::string> positional;
+    const auto usage = [](const std::string& why) { return Failure{why + "\n" + kUsageText, kUsage}; };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--preset" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (a == "--preset" && hasValue) {
             o.preset = argv[++i];
-        } else if (a == "--set" && i + 1 < argc) {
+        } else if (a == "--set" && hasValue) {
             const std::string v = argv[++i];
             const auto eq = v.find('=');
-            if (eq == std::string::npos)
-                return std::nullopt;
-            o.values.emplace_back(std::atoi(v.substr(0, eq).c_str()), v.substr(eq + 1));
-        } else if (a == "--log" && i + 1 < argc) {
+            const auto id = eq == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, eq));
+            if (!id)
+                throw usage("--set " + v + ": give a parameter's number, \"=\" and its value");
+            const std::string value = v.substr(eq + 1);
+            if (!number(value) && !isBoolText(value))
+                throw usage("--set " + v + ": the value is neither a number nor true or false");
+            o.values.push_back({*id, value});
+        } else if (a == "--log" && hasValue) {
             o.log = argv[++i];
+        } else if (a == "--time-limit" && hasValue) {
+            const std::string v = argv[++i];
+            o.timeLimit = number(v);
+            if (!o.timeLimit || !(*o.timeLimit > 0))
+                throw usage("--time-limit " + v + ": give a number of seconds above 0");
         } else if (!a.empty() && a[0] == '-') {
-            return std::nullopt;
+            throw usage("unknown option " + a);
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2)
-        return std::nullopt;
+        throw usage("give one picture to draw and one file to write the drawing to");
     o.input = positional[0];
     o.output = positional[1];
     return o;
 }
 
-VRPC::Message request(int32_t type, const std::vector<char>& payload)
+// ---- pictures ------------------------------------------------------------------------
+
+// The most pixels one render request carries beside `textBytes` of values.
+int64_t bridgePixelLimit(std::size_t textBytes)
+{
+    const int64_t room = int64_t(VRPC::kDataLimit) - VRPC::kRenderHeaderSize - int64_t(textBytes);
+    return room / 4;
+}
+
+void checkBridgeCarries(int width, int height, std::size_t textBytes)
+{
+    const int64_t limit = bridgePixelLimit(textBytes);
+    if (int64_t(width) * int64_t(height) > limit)
+        throw Failure{"the picture is larger than the bridge can carry: " + std::to_string(width) + "×" +
+                      std::to_string(height) + ", at most " + std::to_string(limit) + " pixels"};
+}
+
+Pictures::ArgbFrame readPicture(const std::string& path)
+{
+    // Its size first: a picture the bridge cannot carry is never decoded.
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (size.isValid())
+        checkBridgeCarries(size.width(), size.height(), 0);
+    try {
+        Pictures::ArgbFrame frame = Pictures::loadArgbFrame(path);
+        if (frame.width <= 0 || frame.height <= 0)
+            throw std::runtime_error("cannot read the picture " + path);
+        return frame;
+    } catch (const std::bad_alloc&) {
+        throw Failure{"not enough memory to read the picture " + path};
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
+    }
+}
+
+// Whether the drawing can be written where asked, told before any drawing.
+void checkOutput(const std::string& path)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    const std::string head = "cannot write the drawing to " + path + ": ";
+    if (file.isDir())
+        throw Failure{head + "it is a folder"};
+    const QByteArray type = file.suffix().toLower().toLatin1();
+    if (type.isEmpty())
+        throw Failure{head + "name it with the type of picture to write, such as .png"};
+    if (!QImageWriter::supportedImageFormats().contains(type))
+        throw Failure{head + "pictures of type \"" + type.toStdString() + "\" cannot be written"};
+    if (file.exists()) {
+        if (::access(path.c_str(), W_OK) != 0)
+            throw Failure{head + std::strerror(errno)};
+        return;
+    }
+    const std::string folder = file.absolutePath().toStdString();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw Failure{head + "the folder " + folder + ": " + std::strerror(errno)};
+}
+
+// ---- the bridge ---------------------------------------------------------------------------
+
+// A request that waits until its reply, the end of the bridge, a signal or
+// the deadline.
+VRPC::Message request(int32_t type, const std::vector<char>& payload,
+                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
 {
     VRPC::Message reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, payload.data(),
-                            static_cast<int32_t>(payload.size()), &reply, 0);
+    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, payload.data(), static_cast<int32_t>(payload.size()),
+                            &reply, 0, [deadline] {
+                                return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
+                            });
+    stopIfSignalled();
     return reply;
 }
 
@@ -78,8 +233,8 @@ void setValue(ParamTree& values, int id, const std::string& value)
 
 // Chooses the preset NAME in the combobox that lists it, as a user would,
 // and applies the changes the filter application answers.
-bool choosePreset(const ParamTree& description, ParamTree& values, const std::string& name,
-                  int width, int height)
+bool choosePreset(const ParamTree& description, ParamTree& values, const std::string& name, int width,
+                  int height)
 {
     for (const auto& [key, row] : description) {
         if (row.get<std::string>("type", "") != "combobox")
@@ -94,7 +249,7 @@ bool choosePreset(const ParamTree& description, ParamTree& values, const std::st
                 const auto reply = request(VRPC::M2S_ParamChanged,
                                            VRPC::makeParamChanged(id, width, height, VRPC::serialize(values)));
                 if (reply.type != VRPC::S2M_ParamChanges)
-                    return false;
+                    throw Failure{"the filter application did not answer the choice of the preset"};
                 for (const auto& [k, change] : VRPC::deserialize(VRPC::payloadText(reply.data)))
                     setValue(values, change.get<int>("id"), change.get<std::string>("value"));
                 return true;
@@ -107,78 +262,135 @@ bool choosePreset(const ParamTree& description, ParamTree& values, const std::st
     return false;
 }
 
-int run(const Options& o)
+// Sets the values given on the command line, each on a parameter the
+// description has and in the form its kind takes.
+void applySettings(const ParamTree& description, ParamTree& values, const std::vector<Setting>& settings)
 {
-    Pictures::ArgbFrame picture;
-    try {
-        picture = Pictures::loadArgbFrame(o.input);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "linecast-host: %s\n", e.what());
-        return 1;
+    for (const Setting& s : settings) {
+        const ParamTree* row = nullptr;
+        for (const auto& [key, r] : description) {
+            const auto id = r.get_optional<int>("id");
+            if (id && *id == s.id && r.get_optional<std::string>("value")) {
+                row = &r;
+                break;
+            }
+        }
+        if (!row)
+            throw Failure{"there is no parameter " + std::to_string(s.id) + " to set"};
+        const bool checkbox = row->get<std::string>("type", "") == "checkbox";
+        if (checkbox && !isBoolText(s.value) && s.value != "0" && s.value != "1")
+            throw Failure{"parameter " + std::to_string(s.id) + " is a checkbox: give true or false"};
+        if (!checkbox && !number(s.value))
+            throw Failure{"parameter " + std::to_string(s.id) + " takes a number, not " + s.value};
+        setValue(values, s.id, s.value);
     }
+}
 
-    if (!Master::initConnection()) {
-        std::fprintf(stderr, "linecast-host: the filter application did not start\n");
-        return 1;
+std::string renderFailure(const VRPC::Message& reply, bool timedOut, double limit)
+{
+    if (timedOut) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", limit);
+        return std::string("the drawing took longer than ") + seconds + " s; given up";
     }
+    if (reply.type != VRPC::S2M_Rendered)
+        return "the filter application ended without drawing the picture";
+    switch (VRPC::renderReplyStatus(reply.data).value_or(VRPC::RenderFailed)) {
+    case VRPC::RenderRefused: return "the filter application refused the picture";
+    case VRPC::RenderOutOfMemory: return "the filter application ran out of memory drawing the picture";
+    default: return "the filter application could not draw the picture";
+    }
+}
+
+void run(const Options& o)
+{
+    checkOutput(o.output);
+    const Pictures::ArgbFrame picture = readPicture(o.input);
+    stopIfSignalled();
+
+    bool connected;
+    try {
+        connected = Master::initConnection();
+    } catch (const std::exception& e) {
+        throw Failure{std::string("cannot start the filter application: ") + e.what()};
+    }
+    stopIfSignalled();
+    if (!connected)
+        throw Failure{"the filter application did not start"};
     const auto setup = request(VRPC::M2S_ParamsSetup, VRPC::makeInt32Payload(1));
-    if (setup.type != VRPC::S2M_ParamStr) {
-        std::fprintf(stderr, "linecast-host: no parameter description\n");
-        return 1;
-    }
+    if (setup.type != VRPC::S2M_ParamStr)
+        throw Failure{"the filter application sent no parameters"};
     const ParamTree description = VRPC::deserialize(VRPC::payloadText(setup.data));
     ParamTree values = VRPC::valuesFromDescription(description);
-    if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width, picture.height)) {
-        std::fprintf(stderr, "linecast-host: no preset named \"%s\"\n", o.preset.c_str());
-        return 1;
-    }
-    for (const auto& [id, value] : o.values)
-        setValue(values, id, value);
+    if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width, picture.height))
+        throw Failure{"no preset named \"" + o.preset + "\""};
+    applySettings(description, values, o.values);
 
+    const std::string text = VRPC::serialize(values);
+    checkBridgeCarries(picture.width, picture.height, text.size());
     VRPC::RenderHeader header;
     header.width = picture.width;
     header.height = picture.height;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (o.timeLimit)
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(*o.timeLimit));
     const auto reply = request(VRPC::M2S_Render,
-                               VRPC::makeRenderRequest(header, VRPC::serialize(values),
-                                                       reinterpret_cast<const char*>(picture.data()),
-                                                       picture.pixels.size()));
+                               VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(picture.data()),
+                                                       picture.pixels.size()),
+                               deadline);
     const auto status = VRPC::renderReplyStatus(reply.data);
-    if (reply.type != VRPC::S2M_Rendered || !status || *status != 0 ||
+    if (reply.type != VRPC::S2M_Rendered || status != VRPC::RenderOk ||
         reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixels.size()) {
-        std::fprintf(stderr, "linecast-host: the frame was not drawn\n");
-        return 1;
+        const bool timedOut = reply.type == VRPC::Msg_None && deadline &&
+                              std::chrono::steady_clock::now() >= *deadline;
+        throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(0))};
     }
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     if (!Pictures::imageFromArgb(drawn, picture.width, picture.height, picture.rowBytes())
-             .save(QString::fromStdString(o.output))) {
-        std::fprintf(stderr, "linecast-host: cannot write %s\n", o.output.c_str());
-        return 1;
-    }
+             .save(QString::fromStdString(o.output)))
+        throw Failure{"cannot write the drawing to " + o.output};
     std::printf("Drawing written to %s\n", o.output.c_str());
-    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto options = parseOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE] INPUT OUTPUT\n");
-        return 2;
+    catchSignals();
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "linecast-host: %s", f.message.c_str());
+        return f.status;
     }
-    // Reading and writing pictures needs no display.
+    // Reading and writing pictures needs no display. Qt's own warnings
+    // ("QImage: out of memory ...") are not for the user: this program says
+    // what went wrong.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication app(argc, argv);
     VRPC::setLogSide('M');
-    VRPC::setLogPaths(options->log, "");
+    // Without a log, the bridge's lines (of this process and of the filter
+    // application) go nowhere rather than into notices on standard error.
+    VRPC::setLogPaths(options.log.empty() ? "/dev/null" : options.log, "");
+    // Bridge errors are in the log; the user gets this program's own words.
+    Platform::setAlertHandler([](const std::string&, const std::string&) {});
     // The plug-in this host plays, and the filter application its bundle carries.
     Master::setPluginIdentity({LINECAST_HOST_PLAYS, LINECAST_HOST_APPLICATION});
-    int status;
+    int status = 0;
     try {
-        status = run(*options);
+        run(options);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "linecast-host: %s\n", f.message.c_str());
+        status = f.status;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "linecast-host: not enough memory\n");
+        status = kFailed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "linecast-host: %s\n", e.what());
-        status = 1;
+        status = kFailed;
     }
     Master::closeConnection();
     return status;

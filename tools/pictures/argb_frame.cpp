@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <new>
 #include <stdexcept>
 
 namespace Norvo::Pictures {
@@ -10,6 +11,8 @@ namespace Norvo::Pictures {
 ArgbFrame argbFromImage(const QImage& image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() && !image.isNull())
+        throw std::bad_alloc(); // Qt gives a null picture when it has no memory
     ArgbFrame f;
     f.width = argb.width();
     f.height = argb.height();

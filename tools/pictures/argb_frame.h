@@ -21,6 +21,7 @@ struct ArgbFrame {
     const unsigned char* data() const { return pixels.data(); }
 };
 
+// Throws std::bad_alloc when there is no memory for the converted picture.
 ArgbFrame argbFromImage(const QImage& image);
 
 // A frame of width x height pixels, rows rowBytes apart, as an image.
@@ -28,7 +29,8 @@ QImage imageFromArgb(const unsigned char* pixels, int width, int height, int row
 QImage imageFromArgb(const ArgbFrame& f);
 
 // The picture at `path`, scaled smoothly to width x height when both are
-// positive. Throws std::runtime_error when it cannot be read.
+// positive. Throws std::runtime_error when it cannot be read, std::bad_alloc
+// when there is no memory for it.
 ArgbFrame loadArgbFrame(const std::string& path, int width = 0, int height = 0);
 
 } // namespace Norvo::Pictures

@@ -4,14 +4,18 @@
 #include "platform/process.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 using namespace Norvo;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,6 +24,104 @@ int runHost(const std::vector<std::string>& args)
     auto host = Platform::ChildProcess::start(LINECAST_HOST, args);
     const auto status = host.wait(120s);
     return status ? *status : -1;
+}
+
+// The test host started through the shell, which first applies `limits`
+// ("ulimit ..." commands, or nothing) and sends its standard error to a file,
+// then becomes the host: the process is the host itself.
+class Host {
+public:
+    Host(const Norvo::Test::TempDir& dir, const std::vector<std::string>& args, const std::string& limits = "")
+        : errors_(dir.file("host-errors-" + std::to_string(++count_)))
+    {
+        std::vector<std::string> shellArgs = {"-c", limits + (limits.empty() ? "" : "; ") + "exec \"$0\" \"$@\" 2>\"" +
+                                                        errors_ + "\"",
+                                              LINECAST_HOST};
+        shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+        process_ = Platform::ChildProcess::start("/bin/sh", shellArgs);
+    }
+    int pid() const { return process_.pid(); }
+    void signal(int sig) { process_.signal(sig); }
+    // The exit status (-1 when it did not end within `limit`).
+    int wait(std::chrono::seconds limit = 120s)
+    {
+        const auto status = process_.wait(limit);
+        return status ? *status : -1;
+    }
+    std::string errors() const { return Norvo::Test::readFile(errors_); }
+
+private:
+    static inline int count_ = 0;
+    std::string errors_;
+    Platform::ChildProcess process_;
+};
+
+// Waits until `file` holds `text`; false when it does not within `limit`.
+bool waitForText(const std::string& file, const std::string& text, std::chrono::seconds limit = 60s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Norvo::Test::readFile(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Whether a process still runs with `path` in its command line: the filter
+// application has its connection's base name there.
+bool processUses(const std::string& path)
+{
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string line = Norvo::Test::readFile((e.path() / "cmdline").string());
+        if (line.find(path) != std::string::npos && Norvo::Test::procStat(std::stoi(name)).state != 'Z')
+            return true;
+    }
+    return false;
+}
+
+bool waitUnused(const std::string& path, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (processUses(path)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A picture that takes a good while to draw with the most strokes (made
+// once; uncompressed, so it is quickly written and read).
+const std::string& slowPicture()
+{
+    static Norvo::Test::TempDir dir;
+    static const std::string path = [] {
+        const std::string file = dir.file("large.bmp");
+        Norvo::Pictures::imageFromArgb(Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE, 1500, 1000))
+            .save(QString::fromStdString(file));
+        return file;
+    }();
+    return path;
+}
+
+// The host's arguments that draw the slow picture into `output`.
+std::vector<std::string> slowDrawing(std::vector<std::string> args, const std::string& output)
+{
+    args.insert(args.end(), {"--set", "10=100", "--set", "19=100", slowPicture(), output});
+    return args;
+}
+
+// The connection folder of the test, set as the hosts' temporary folder.
+std::string connectionFolder(const Norvo::Test::TempDir& dir)
+{
+    const std::string rpc = dir.file("rpc");
+    fs::create_directory(rpc);
+    ::setenv("NORVO_RPC_DIR", rpc.c_str(), 1);
+    return rpc;
 }
 
 } // namespace
@@ -48,23 +150,143 @@ TEST(TestHost, DrawsTheSamplePictureInPencil)
         EXPECT_EQ(e.path().filename().string().rfind("norvo-", 0), std::string::npos) << e.path();
 }
 
-TEST(TestHost, RefusesWhatItCannotDo)
+TEST(TestHost, RefusesWhatItCannotUse)
 {
     Norvo::Test::TempDir dir;
+    const std::string rpc = connectionFolder(dir);
+    ::setenv("NORVO_RPC_LOG", "1", 1);
+    // Pictures the bridge cannot carry, or that need more memory than the
+    // host may have; one bit per pixel keeps them small until converted.
+    const std::string huge = dir.file("huge.png");
+    const std::string tall = dir.file("tall.png");
+    {
+        QImage picture(7000, 6000, QImage::Format_Mono);
+        picture.fill(1);
+        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
+        QImage fits(6000, 6000, QImage::Format_Mono);
+        fits.fill(0);
+        ASSERT_TRUE(fits.save(QString::fromStdString(tall)));
+    }
+    const std::string sample = LINECAST_SAMPLE_PICTURE;
     struct Case {
         const char* what;
         std::vector<std::string> args;
         int status;
+        std::string message; // on standard error after "linecast-host: "
+        std::string limits = "";
     };
     const Case cases[] = {
-        {"no arguments", {}, 2},
-        {"unknown option", {"--colour", LINECAST_SAMPLE_PICTURE, dir.file("a.png")}, 2},
-        {"unreadable picture", {dir.file("missing.png"), dir.file("b.png")}, 1},
-        {"unknown preset", {"--preset", "No Such Look", LINECAST_SAMPLE_PICTURE, dir.file("c.png")}, 1},
-        {"unwritable drawing", {LINECAST_SAMPLE_PICTURE, dir.file("no/such/folder/d.png")}, 1},
+        {"no arguments", {}, 2, "give one picture to draw and one file to write the drawing to\n"},
+        {"unknown option", {"--colour", sample, dir.file("a.png")}, 2, "unknown option --colour\n"},
+        {"non-numeric id", {"--set", "radius=3", sample, dir.file("a.png")}, 2,
+         "--set radius=3: give a parameter's number, \"=\" and its value\n"},
+        {"non-numeric value", {"--set", "3=big", sample, dir.file("a.png")}, 2,
+         "--set 3=big: the value is neither a number nor true or false\n"},
+        {"no time", {"--time-limit", "soon", sample, dir.file("a.png")}, 2,
+         "--time-limit soon: give a number of seconds above 0\n"},
+        {"unreadable picture", {dir.file("missing.png"), dir.file("b.png")}, 1,
+         "cannot read the picture " + dir.file("missing.png") + "\n"},
+        {"unknown preset", {"--preset", "No Such Look", sample, dir.file("c.png")}, 1,
+         "no preset named \"No Such Look\"\n"},
+        {"unknown parameter", {"--set", "99=5", sample, dir.file("c.png")}, 1, "there is no parameter 99 to set\n"},
+        {"a group is no parameter", {"--set", "1=5", sample, dir.file("c.png")}, 1, "there is no parameter 1 to set\n"},
+        {"checkbox given a number", {"--set", "6=5", sample, dir.file("c.png")}, 1,
+         "parameter 6 is a checkbox: give true or false\n"},
+        {"slider given true", {"--set", "10=true", sample, dir.file("c.png")}, 1,
+         "parameter 10 takes a number, not true\n"},
+        {"unwritable drawing", {sample, dir.file("no/such/folder/d.png")}, 1,
+         "cannot write the drawing to " + dir.file("no/such/folder/d.png") + ": the folder " +
+             dir.file("no/such/folder") + ": No such file or directory\n"},
+        {"drawing of no picture type", {sample, dir.file("d.txt")}, 1,
+         "cannot write the drawing to " + dir.file("d.txt") + ": pictures of type \"txt\" cannot be written\n"},
+        {"drawing onto a folder", {sample, dir.path().string()}, 1,
+         "cannot write the drawing to " + dir.path().string() + ": it is a folder\n"},
+        // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
+        {"picture too large for the bridge", {huge, dir.file("e.png")}, 1,
+         "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels\n"},
+        {"no memory to convert the picture", {tall, dir.file("f.png")}, 1,
+         "not enough memory to read the picture " + tall + "\n", "ulimit -d 65536"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(runHost(c.args), c.status) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(dir.file("b.png")));
+        SCOPED_TRACE(c.what);
+        const std::string log = dir.file("bridge.log");
+        fs::remove(log);
+        std::vector<std::string> args = {"--log", log};
+        if (!c.args.empty())
+            args.insert(args.end(), c.args.begin(), c.args.end());
+        else
+            args.clear();
+        Host host(dir, args, c.limits);
+        EXPECT_EQ(host.wait(), c.status);
+        const std::string errors = host.errors();
+        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "linecast-host: " + c.message);
+        EXPECT_FALSE(fs::exists(dir.file("b.png")));
+        // Refused before anything was drawn, and nothing left behind.
+        EXPECT_EQ(Norvo::Test::readFile(log).find("M2S_Render"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(rpc));
     }
+    ::unsetenv("NORVO_RPC_LOG");
+}
+
+// SIGINT (a user's Ctrl-C) and SIGTERM end the host while it waits for a
+// drawing that never comes (the filter application is stopped): the host
+// ends its filter application and removes the connection's files.
+TEST(TestHost, EndsCleanlyOnInterruptAndTermination)
+{
+    Norvo::Test::TempDir dir;
+    const std::string rpc = connectionFolder(dir);
+    ::setenv("NORVO_RPC_LOG", "1", 1);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const std::string log = dir.file("bridge-" + std::to_string(sig) + ".log");
+        Host host(dir, slowDrawing({"--log", log}, dir.file("never.png")));
+        ASSERT_TRUE(waitForText(log, "send_message_sync() : type = 5 [M2S_Render]")) << "no render sent";
+        const auto children = Norvo::Test::childrenOf(host.pid());
+        ASSERT_EQ(children.size(), 1u);
+        ASSERT_TRUE(Norvo::Test::stopProcess(children[0]));
+        host.signal(sig);
+        EXPECT_EQ(host.wait(30s), 128 + sig);
+        EXPECT_EQ(host.errors(), std::string("linecast-host: ") + (sig == SIGINT ? "interrupted" : "terminated") + "\n");
+        EXPECT_TRUE(waitUnused(rpc, 10s)) << "the filter application still runs";
+        EXPECT_TRUE(fs::is_empty(rpc)) << "files left behind";
+        EXPECT_FALSE(fs::exists(dir.file("never.png")));
+    }
+    ::unsetenv("NORVO_RPC_LOG");
+}
+
+// A render time limit gives up a drawing that takes longer, as cleanly; no
+// log was asked for, so nothing about a log appears.
+TEST(TestHost, GivesUpADrawingThatTakesLongerThanItsTimeLimit)
+{
+    Norvo::Test::TempDir dir;
+    const std::string rpc = connectionFolder(dir);
+    Host host(dir, slowDrawing({"--time-limit", "0.001"}, dir.file("never.png")));
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(host.errors(), "linecast-host: the drawing took longer than 0.001 s; given up\n");
+    EXPECT_TRUE(waitUnused(rpc, 10s)) << "the filter application still runs";
+    EXPECT_TRUE(fs::is_empty(rpc)) << "files left behind";
+}
+
+// A host killed while its picture is drawn cleans nothing up. Its filter
+// application stops drawing and ends at once, and the next connection
+// removes the killed host's files.
+TEST(TestHost, KilledHostLeavesNothingOnceTheNextConnectionStarts)
+{
+    Norvo::Test::TempDir dir;
+    const std::string rpc = connectionFolder(dir);
+    ::setenv("NORVO_RPC_LOG", "1", 1);
+    const std::string log = dir.file("bridge.log");
+    Host host(dir, slowDrawing({"--log", log}, dir.file("never.png")));
+    ASSERT_TRUE(waitForText(log, "send_message_sync() : type = 5 [M2S_Render]")) << "no render sent";
+    ::unsetenv("NORVO_RPC_LOG");
+    ASSERT_TRUE(waitForText(log, "[S]: M2S_Render")) << "the application took no render";
+    ASSERT_EQ(Norvo::Test::childrenOf(host.pid()).size(), 1u);
+    host.signal(SIGKILL);
+    EXPECT_EQ(host.wait(10s), 128 + SIGKILL);
+    EXPECT_TRUE(waitUnused(rpc, 2s)) << "the filter application drew on after its host was gone";
+    ASSERT_EQ(std::distance(fs::directory_iterator(rpc), fs::directory_iterator()), 1) << "the killed host's folder";
+
+    EXPECT_EQ(runHost({LINECAST_SAMPLE_PICTURE, dir.file("next.png")}), 0);
+    EXPECT_TRUE(fs::exists(dir.file("next.png")));
+    EXPECT_TRUE(fs::is_empty(rpc)) << "files left behind";
 }
