@@ -79,10 +79,20 @@ Norvo::Pictures::ArgbFrame middleOfTheSample()
 
 bool sameBytes(const SharedBytes& a, const SharedBytes& b) { return std::memcmp(a.data, b.data, a.size) == 0; }
 
+// Whether frames `frameA` and `frameB` drawn on one thread by two processes
+// come out the same to the byte.
+bool alikeInTwoProcesses(const Norvo::Pictures::ArgbFrame& source, const ClassicParamValues& values, int frameA,
+                         int frameB)
+{
+    SharedBytes a(source.pixels.size()), b(source.pixels.size());
+    EXPECT_TRUE(drawInChild(source, values, 1, a.data, frameA));
+    EXPECT_TRUE(drawInChild(source, values, 1, b.data, frameB));
+    return sameBytes(a, b);
+}
+
 TEST(ClassicThreads, OneThreadDrawsAFrameAlikeEveryTime)
 {
     const Norvo::Pictures::ArgbFrame source = middleOfTheSample();
-    const std::size_t bytes = source.pixels.size();
     for (const bool scaled : {false, true}) {
         SCOPED_TRACE(scaled ? "working image a third of the frame" : "working image the frame");
         ClassicParamValues values = Classic::classicDefaults();
@@ -90,29 +100,20 @@ TEST(ClassicThreads, OneThreadDrawsAFrameAlikeEveryTime)
         ASSERT_TRUE(values.postProcessing && values.postNoise > 0) << "the defaults draw with noise";
 
         // One process draws a frame twice: the same seeds, strokes and noise.
-        SharedBytes first(bytes), again(bytes);
+        SharedBytes first(source.pixels.size()), again(source.pixels.size());
         ASSERT_TRUE(drawInChild(source, values, 1, first.data, 5, again.data));
         EXPECT_TRUE(sameBytes(first, again)) << "a frame drawn twice by one process";
 
         // Another process draws other noise; without it, the same bytes.
         values.postProcessing = false;
-        SharedBytes one(bytes), other(bytes);
-        ASSERT_TRUE(drawInChild(source, values, 1, one.data, 5));
-        ASSERT_TRUE(drawInChild(source, values, 1, other.data, 5));
-        EXPECT_TRUE(sameBytes(one, other)) << "a frame drawn by two processes";
+        EXPECT_TRUE(alikeInTwoProcesses(source, values, 5, 5)) << "a frame drawn by two processes";
 
         // Grade 100 keeps every seed in its place from frame to frame: a
         // still picture gives still drawings. Grade 0 moves them all.
         values.grade = 100;
-        SharedBytes still(bytes), stillLater(bytes);
-        ASSERT_TRUE(drawInChild(source, values, 1, still.data, 5));
-        ASSERT_TRUE(drawInChild(source, values, 1, stillLater.data, 77));
-        EXPECT_TRUE(sameBytes(still, stillLater)) << "frames 5 and 77 at grade 100";
+        EXPECT_TRUE(alikeInTwoProcesses(source, values, 5, 77)) << "frames 5 and 77 at grade 100";
         values.grade = 0;
-        SharedBytes moving(bytes), movingLater(bytes);
-        ASSERT_TRUE(drawInChild(source, values, 1, moving.data, 5));
-        ASSERT_TRUE(drawInChild(source, values, 1, movingLater.data, 77));
-        EXPECT_FALSE(sameBytes(moving, movingLater)) << "frames 5 and 77 at grade 0";
+        EXPECT_FALSE(alikeInTwoProcesses(source, values, 5, 77)) << "frames 5 and 77 at grade 0";
     }
 }
 
