@@ -45,4 +45,15 @@ struct Call {
     int S(double n) const { return style.S(n); }
 };
 
+// Mnemonic flags by the style's underline hint.
+inline int mnemonicFlags(const Call& c)
+{
+    const bool underline = c.style.proxy()->styleHint(QStyle::SH_UnderlineShortcut, c.option, c.widget);
+    return Qt::TextShowMnemonic | (underline ? 0 : Qt::TextHideMnemonic);
+}
+
+// A function that draws one element for a call.
+using ElementPainter = void (*)(const Call&);
+inline void drawNothing(const Call&) {}
+
 } // namespace Norvo::Style::Modern

@@ -5,6 +5,7 @@
 
 #include "gui/modern/look.h"
 #include "gui/modern/metrics.h"
+#include "gui/norvo/tab_layout.h"
 #include "gui/scale.h"
 #include "gui/widget_properties.h"
 
@@ -26,13 +27,7 @@ using Modern::optionOf;
 // The lowest bit set: an odd size.
 int odd(int n) { return n | 1; }
 
-bool isVerticalTab(int shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast || shape == QTabBar::TriangularWest
-           || shape == QTabBar::TriangularEast;
-}
 bool isSouthTab(int shape) { return shape == QTabBar::RoundedSouth || shape == QTabBar::TriangularSouth; }
-bool isRoundedTab(int shape) { return shape <= QTabBar::RoundedEast; }
 
 // Custom metrics PM_CustomBase + 1 to + 28 that are fixed numbers; -1 marks
 // those computed below.
@@ -147,14 +142,14 @@ int ModernStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, con
     case PM_ToolBarItemSpacing: return M::ToolBarItemSpacing;
     case PM_TabBarTabOverlap:
         if (const auto* tab = optionOf<QStyleOptionTab>(option, 3))
-            return isRoundedTab(tab->shape) ? M::TabOverlapRounded : M::TabOverlapTriangular;
+            return isTriangularTab(tab->shape) ? M::TabOverlapTriangular : M::TabOverlapRounded;
         return M::TabOverlapOther;
     case PM_HeaderMargin: return M::HeaderMargin;
     case PM_ToolBarSeparatorExtent: return M::ToolBarSeparatorExtent;
     case PM_TabBarTabHSpace: return M::TabHSpace;
     case PM_TabBarTabVSpace:
         if (const auto* tab = optionOf<QStyleOptionTab>(option, 3))
-            return isRoundedTab(tab->shape) ? T(M::TabVSpaceRoundedScaled) : T(M::TabVSpaceTriangularScaled);
+            return isTriangularTab(tab->shape) ? T(M::TabVSpaceTriangularScaled) : T(M::TabVSpaceRoundedScaled);
         return M::TabVSpaceOther;
     case PM_TitleBarHeight: {
         const int spacing = widget ? widget->fontMetrics().lineSpacing()

@@ -5,6 +5,11 @@
 //
 // Where the Modern look lives:
 //   modern/primitives.cpp   drawPrimitive
+//   modern/controls.cpp     drawControl (custom_controls.cpp: the library's
+//                           own control elements)
+//   modern/complex.cpp      drawComplexControl, subControlRect,
+//                           hitTestComplexControl (custom_complex.cpp: the
+//                           library's own complex controls)
 //   modern/metrics.cpp      pixelMetric, styleHint, sizeFromContents,
 //                           subElementRect, tabLayout
 //   modern/polish.cpp       polish and unpolish of widgets and the application
@@ -33,7 +38,15 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& pos,
+                                     const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
                          const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;

@@ -1,12 +1,14 @@
 #include "paint.h"
 
 #include "gui/log.h"
+#include "gui/palette.h"
 #include "gui/resources.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
 #include <QStyle>
 #include <qdrawutil.h>
@@ -133,6 +135,31 @@ void drawLightenedPixmap(QPainter* painter, const QString& path, int factor, dou
     const QPoint topLeft(static_cast<int>(std::lround(cx - pixmap.width() / 2.0)),
                          static_cast<int>(std::lround(cy - pixmap.height() / 2.0)));
     painter->drawImage(topLeft, lightenedImage(pixmap.toImage(), factor));
+}
+
+void drawKeyboardFocusFrame(QPainter* painter, const QRect& rect, const QColor& colour, double scale)
+{
+    painter->save();
+    painter->setOpacity(0.7);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(colour, 2.0));
+    painter->drawRoundedRect(QRectF(rect.x() + 1, rect.y() + 1, rect.width() - 2, rect.height() - 2), 4 * scale,
+                             4 * scale);
+    painter->restore();
+}
+
+void drawSliderHalfHandle(QPainter* painter, const QRect& rect, bool left)
+{
+    const QRectF disc(rect);
+    QPainterPath path(disc.center());
+    path.arcTo(disc, 90, left ? 180 : -180);
+    path.closeSubpath();
+    painter->setPen(extendedColor(ExtendedRole::SliderHandleFrameColor, QColor()));
+    painter->setBrush(extendedColor(ExtendedRole::SliderHandleColor, QColor()));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->drawPath(path);
+    painter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 QString arrowPicturePath(const char* state)

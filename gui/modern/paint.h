@@ -4,6 +4,7 @@
 #include <QString>
 
 class QBrush;
+class QColor;
 class QImage;
 class QPainter;
 class QPalette;
@@ -27,6 +28,14 @@ QImage lightenedImage(const QImage& image, int factor);
 // the current scale) centred on (cx, cy), lightened by `factor` percent.
 // Nothing is drawn when it cannot be loaded.
 void drawLightenedPixmap(QPainter* painter, const QString& path, int factor, double cx, double cy);
+
+// The keyboard-focus frame of a complex control: a 2-pixel rounded frame
+// one pixel inside `rect`, at 70 % opacity.
+void drawKeyboardFocusFrame(QPainter* painter, const QRect& rect, const QColor& colour, double scale);
+
+// The left or right half of the disc inscribed in `rect`, in the
+// application style's slider handle colours.
+void drawSliderHalfHandle(QPainter* painter, const QRect& rect, bool left);
 
 // ":/Styles/<application style>/components/arrow_down-<state>.svg", state
 // being "normal", "checked" or "disabled".

@@ -22,6 +22,8 @@ namespace {
 
 using Modern::Call;
 using Modern::optionOf;
+using Modern::ElementPainter;
+using Modern::drawNothing;
 using R = ExtendedRole;
 
 // A rectangle inset by half a pen width p, so that a pen of that width
@@ -435,10 +437,6 @@ enum CustomPrimitive {
     ArrowIndicator = QStyle::PE_CustomBase + 5,
     NoPrimitive = QStyle::PE_CustomBase + 6,
 };
-
-void drawNothing(const Call&) {}
-
-using ElementPainter = void (*)(const Call&);
 
 // The Modern painter of an element; null for the elements NorvoStyle draws.
 ElementPainter painterOf(int element)

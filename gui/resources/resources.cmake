@@ -141,11 +141,12 @@ while(_i LESS _count)
   math(EXPR _i "${_i} + 4")
 endwhile()
 
-# Down arrows of the Modern styles: normal, checked and disabled ink.
-set(_arrows_ModernStyle "#5a5a5a;#1e1e1e;#b4b4b4")
-set(_arrows_ModernLightShadow "#5a5a5a;#1e1e1e;#b4b4b4")
-set(_arrows_ModernGray "#3c3c3c;#0a0a0a;#8c8c8c")
-set(_arrows_ModernMidShadow "#3c3c3c;#0a0a0a;#8c8c8c")
+# Down arrows of the Modern styles: normal, checked and disabled ink. The
+# checked arrow is drawn on the accent colour of a hot combo box.
+set(_arrows_ModernStyle "#5a5a5a;#ffffff;#b4b4b4")
+set(_arrows_ModernLightShadow "#5a5a5a;#ffffff;#b4b4b4")
+set(_arrows_ModernGray "#3c3c3c;#ffffff;#8c8c8c")
+set(_arrows_ModernMidShadow "#3c3c3c;#ffffff;#8c8c8c")
 set(_arrows_ModernDarkShadow "#c8c8c8;#ffffff;#6e6e6e")
 foreach(style ModernStyle ModernGray ModernDarkShadow ModernLightShadow ModernMidShadow)
   set(components "Styles/${style}/components")

@@ -14,7 +14,7 @@
 namespace Norvo::GuiTest {
 
 class ModernTest : public StyleTest {
-protected:
+public:
     using Spy = StyleSpy<Style::ModernStyle>;
 
     Spy* installModern(double scale = 1.0)

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPixmapCache>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,6 +214,35 @@ TEST_F(ModernPolish, RoundTripBackToNorvoStyleLeavesNoTrace)
         if (qobject_cast<QToolButton*>(widgets[i]))
             after.hover = before[i].hover;
         EXPECT_EQ(after, before[i]);
+    }
+}
+
+TEST_F(ModernPolish, BusyBarsOfOneToThreePixels)
+{
+    auto* style = installNew<ModernStyle>();
+    for (int width : {1, 2, 3}) {
+        // Drawn from an option and as a widget, across and upright.
+        for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            QStyleOptionProgressBar bar;
+            bar.rect = orientation == Qt::Horizontal ? QRect(0, 0, width, 12) : QRect(0, 0, 12, width);
+            bar.state = QStyle::State_Enabled | (orientation == Qt::Horizontal ? QStyle::State_Horizontal
+                                                                                : QStyle::State_None);
+            bar.orientation = orientation;
+            bar.minimum = bar.maximum = bar.progress = 0;
+            QImage image(12, 12, QImage::Format_ARGB32);
+            QPainter painter(&image);
+            style->drawControl(QStyle::CE_ProgressBar, &bar, &painter);
+        }
+        QProgressBar widget;
+        widget.setRange(0, 0);
+        widget.setTextVisible(false);
+        widget.setFixedSize(width, 12);
+        widget.show();
+        EXPECT_FALSE(widget.grab().isNull()) << width;
+        // The sliding block has a length, so its position has a period.
+        QStyleOptionProgressBar bar;
+        bar.rect = QRect(0, 0, width, 12);
+        EXPECT_GE(style->pixelMetric(QStyle::PixelMetric(QStyle::PM_CustomBase + 27), &bar), 1);
     }
 }
 
