@@ -11,6 +11,7 @@
 #include "tests/gui/harness/style_fixture.h"
 #include "tests/gui/harness/watchdog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QSet>
@@ -63,6 +64,9 @@ TEST_P(Gallery, EveryPageIsDrawnWithoutWarnings)
     if (auto* norvo = qobject_cast<Style::NorvoStyle*>(style))
         norvo->setScale(look.scale);
     install(style);
+    // Each look in its own colours: a style switch keeps the platform's
+    // palette (or the one set last) otherwise.
+    QApplication::setPalette(style->standardPalette());
 
     const QString folder = QStringLiteral(LINECAST_GALLERY_DIR "/%1-%2")
                                .arg(QLatin1String(look.style), look.scale == 1.0 ? QStringLiteral("1") : QStringLiteral("1.5"));

@@ -6,17 +6,21 @@
 #include "gui/dock/line_dock_layout.h"
 #include "gui/dock/panel_group.h"
 #include "gui/dock/tab_widget.h"
+#include "gui/widget_properties.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +28,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -297,6 +302,117 @@ QWidget* docks()
     return window;
 }
 
+// A small picture for buttons and items: a coloured disc.
+QIcon discIcon(const QColor& colour)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(4, 4, 24, 24);
+    return QIcon(pixmap);
+}
+
+template <typename W>
+W* withProperty(W* widget, const char* name, const QVariant& value)
+{
+    widget->setProperty(name, value);
+    return widget;
+}
+
+template <typename W>
+W* shaped(W* widget, const char* shape)
+{
+    return withProperty(widget, Style::Property::Shape, QString::fromLatin1(shape));
+}
+
+// The drawing variants the application chooses with widget properties.
+QWidget* variants()
+{
+    namespace P = Style::Property;
+    auto spin = [](int value) {
+        auto* s = new QSpinBox;
+        s->setRange(0, 100);
+        s->setValue(value);
+        return s;
+    };
+    auto combo = [](const char* text) {
+        auto* c = new QComboBox;
+        if (text)
+            c->addItem(discIcon(QColor(200, 60, 40)), QString::fromLatin1(text));
+        c->setMinimumWidth(140);
+        return c;
+    };
+    auto scroll = [](Qt::Orientation orientation, const char* property, int maximum) {
+        auto* s = new QScrollBar(orientation);
+        s->setRange(0, maximum);
+        s->setPageStep(20);
+        s->setValue(maximum / 3);
+        if (property)
+            s->setProperty(property, true);
+        (orientation == Qt::Horizontal ? s->setMinimumWidth(140) : s->setMinimumHeight(90));
+        return s;
+    };
+    auto tool = [](const char* text, Qt::ToolButtonStyle buttonStyle, const char* shape) {
+        auto* t = new QToolButton;
+        t->setText(QString::fromLatin1(text));
+        t->setIcon(discIcon(QColor(40, 120, 200)));
+        t->setToolButtonStyle(buttonStyle);
+        if (shape)
+            t->setProperty(P::Shape, QString::fromLatin1(shape));
+        // Shaped buttons are given their size by the dialogs that use them.
+        t->setMinimumSize(72, 52);
+        return t;
+    };
+    auto* menuTool = tool("Menu", Qt::ToolButtonTextUnderIcon, "ToolButton");
+    menuTool->setPopupMode(QToolButton::InstantPopup);
+    menuTool->setMenu(new QMenu(menuTool));
+    auto frame = [](QFrame::Shape shape, QFrame::Shadow shadow, const char* norvoShape) {
+        auto* f = new QFrame;
+        f->setFrameShape(shape);
+        f->setFrameShadow(shadow);
+        f->setLineWidth(1);
+        if (norvoShape)
+            f->setProperty(P::Shape, QString::fromLatin1(norvoShape));
+        f->setMinimumSize(60, 40);
+        return f;
+    };
+    auto* bar = new QTabBar;
+    for (const char* name : {"Pencil", "Charcoal", "Ink", "Pastel", "Chalk"})
+        bar->addTab(QString::fromLatin1(name));
+    bar->setUsesScrollButtons(true);
+    bar->setMaximumWidth(200);
+    auto* items = new QListWidget;
+    for (const char* name : {"Red", "Green", "Blue"})
+        items->addItem(new QListWidgetItem(discIcon(QColor(name)), QString::fromLatin1(name)));
+    items->setCurrentRow(1);
+    items->setMaximumSize(120, 90);
+    auto* iconButton = new QPushButton(discIcon(QColor(40, 160, 80)), QStringLiteral("Icon"));
+    auto* wrapped = shaped(new QPushButton(QStringLiteral("A label that wraps")), "PushWrapText");
+    wrapped->setMaximumWidth(90);
+    wrapped->setMinimumHeight(44);
+    return Page()
+        .row("spin boxes", {withProperty(spin(40), P::SpinBoxDownArrow, true), withProperty(spin(40), P::BoxBorder, true),
+                            disabled(withProperty(spin(40), P::SpinBoxDownArrow, true))})
+        .row("combo boxes", {combo("Pencil"), withProperty(combo("Left"), P::LeftTextAlign, true),
+                             withProperty(combo(nullptr), P::PlaceholderText, QStringLiteral("Choose")),
+                             hovered(combo("Hovered"))})
+        .row("scroll bars", {scroll(Qt::Horizontal, P::DrawScrollEndLines, 100), scroll(Qt::Horizontal, P::NoDownBorder, 100),
+                             scroll(Qt::Horizontal, nullptr, 0), scroll(Qt::Vertical, P::NoScrollLeftBorder, 100)})
+        .row("tool buttons", {tool("Type", Qt::ToolButtonIconOnly, "ToolType"), tool("Under", Qt::ToolButtonTextUnderIcon, "ToolButton"),
+                              hovered(tool("Hovered", Qt::ToolButtonTextBesideIcon, "ToolButton")), menuTool,
+                              withProperty(tool("", Qt::ToolButtonIconOnly, "ToolButton"), P::LayoutScrollButtons, true),
+                              withProperty(tool("", Qt::ToolButtonIconOnly, "ToolButton"), P::LearnPanelScrollButtons, true),
+                              hovered(tool("Glow", Qt::ToolButtonTextOnly, "None"))})
+        .row("frames", {frame(QFrame::Panel, QFrame::Sunken, "RoundedBox"), frame(QFrame::Panel, QFrame::Raised, "RoundedFill"),
+                        frame(QFrame::Panel, QFrame::Plain, "RoundedFillBack"), frame(QFrame::Box, QFrame::Sunken, nullptr),
+                        frame(QFrame::HLine, QFrame::Plain, nullptr), frame(QFrame::VLine, QFrame::Sunken, nullptr)})
+        .row("buttons and items", {iconButton, wrapped, bar, items})
+        .done();
+}
+
 } // namespace
 
 std::vector<GalleryPage> galleryPages()
@@ -304,6 +420,7 @@ std::vector<GalleryPage> galleryPages()
     return {
         {"buttons", buttons},   {"checks", checks}, {"editors", editors},       {"ranges", ranges},
         {"tabs", tabs},         {"groups", groups}, {"headers", headers},       {"menu", menu},
+        {"variants", variants},
         {"message-box", messageBox}, {"primitives", primitiveSheet}, {"controls", controlSheet},
         {"complex-controls", complexSheet}, {"docks", docks},
     };
