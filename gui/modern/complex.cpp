@@ -310,29 +310,7 @@ void drawToolButtonText(const Call& c, const QStyleOptionToolButton* tool, Shape
 
 void drawToolButtonMenu(const Call& c, const QStyleOptionToolButton* tool, Shape shape)
 {
-    const QStyle* proxy = c.style.proxy();
-    if (tool->subControls & S::SC_ToolButtonMenu) {
-        QStyleOption menu;
-        menu.palette = tool->palette;
-        menu.rect = c.style.subControlRect(S::CC_ToolButton, tool, S::SC_ToolButtonMenu, c.widget);
-        menu.state = tool->state;
-        if ((tool->state & S::State_AutoRaise) && !(tool->state & S::State_MouseOver))
-            menu.state &= ~S::State_Raised;
-        if (tool->activeSubControls & S::SC_ToolButtonMenu)
-            menu.state |= S::State_Sunken;
-        if (menu.state & (S::State_Raised | S::State_Sunken | S::State_On))
-            proxy->drawPrimitive(S::PE_PanelButtonTool, &menu, c.painter, c.widget);
-        menu.rect.adjust(1, 1, 0, -1);
-        proxy->drawPrimitive(S::PE_IndicatorArrowDown, &menu, c.painter, c.widget);
-        return;
-    }
-    if (shape == Shape::None)
-        return;
-    const QRect& r = c.rect();
-    const int side = proxy->pixelMetric(S::PM_MenuButtonIndicator, tool, c.widget) - c.T(6);
-    QStyleOption arrow = *tool;
-    arrow.rect = QRect(r.right() - side + 1, r.height() - side, side, side);
-    proxy->drawPrimitive(S::PE_IndicatorArrowDown, &arrow, c.painter, c.widget);
+    toolButtonMenuIndicator(Complex{c.style, tool, c.painter, c.widget}, tool, shape);
 }
 
 } // namespace Modern
@@ -589,12 +567,7 @@ void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         NorvoStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    if (!option || !painter)
-        return;
-    const DrawnOption drawn(option, widget);
-    painter->save();
-    paint(Modern::Call{*this, drawn.get(), painter, widget});
-    painter->restore();
+    Modern::drawElement(paint, *this, option, painter, widget);
 }
 
 } // namespace Norvo::Style

@@ -19,6 +19,7 @@
 namespace Norvo::Style {
 namespace {
 
+using Look::parentOf;
 using Modern::Call;
 using Modern::mnemonicFlags;
 using Modern::optionOf;
@@ -208,8 +209,6 @@ void drawTabLabel(const Call& c)
                                   tab->state & QStyle::State_Enabled, tab->text,
                                   selected ? QPalette::HighlightedText : QPalette::WindowText);
 }
-
-const QWidget* parentOf(const QWidget* widget) { return widget ? widget->parentWidget() : nullptr; }
 
 void drawHeaderSection(const Call& c)
 {
@@ -453,12 +452,7 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         NorvoStyle::drawControl(element, option, painter, widget);
         return;
     }
-    if (!option || !painter)
-        return;
-    const DrawnOption drawn(option, widget);
-    painter->save();
-    paint(Call{*this, drawn.get(), painter, widget});
-    painter->restore();
+    Modern::drawElement(paint, *this, option, painter, widget);
 }
 
 } // namespace Norvo::Style

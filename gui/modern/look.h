@@ -2,6 +2,7 @@
 // What the Modern look's drawing functions share: the call they draw for
 // (style, option, painter, widget) and its colours.
 
+#include "gui/fake_disabled.h"
 #include "gui/modern/modern_style.h"
 #include "gui/norvo/look.h"
 #include "gui/palette.h"
@@ -55,5 +56,20 @@ inline int mnemonicFlags(const Call& c)
 // A function that draws one element for a call.
 using ElementPainter = void (*)(const Call&);
 inline void drawNothing(const Call&) {}
+
+// Draws an element with its painter from the option as it is to be drawn
+// (the fake-disabled look applied to a copy), the painter's state kept.
+// Every Modern element needs an option to draw from: nothing is drawn
+// without one, or without a painter.
+inline void drawElement(ElementPainter paint, const NorvoStyle& style, const QStyleOption* option,
+                        QPainter* painter, const QWidget* widget)
+{
+    if (!option || !painter)
+        return;
+    const DrawnOption drawn(option, widget);
+    painter->save();
+    paint(Call{style, drawn.get(), painter, widget});
+    painter->restore();
+}
 
 } // namespace Norvo::Style::Modern

@@ -72,14 +72,9 @@ void drawMenuItem(const Call& c)
         const QRect box = QStyle::visualRect(item->direction, r,
                                              QRect(r.left(), r.top() + (r.height() - size) / 2, size, size));
         c.painter->setClipRect(r);
-        const QColor window = c.color(QPalette::Window);
-        const QColor highlight = c.ext(R::ToolButtonHighlight, c.color(QPalette::Dark));
-        QColor fill = blendColors(window, highlight, 85);
-        fill.setAlphaF(selected ? 0.5 : 1.0);
-        c.painter->setBrush(fill);
-        c.painter->setPen(blendColors(window, highlight, 40));
-        const int k = c.T(1);
-        c.painter->drawRect(box.adjusted(k, k, -k, -k));
+        Look::drawCheckedIconBox(c.painter, box, c.color(QPalette::Window),
+                                 c.ext(R::ToolButtonHighlight, c.color(QPalette::Dark)),
+                                 item->state & QStyle::State_Selected, c.T(1));
     }
 
     const int column = iconMenu ? std::max(item->maxIconWidth - c.T(4), small) : std::max(item->maxIconWidth, c.T(14));

@@ -474,14 +474,7 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         NorvoStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    // Every Modern element needs an option to draw from.
-    if (!option || !painter)
-        return;
-    const DrawnOption drawn(option, widget);
-    PainterStateSaver saver(painter, false);
-    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    paint(Call{*this, drawn.get(), painter, widget});
-    painter->setRenderHint(QPainter::Antialiasing, antialiased);
+    Modern::drawElement(paint, *this, option, painter, widget);
 }
 
 } // namespace Norvo::Style

@@ -15,6 +15,10 @@ void toolButton(const Complex& c);
 // distance to the nearest pixel of `text` whose alpha is above 20, within
 // `radius` pixels; `colour` at that alpha. Same size as `text`.
 QImage glowImage(const QImage& text, int radius, const QColor& colour);
+// The menu part of a tool button with a menu: with the menu sub-control its
+// panel (when raised, sunken or on) and arrow, else, for a shaped button
+// other than "None", a small arrow in the bottom-right corner.
+void toolButtonMenuIndicator(const Complex& c, const QStyleOptionToolButton* button, Shape shape);
 
 // custom_complex.cpp
 void dockSeparators(const Complex& c);

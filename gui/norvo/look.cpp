@@ -39,4 +39,15 @@ QImage handleTile(const char* name, const QColor& backgroundShadow, const QColor
     return tile;
 }
 
+void drawCheckedIconBox(QPainter* painter, const QRect& box, const QColor& window, const QColor& highlight,
+                        bool selected, int inset)
+{
+    const PainterStateSaver saver(painter, false);
+    QColor fill = blendColors(window, highlight, 85);
+    fill.setAlphaF(selected ? 0.5 : 1.0);
+    painter->setBrush(fill);
+    painter->setPen(blendColors(window, highlight, 40));
+    painter->drawRect(box.adjusted(inset, inset, -inset, -inset));
+}
+
 } // namespace Norvo::Style::Look

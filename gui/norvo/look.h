@@ -69,4 +69,10 @@ Shape shapeOrParentShape(const QWidget* widget);
 // the background shadow to Light. Null when neither folder has it.
 QImage handleTile(const char* name, const QColor& backgroundShadow, const QColor& light);
 
+// The box behind the icon of a checked menu item, outlined `inset` pixels
+// inside `box`: the window colour with 15 % of `highlight` (at half opacity
+// for a selected item), its outline with 60 %. Pen and brush are restored.
+void drawCheckedIconBox(QPainter* painter, const QRect& box, const QColor& window, const QColor& highlight,
+                        bool selected, int inset);
+
 } // namespace Norvo::Style::Look

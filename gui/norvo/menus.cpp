@@ -84,14 +84,9 @@ void menuItem(const Control& c)
         const int s = iconMenu ? std::max(item->maxIconWidth - style.T(4), smallIcon) : item->maxIconWidth;
         const QRect box = QStyle::visualRect(item->direction, r, QRect(r.left(), r.top() + (r.height() - s) / 2, s, s))
                               .intersected(r);
-        const PainterStateSaver boxSaver(c.painter, false);
-        const QColor highlight = ext(style, ExtendedRole::ToolButtonHighlight, palette.color(QPalette::Dark));
-        QColor fill = blendColors(window, highlight, 85);
-        fill.setAlphaF(selected ? 0.5 : 1.0);
-        c.painter->setBrush(fill);
-        c.painter->setPen(blendColors(window, highlight, 40));
-        const int t = style.T(1);
-        c.painter->drawRect(box.adjusted(t, t, -t, -t));
+        drawCheckedIconBox(c.painter, box, window,
+                           ext(style, ExtendedRole::ToolButtonHighlight, palette.color(QPalette::Dark)), selected,
+                           style.T(1));
     }
 
     const int w = iconMenu ? std::max(item->maxIconWidth - style.T(4), smallIcon)

@@ -46,6 +46,33 @@ QImage glowImage(const QImage& text, int radius, const QColor& colour)
     return glow;
 }
 
+void toolButtonMenuIndicator(const Complex& c, const QStyleOptionToolButton* button, Shape shape)
+{
+    const QStyle* proxy = c.style.proxy();
+    const QStyle::State state = button->state;
+    if (button->subControls & QStyle::SC_ToolButtonMenu) {
+        QStyleOption tool(0);
+        tool.palette = button->palette;
+        tool.rect = proxy->subControlRect(QStyle::CC_ToolButton, button, QStyle::SC_ToolButtonMenu, c.widget);
+        tool.state = state;
+        if ((state & QStyle::State_AutoRaise) && !(state & QStyle::State_MouseOver))
+            tool.state &= ~QStyle::State_Raised;
+        if (button->activeSubControls & QStyle::SC_ToolButtonMenu)
+            tool.state |= QStyle::State_Sunken;
+        if (tool.state & (QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On))
+            proxy->drawPrimitive(QStyle::PE_PanelButtonTool, &tool, c.painter, c.widget);
+        tool.rect.adjust(1, 1, 0, -1);
+        proxy->drawPrimitive(QStyle::PE_IndicatorArrowDown, &tool, c.painter, c.widget);
+    } else if (shape != Shape::None) {
+        const int m = proxy->pixelMetric(QStyle::PM_MenuButtonIndicator, button, c.widget);
+        const QRect& r = button->rect;
+        const int height = r.bottom() - r.top();
+        QStyleOptionToolButton arrow = *button;
+        arrow.rect = edges(r.right() + c.style.T(6) - m + 1, height + c.style.T(6) - m + 1, r.right(), height);
+        proxy->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, c.painter, c.widget);
+    }
+}
+
 namespace {
 
 bool isShaped(Shape shape)
@@ -104,33 +131,6 @@ void glowBehindText(const Complex& c, const QStyleOptionToolButton* button, cons
     c.painter->drawImage(r.left() - b, r.top() - b, glowImage(text, b, button->palette.color(QPalette::BrightText)));
 }
 
-void menuIndicator(const Complex& c, const QStyleOptionToolButton* button, Shape shape)
-{
-    const QStyle* proxy = c.style.proxy();
-    const QStyle::State state = button->state;
-    if (button->subControls & QStyle::SC_ToolButtonMenu) {
-        QStyleOption tool(0);
-        tool.palette = button->palette;
-        tool.rect = proxy->subControlRect(QStyle::CC_ToolButton, button, QStyle::SC_ToolButtonMenu, c.widget);
-        tool.state = state;
-        if ((state & QStyle::State_AutoRaise) && !(state & QStyle::State_MouseOver))
-            tool.state &= ~QStyle::State_Raised;
-        if (button->activeSubControls & QStyle::SC_ToolButtonMenu)
-            tool.state |= QStyle::State_Sunken;
-        if (tool.state & (QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On))
-            proxy->drawPrimitive(QStyle::PE_PanelButtonTool, &tool, c.painter, c.widget);
-        tool.rect.adjust(1, 1, 0, -1);
-        proxy->drawPrimitive(QStyle::PE_IndicatorArrowDown, &tool, c.painter, c.widget);
-    } else if (shape != Shape::None) {
-        const int m = proxy->pixelMetric(QStyle::PM_MenuButtonIndicator, button, c.widget);
-        const QRect& r = button->rect;
-        const int height = r.bottom() - r.top();
-        QStyleOptionToolButton arrow = *button;
-        arrow.rect = edges(r.right() + c.style.T(6) - m + 1, height + c.style.T(6) - m + 1, r.right(), height);
-        proxy->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, c.painter, c.widget);
-    }
-}
-
 // Panel, icon, text and menu arrow of a shaped button.
 void shapedToolButton(const Complex& c, const QStyleOptionToolButton* button, Shape shape)
 {
@@ -185,7 +185,7 @@ void shapedToolButton(const Complex& c, const QStyleOptionToolButton* button, Sh
         }
     }
     if (button->features & QStyleOptionToolButton::HasMenu)
-        menuIndicator(c, button, shape);
+        toolButtonMenuIndicator(c, button, shape);
 }
 
 // The common button, its text and menu arrow in the highlight text colour

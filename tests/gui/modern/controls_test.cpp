@@ -76,9 +76,7 @@ TEST_F(ModernTest, PushButtonLabelWithIcon)
 {
     auto* spy = installModern();
     auto button = option<QStyleOptionButton>(QRect(0, 0, 100, 24));
-    QPixmap picture(16, 16);
-    picture.fill(QColor(1, 2, 3));
-    button.icon = QIcon(picture);
+    button.icon = solidIcon(QColor(1, 2, 3));
     button.iconSize = QSize(16, 16);
     button.text = QStringLiteral("Save");
     Canvas canvas(100, 24);
@@ -370,9 +368,7 @@ TEST_F(ModernTest, ComboBoxLabelIcon)
 {
     auto* spy = installModern();
     auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
-    QPixmap picture(16, 16);
-    picture.fill(QColor(1, 2, 3));
-    combo.currentIcon = QIcon(picture);
+    combo.currentIcon = solidIcon(QColor(1, 2, 3));
     combo.iconSize = QSize(16, 16);
     combo.currentText = QStringLiteral("Choice");
     combo.editable = true;
@@ -393,9 +389,7 @@ TEST_F(ModernTest, SelectedItemIconIsNotTinted)
 {
     auto* style = installModern();
     auto item = option<QStyleOptionViewItem>(QRect(0, 0, 100, 24), S::State_Enabled | S::State_Selected);
-    QPixmap picture(16, 16);
-    picture.fill(QColor(200, 10, 10));
-    item.icon = QIcon(picture);
+    item.icon = solidIcon(QColor(200, 10, 10));
     item.decorationSize = QSize(16, 16);
     item.features = QStyleOptionViewItem::HasDecoration;
     Canvas canvas(100, 24);

@@ -16,16 +16,6 @@ using S = QStyle;
 S::ControlElement control(int n) { return S::ControlElement(S::CE_CustomBase + n); }
 S::ComplexControl complex(int n) { return S::ComplexControl(S::CC_CustomBase + n); }
 
-template <typename O>
-O custom(const QRect& rect, QStyle::State state = S::State_Enabled)
-{
-    O o;
-    o.rect = rect;
-    o.state = state;
-    o.palette = fixturePalette();
-    return o;
-}
-
 // ---------------------------------------------------------------------------
 // Control elements.
 
@@ -34,7 +24,7 @@ TEST_F(ModernTest, ToolPanelAndItsHandle)
     auto* spy = installModern();
     QWidget widget;
     widget.resize(60, 30);
-    auto panel = custom<HandlePanelOption>(QRect(0, 0, 60, 30));
+    auto panel = option<HandlePanelOption>(QRect(0, 0, 60, 30));
     Canvas canvas(60, 30);
     spy->drawControl(control(1), &panel, canvas.painter(), &widget);
     EXPECT_EQ(hex(canvas.at(30, 12)), hex(active(QPalette::Window)));
@@ -58,16 +48,16 @@ TEST_F(ModernTest, CardWithDropShadow)
     auto* style = installModern();
     QWidget widget;
     widget.setGeometry(0, 0, 60, 40);
-    const auto option = custom<QStyleOption>(QRect(0, 0, 60, 40));
+    const auto card = option<QStyleOption>(QRect(0, 0, 60, 40));
     Canvas canvas(60, 40);
-    style->drawControl(control(2), &option, canvas.painter(), &widget);
+    style->drawControl(control(2), &card, canvas.painter(), &widget);
     EXPECT_EQ(hex(canvas.at(30, 18)), hex(ext(R::ViewportBackground)));
     EXPECT_EQ(hex(canvas.at(30, 0)), hex(ext(R::WindowBorder)));
     EXPECT_NE(canvas.at(57, 20), sentinel);  // the shadow right of the card
     EXPECT_EQ(canvas.at(2, 38), sentinel);
 
     Canvas alone(60, 40);
-    style->drawControl(control(2), &option, alone.painter());
+    style->drawControl(control(2), &card, alone.painter());
     EXPECT_EQ(alone.painted(), 0);
 }
 
@@ -75,7 +65,7 @@ TEST_F(ModernTest, ColourSwatches)
 {
     auto* style = installModern();
     QWidget widget;
-    auto swatch = custom<ColourSwatchOption>(QRect(0, 0, 30, 30));
+    auto swatch = option<ColourSwatchOption>(QRect(0, 0, 30, 30));
     swatch.swatchRect = QRect(0, 0, 30, 30);
     swatch.square = true;
     swatch.colour = QColor(1, 2, 3);
@@ -109,7 +99,7 @@ TEST_F(ModernTest, PageTabs)
 {
     auto* spy = installModern();
     QWidget widget;
-    auto tab = custom<PageTabOption>(QRect(0, 0, 60, 24));
+    auto tab = option<PageTabOption>(QRect(0, 0, 60, 24));
     tab.caption = QStringLiteral("Page");
     tab.textEnabled = true;
     const QRgb line = ext(R::TabLineHighlight);
@@ -158,14 +148,14 @@ TEST_F(ModernTest, DockSeparatorsWithListsOfDifferentLengths)
 {
     auto* style = installModern();
     DockWindow docks;
-    auto option = custom<DockSeparatorOption>(QRect(0, 0, 100, 60));
-    option.leftRightItems = {docks.item(0, QRect(QPoint(10, 10), QPoint(30, 40))),
+    auto separators = option<DockSeparatorOption>(QRect(0, 0, 100, 60));
+    separators.leftRightItems = {docks.item(0, QRect(QPoint(10, 10), QPoint(30, 40))),
                              docks.item(1, QRect(QPoint(50, 10), QPoint(70, 40)))};
     // Shorter lists: their missing entries count as none.
-    option.leftRightInnerItems = {docks.item(2, QRect(QPoint(80, 10), QPoint(90, 40)))};
-    option.topBottomItems = {};
+    separators.leftRightInnerItems = {docks.item(2, QRect(QPoint(80, 10), QPoint(90, 40)))};
+    separators.topBottomItems = {};
     Canvas canvas(100, 60);
-    style->drawComplexControl(complex(3), &option, canvas.painter());
+    style->drawComplexControl(complex(3), &separators, canvas.painter());
     const QRgb line = active(QPalette::Midlight);
     EXPECT_TRUE(canvas.all(QRect(10, 9, 1, 32), line));
     EXPECT_TRUE(canvas.all(QRect(30, 9, 1, 32), line));
@@ -179,7 +169,7 @@ TEST_F(ModernTest, DockAreaFrames)
 {
     auto* style = installModern();
     const QRgb line = active(QPalette::Midlight);
-    auto side = custom<DockAreaFrameOption>(QRect(0, 0, 50, 40));
+    auto side = option<DockAreaFrameOption>(QRect(0, 0, 50, 40));
     side.area = Qt::LeftDockWidgetArea;
     side.leftEdge = 1;
     side.tabRect = QRect(5, 5, 20, 10);
@@ -190,7 +180,7 @@ TEST_F(ModernTest, DockAreaFrames)
     EXPECT_TRUE(left.untouched(QRect(49, 0, 1, 39)));
     EXPECT_TRUE(left.all(QRect(5, 14, 20, 1), line));
 
-    auto bottom = custom<DockAreaFrameOption>(QRect(0, 0, 50, 40));
+    auto bottom = option<DockAreaFrameOption>(QRect(0, 0, 50, 40));
     bottom.area = Qt::BottomDockWidgetArea;
     bottom.topEdge = 1;
     Canvas below(50, 40);
@@ -203,9 +193,9 @@ TEST_F(ModernTest, DockAreaFrames)
 TEST_F(ModernTest, FloatingDockFrame)
 {
     auto* style = installModern();
-    const auto option = custom<QStyleOptionComplex>(QRect(0, 0, 60, 40));
+    const auto floating = option<QStyleOptionComplex>(QRect(0, 0, 60, 40));
     Canvas canvas(60, 40);
-    style->drawComplexControl(complex(5), &option, canvas.painter());
+    style->drawComplexControl(complex(5), &floating, canvas.painter());
     const QRgb frame = ext(R::FloatingDockFrameColor);
     for (QPoint corner : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 39), QPoint(59, 39)})
         EXPECT_EQ(hex(canvas.at(corner.x(), corner.y())), hex(frame)) << corner.x() << "," << corner.y();
@@ -216,7 +206,7 @@ TEST_F(ModernTest, FloatingDockFrame)
 TEST_F(ModernTest, RollupHeaders)
 {
     auto* style = installModern();
-    auto header = custom<RollupHeaderOption>(QRect(0, 0, 80, 40));
+    auto header = option<RollupHeaderOption>(QRect(0, 0, 80, 40));
     header.headerHeight = 20;
     header.hasColour = true;
     header.colour = QColor(1, 2, 3);
@@ -239,7 +229,7 @@ TEST_F(ModernTest, RollupHeaders)
 TEST_F(ModernTest, ColourPairs)
 {
     auto* style = installModern();
-    auto pair = custom<ColourPairOption>(QRect(0, 0, 70, 70));
+    auto pair = option<ColourPairOption>(QRect(0, 0, 70, 70));
     pair.foreground = QColor(10, 20, 30);
     pair.background = QColor(40, 50, 60);
     for (int n : {7, 8}) {
@@ -262,7 +252,7 @@ TEST_F(ModernTest, ColourComponentSlider)
     auto* style = installModern();
     QWidget widget;
     widget.resize(100, 30);
-    auto slider = custom<ColourComponentSliderOption>(QRect(0, 0, 100, 30));
+    auto slider = option<ColourComponentSliderOption>(QRect(0, 0, 100, 30));
     slider.handleHalfSize = 5;
     slider.handlePosition = 40;
     slider.barBrush = QBrush(QColor(1, 2, 3));
@@ -278,7 +268,7 @@ TEST_F(ModernTest, ColourComponentSlider)
 TEST_F(ModernTest, RangeSlider)
 {
     auto* style = installModern();
-    auto slider = custom<RangeSliderOption>(QRect(0, 0, 100, 20));
+    auto slider = option<RangeSliderOption>(QRect(0, 0, 100, 20));
     slider.track = QBrush(Qt::transparent);
     slider.range = QBrush(Qt::transparent);
     slider.rangeStart = 20;
@@ -311,7 +301,7 @@ TEST_F(ModernTest, RangeSlider)
 TEST_F(ModernTest, CustomComplexControlsNeedTheirOwnOptions)
 {
     auto* style = installModern();
-    const auto plain = custom<QStyleOptionComplex>(QRect(0, 0, 60, 40));
+    const auto plain = option<QStyleOptionComplex>(QRect(0, 0, 60, 40));
     for (int n : {3, 4, 6, 7, 8, 9, 10}) {
         Canvas canvas(60, 40);
         style->drawComplexControl(complex(n), &plain, canvas.painter());

@@ -9,6 +9,8 @@
 #include "tests/gui/harness/style_fixture.h"
 #include "tests/gui/harness/style_spy.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QStyleOption>
 
 namespace Norvo::GuiTest {
@@ -34,6 +36,14 @@ public:
         o.state = state;
         o.palette = fixturePalette();
         return o;
+    }
+
+    // An icon of one square picture in a single colour.
+    static QIcon solidIcon(const QColor& colour, int side = 16)
+    {
+        QPixmap picture(side, side);
+        picture.fill(colour);
+        return QIcon(picture);
     }
 
     static QRgb ext(Style::ExtendedRole role) { return extendedCode(role); }
