@@ -1,12 +1,14 @@
 #pragma once
 // The fake-disabled look: a widget marked "FakeDisabled" may be disabled (it
 // and its children take no input) while the looks keep drawing it as
-// enabled.
+// enabled, and its palette's Disabled colours are the Active ones. Widgets
+// whose palette this code replaced carry "FakePalette".
 
 #include <QStyleOption>
 
 #include <memory>
 
+class QPalette;
 class QWidget;
 
 namespace Norvo::Style {
@@ -15,6 +17,24 @@ namespace Norvo::Style {
 // as a widget is explicitly disabled without the property, else whether any
 // widget on the way has it. False for no widget.
 bool isFakeDisabled(const QWidget* widget);
+
+// Fake-disabled state values.
+enum FakeDisabledState { FakeDisabledOff = -1, FakeDisabledOn = 1 };
+
+// Switches the look on (1) or off (-1); other values do nothing, and so does
+// the state the widget already has. On: the application style's standard
+// palette with its Active colours copied into the Disabled group goes to the
+// widget and, when recursive, its subtree. Off: the palettes this code set
+// are removed again.
+void setFakeDisabled(QWidget* widget, int state, bool recursive);
+
+// The palette work of setFakeDisabled. A widget with a palette of its own is
+// left alone with its subtree; an explicitly disabled widget without the mark
+// gets the application style's standard palette and its subtree is skipped.
+void applyFakePalette(QWidget* widget, const QPalette& palette, bool recursive);
+// Gives every widget whose palette this code set an empty palette again (it
+// inherits once more).
+void clearFakePalette(QWidget* widget, bool recursive);
 
 // The option a look draws an element with. For a fake-disabled widget whose
 // option lacks State_Enabled it is a copy with State_Enabled set and a

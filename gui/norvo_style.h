@@ -25,7 +25,7 @@
 #include <QList>
 #include <QPalette>
 #include <QPixmap>
-#include <QTime>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -108,12 +108,16 @@ protected:
     void setStyleName(const char* name);
 
 private:
+    // Takes a progress bar (shown, hidden, unpolished or deleted) off the
+    // animated list; the timer stops with the last one.
+    void forgetAnimatedBar(const QObject* bar);
+
     mutable std::unique_ptr<QPalette> standardPalette_;
     mutable std::unique_ptr<ExtendedColorTable> extendedPalette_;
     double scale_ = 1.0;
     QList<QProgressBar*> animatedBars_;
     int timerId_ = 0;
-    QTime animationClock_;
+    QElapsedTimer animationClock_;
     int animationStep_ = 0;
 };
 

@@ -10,6 +10,7 @@ packages=(
   libfmt-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  fonts-roboto-unhinted
 )
 
 missing=()

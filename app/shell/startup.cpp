@@ -4,6 +4,7 @@
 #include "app/shell/dialog_handover.h"
 #include "app/shell/dispatcher.h"
 #include "app/shell/render_threads.h"
+#include "app/shell/style_setup.h"
 #include "app/shell/system_description.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"
@@ -249,6 +250,7 @@ void createApplication()
     }
     installAlertHandler();
     QCoreApplication::processEvents();
+    setUpApplicationStyle(app);
 }
 
 void destroyApplication()
@@ -268,6 +270,7 @@ void destroyApplication()
         windows << w;
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
+    releaseApplicationStyle();
     delete app;
 }
 
