@@ -186,9 +186,16 @@ void NorvoStyle::timerEvent(QTimerEvent* event)
 
 QPixmap NorvoStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const
 {
+    // The common style reads the option's palette: without an option, the
+    // application's palette stands in.
+    QStyleOption standIn;
+    if (!option) {
+        standIn.palette = QApplication::palette();
+        option = &standIn;
+    }
     // A fake-disabled palette has the Active colours in its Disabled group:
     // its disabled icons are not greyed.
-    if (mode == QIcon::Disabled && option
+    if (mode == QIcon::Disabled
         && option->palette.color(QPalette::Active, QPalette::WindowText)
             == option->palette.color(QPalette::Disabled, QPalette::WindowText))
         mode = QIcon::Active;

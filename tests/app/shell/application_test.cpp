@@ -5,6 +5,8 @@
 
 #include "app/shell/application.h"
 #include "app/shell/startup.h"
+#include "gui/norvo_style.h"
+#include "gui/scale.h"
 #include "platform/alert.h"
 #include "test_environment.h"
 
@@ -161,6 +163,25 @@ TEST_F(ApplicationTest, SettingsGroupWritesBelowItsName)
     destroyApplication(); // writes the settings to storage
     QSettings s(userDir() + QStringLiteral("/NORVO/Linecast.conf"), QSettings::IniFormat);
     EXPECT_EQ(s.value(QStringLiteral("Style/UIScale")).toDouble(), 1.5);
+}
+
+TEST_F(ApplicationTest, StartUpInstallsTheLibraryStyleAtTheStoredScale)
+{
+    writeSettings(userDir(), QStringLiteral("UIScale"), QStringLiteral("0.75"));
+    NorvoApplication* app = start();
+    auto* style = qobject_cast<Style::NorvoStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->objectName(), QStringLiteral("NorvoStyle"));
+    EXPECT_EQ(style->scale(), 0.75);
+    EXPECT_EQ(app->styleScale(), 0.75);
+    EXPECT_EQ(QApplication::font().pixelSize(), 9);
+
+    // A later scale reaches the application object through the same link.
+    int changes = 0;
+    QObject::connect(app, &NorvoApplication::styleChanged, app, [&changes] { ++changes; });
+    Style::setStyleScaled(style, 0.5);
+    EXPECT_EQ(app->styleScale(), 0.5);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ApplicationTest, WindowIconTakesSquareIconsNamedAfterTheProduct)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -404,6 +405,22 @@ TEST_F(Slave, MalformedRequestsGetEmptyOrFailureAnswers)
     ASSERT_EQ(reply.type, VRPC::S2M_Started);
     std::this_thread::sleep_for(100ms); // several main-loop rounds with the pid learnt above
     EXPECT_TRUE(m.child().running());
+}
+
+TEST_F(Slave, ArtisticApplicationStartsWithTheLibraryStyleAtTheStoredScale)
+{
+    // The user's settings of the product, where the style's scale is kept.
+    const std::string settings = home_.file("home") + "/.config/NORVO";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/Linecast.conf") << "[General]\nUIScale=0.75\n";
+    ::setenv("NORVO_LOG_RULES", "lib.gui=debug", 1);
+    Master& m = startApp(ARTISTIC_APP);
+    ASSERT_EQ(handshake(m).type, VRPC::S2M_Started);
+    m.post(VRPC::M2S_Quit);
+    expectEndsWith(0);
+    const std::string log = AppTest::readFile(m.appLog());
+    EXPECT_NE(log.find("[lib.gui] setStyleScaled: style NorvoStyle installed at scale 0.75\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(Slave, UnexpectedMessageStopsTheBridgeAndTheApplicationEndsNormally)
