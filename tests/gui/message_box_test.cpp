@@ -6,8 +6,10 @@
 #include "gui/norvo_style.h"
 #include "gui/scale.h"
 #include "tests/gui/harness/dialog_answer.h"
+#include "tests/gui/harness/events.h"
 #include "tests/gui/harness/fake_application.h"
 #include "tests/gui/harness/style_fixture.h"
+#include "tests/gui/harness/table_style.h"
 
 #include <QAbstractButton>
 #include <QCommonStyle>
@@ -154,15 +156,6 @@ TEST_F(MessageBoxTest, WindowIconTakesSizesUpToTheFirstMissingOne)
     }
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 TEST_F(MessageBoxTest, ABoxWithoutParentOpensCentredOverTheActiveWindow)
 {
     QWidget window;
@@ -170,7 +163,7 @@ TEST_F(MessageBoxTest, ABoxWithoutParentOpensCentredOverTheActiveWindow)
     window.setGeometry(0, 0, 500, 300);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(processUntil([&] { return QApplication::activeWindow() == &window; }));
 
     QRect seen;
     answerNextDialog([&](QDialog* d) {
@@ -186,13 +179,6 @@ TEST_F(MessageBoxTest, ABoxWithoutParentOpensCentredOverTheActiveWindow)
 }
 
 // ---- frameless mode ----------------------------------------------------------------------
-
-// A NorvoStyle whose extended table is the test's.
-class TableStyle : public NorvoStyle {
-public:
-    const ExtendedColorTable* extendedPalette() const override { return &table; }
-    ExtendedColorTable table;
-};
 
 class FramelessTest : public MessageBoxTest {
 protected:

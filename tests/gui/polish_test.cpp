@@ -4,7 +4,9 @@
 
 #include "gui/norvo_style.h"
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/events.h"
 #include "tests/gui/harness/style_fixture.h"
+#include "tests/gui/harness/table_style.h"
 #include "tests/gui/harness/watchdog.h"
 
 #include <QAbstractButton>
@@ -40,24 +42,6 @@ namespace {
 
 using namespace Norvo::Style;
 using namespace std::chrono_literals;
-
-// Runs the event loop until `done` holds or `ms` have passed.
-bool processUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void processFor(int ms)
-{
-    processUntil([] { return false; }, ms);
-}
 
 // ---- widget classes ----------------------------------------------------------------------
 
@@ -140,13 +124,6 @@ TEST_F(PolishTest, StyleSwitchAndBack)
     EXPECT_TRUE(push->testAttribute(Qt::WA_Hover));
     EXPECT_EQ(menu->backgroundRole(), QPalette::Window);
 }
-
-// A NorvoStyle whose extended table is the test's.
-class TableStyle : public NorvoStyle {
-public:
-    const ExtendedColorTable* extendedPalette() const override { return &table; }
-    ExtendedColorTable table;
-};
 
 TEST_F(PolishTest, TopBarFrameLosesFrameAndMarginsAndTakesTheBarColours)
 {
@@ -241,21 +218,6 @@ protected:
     }
 };
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 QProgressBar* busyBar(QWidget* parent, QRect geometry = QRect(0, 0, 100, 20))
 {
     auto* bar = new QProgressBar(parent);
@@ -327,7 +289,7 @@ TEST_F(BusyBarTest, OnlyBusyBarsAreRepaintedByTheTimer)
     busy->show();
     ranged->show();
     ASSERT_TRUE(processUntil([&] { return style_->ticks >= 2; }));
-    PaintCounter busyPaints(busy), rangedPaints(ranged);
+    EventCounter busyPaints(busy, QEvent::Paint), rangedPaints(ranged, QEvent::Paint);
     const int ticks = style_->ticks;
     ASSERT_TRUE(processUntil([&] { return style_->ticks >= ticks + 3 && busyPaints.count >= 2; }));
     EXPECT_EQ(rangedPaints.count, 0);
@@ -354,17 +316,17 @@ TEST_F(BusyBarTest, TinyBusyBarsAnimateWithoutHanging)
 {
     Watchdog watchdog(60s);
     watchdog.step("animating busy bars of 1 to 3 pixels");
-    QList<PaintCounter*> painted;
+    QList<EventCounter*> painted;
     for (int w = 1; w <= 3; ++w)
         for (int h = 1; h <= 3; ++h) {
             QProgressBar* bar = busyBar(&window_, QRect(10 * w, 10 * h, w, h));
             bar->setTextVisible(w == 3);
             bar->show();
-            painted << new PaintCounter(bar);
+            painted << new EventCounter(bar, QEvent::Paint);
         }
     const int start = style_->animationStep();
     EXPECT_TRUE(processUntil([&] { return style_->animationStep() >= start + 5; }, 20000));
-    for (PaintCounter* p : painted) {
+    for (EventCounter* p : painted) {
         EXPECT_GT(p->count, 0);
         delete p;
     }

@@ -9,6 +9,7 @@
 #include "gui/scale.h"
 #include "gui/style_factory.h"
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/events.h"
 #include "tests/gui/harness/fake_application.h"
 #include "tests/gui/harness/style_fixture.h"
 
@@ -178,21 +179,6 @@ TEST_F(ScaleTest, WithoutAnApplicationLinkTheDefaultScaleIsUsed)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), style->standardPalette().color(QPalette::Window));
 }
 
-// Counts the style changes a widget is told about.
-class StyleChangeCounter : public QObject {
-public:
-    explicit StyleChangeCounter(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange)
-            ++count;
-        return false;
-    }
-};
-
 TEST_F(ScaleTest, RescalingTheInstalledStyleAppliesTheWholeChange)
 {
     FakeApplication app;
@@ -202,7 +188,7 @@ TEST_F(ScaleTest, RescalingTheInstalledStyleAppliesTheWholeChange)
     auto* style = new NorvoStyle;
     setStyleScaled(style, 1.5);
     window.show();
-    StyleChangeCounter changes(&button);
+    EventCounter changes(&button, QEvent::StyleChange);
     EXPECT_EQ(window.minimumSize(), QSize(300, 150));
     EXPECT_EQ(fontPixels(), 18);
 

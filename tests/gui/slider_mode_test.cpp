@@ -7,6 +7,7 @@
 #include "gui/scale.h"
 #include "gui/slider_mode.h"
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/events.h"
 #include "tests/gui/harness/fake_application.h"
 #include "tests/gui/harness/style_fixture.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
+
+#include <memory>
 
 namespace Norvo::GuiTest {
 namespace {
@@ -27,21 +30,6 @@ public:
     QLineEdit* edit() const { return lineEdit(); }
 };
 
-// Counts the mouse moves that reach the text field itself (filters run in
-// the reverse order of installation, so this one runs after the style).
-class MoveCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseMove)
-            ++count;
-        return false;
-    }
-};
-
 class SliderModeTest : public StyleTest {
 protected:
     void SetUp() override
@@ -51,7 +39,9 @@ protected:
         spin_.resize(120, 30);
         spin_.show();
         spin_.installEventFilter(style_);
-        spin_.edit()->installEventFilter(&reached_);
+        // Installed before the style's filter: counts the moves the style
+        // lets through to the text field.
+        reached_ = std::make_unique<EventCounter>(spin_.edit(), QEvent::MouseMove);
         spin_.edit()->installEventFilter(style_);
         // Every test starts with the mode off and no button down.
         release(0);
@@ -67,9 +57,9 @@ protected:
             held_ = false;
         const Qt::MouseButtons buttons = held_ ? Qt::LeftButton : Qt::NoButton;
         QMouseEvent event(type, QPointF(x, 5), button, buttons, modifiers);
-        const int before = reached_.count;
+        const int before = reached_->count;
         QCoreApplication::sendEvent(spin_.edit(), &event);
-        return type == QEvent::MouseMove && reached_.count == before;
+        return type == QEvent::MouseMove && reached_->count == before;
     }
     bool move(int x, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
@@ -85,7 +75,7 @@ protected:
     Qt::CursorShape cursor() const { return spin_.edit()->cursor().shape(); }
 
     NorvoStyle* style_ = nullptr;
-    MoveCounter reached_;
+    std::unique_ptr<EventCounter> reached_;
     bool held_ = false;
     RecordingSpinBox spin_;
 };
