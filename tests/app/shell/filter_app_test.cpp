@@ -407,20 +407,24 @@ TEST_F(Slave, MalformedRequestsGetEmptyOrFailureAnswers)
     EXPECT_TRUE(m.child().running());
 }
 
-TEST_F(Slave, ArtisticApplicationStartsWithTheLibraryStyleAtTheStoredScale)
+TEST_F(Slave, BothApplicationsStartWithTheLibraryStyleAtTheStoredScale)
 {
     // The user's settings of the product, where the style's scale is kept.
     const std::string settings = home_.file("home") + "/.config/NORVO";
     std::filesystem::create_directories(settings);
     std::ofstream(settings + "/Linecast.conf") << "[General]\nUIScale=0.75\n";
     ::setenv("NORVO_LOG_RULES", "lib.gui=debug", 1);
-    Master& m = startApp(ARTISTIC_APP);
-    ASSERT_EQ(handshake(m).type, VRPC::S2M_Started);
-    m.post(VRPC::M2S_Quit);
-    expectEndsWith(0);
-    const std::string log = AppTest::readFile(m.appLog());
-    EXPECT_NE(log.find("[lib.gui] setStyleScaled: style NorvoStyle installed at scale 0.75\n"), std::string::npos)
-        << log;
+    for (const char* app : {ARTISTIC_APP, CLASSIC_APP}) {
+        std::filesystem::remove(home_.file("app.log")); // each application's own lines
+        Master& m = startApp(app);
+        ASSERT_EQ(handshake(m).type, VRPC::S2M_Started) << app;
+        m.post(VRPC::M2S_Quit);
+        expectEndsWith(0);
+        const std::string log = AppTest::readFile(m.appLog());
+        EXPECT_NE(log.find("[lib.gui] setStyleScaled: style NorvoStyle installed at scale 0.75\n"), std::string::npos)
+            << app << "\n" << log;
+        master_.reset();
+    }
 }
 
 TEST_F(Slave, UnexpectedMessageStopsTheBridgeAndTheApplicationEndsNormally)
