@@ -4,6 +4,7 @@
 #include "gui/dock/tab_widget.h"
 #include "tests/gui/shadow/shadow_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -76,7 +77,10 @@ TEST_F(ShadowTest, SpinBoxFontIsTheLooksInBoldAndNotItalic)
     style->polish(&spin);
     EXPECT_EQ(spin.font().family(), "Roboto Medium");
     EXPECT_FALSE(spin.font().italic());
-    EXPECT_EQ(spin.font().pointSize(), QFont(QStringLiteral("Roboto Medium")).pointSize());
+    // The look's font takes its size from the application font.
+    const QFont expected = QFont(QStringLiteral("Roboto Medium")).resolve(QApplication::font());
+    EXPECT_EQ(spin.font().pointSize(), expected.pointSize());
+    EXPECT_EQ(spin.font().pixelSize(), expected.pixelSize());
     EXPECT_EQ(spin.font().weight(), QFont::Bold);  // the Modern bold labels
 }
 
