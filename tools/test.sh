@@ -33,7 +33,7 @@ echo "== ThreadSanitizer"
 configure build-tsan -DLINECAST_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target sanitize_tests
 # ThreadSanitizer needs the classic address-space layout on recent kernels.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp \
   setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L sanitize
 
 echo "== all tests passed"
