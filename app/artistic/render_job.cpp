@@ -18,7 +18,7 @@ RenderReply draw(const VRPC::RenderRequestView& request, DataStorage::ProgressDa
     ArtisticParamValues values = artisticDefaults();
     fillParamValues(values, Params::boundedValues(artisticTable(), VRPC::deserialize(request.text)));
 
-    ArtisticFrame frame;
+    Detail::SampledFrame frame;
     frame.width = h.width;
     frame.height = h.height;
     frame.scaleXNum = h.scaleXNum;

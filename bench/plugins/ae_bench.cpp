@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         std::memcpy(input.row(y), source.data() + static_cast<std::size_t>(y) * source.rowBytes(),
                     static_cast<std::size_t>(source.rowBytes()));
 
-    ArtisticFrame frame;
+    Detail::SampledFrame frame;
     frame.width = width;
     frame.height = height;
     const auto params = makeArtisticParamsCalc(Artistic::artisticDefaults(), frame);

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     const Pictures::ArgbFrame source = Pictures::loadArgbFrame(image, width, height);
 
     // The engine alone, in this process.
-    ArtisticFrame frame;
+    Detail::SampledFrame frame;
     frame.width = width;
     frame.height = height;
     const auto params = makeArtisticParamsCalc(Artistic::artisticDefaults(), frame);

@@ -46,7 +46,7 @@ float scaledByK(float value, double k) { return float(double(value) * k); }
 } // namespace
 
 InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticParamValues& v,
-                                                  const ArtisticFrame& frame)
+                                                  const Detail::SampledFrame& frame)
 {
     const int width = std::max(frame.width, 0);
     const int height = std::max(frame.height, 0);

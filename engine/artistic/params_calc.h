@@ -4,6 +4,7 @@
 // Every length in the record is already in pixels of the working image, so
 // that a frame looks alike at every preview resolution.
 
+#include "engine/common/geometry.h"
 #include "engine/common/numbers.h"
 
 #include <cstdint>
@@ -51,17 +52,6 @@ struct ArtisticParamValues {
 static_assert(sizeof(ArtisticParamValues) == 28 * 4, "28 four-byte slots");
 static_assert(std::is_trivially_copyable_v<ArtisticParamValues>);
 
-// The frame as the host sends it: its size and the ratio of its resolution
-// to the full resolution (1/2 for a half-resolution preview) per axis.
-struct ArtisticFrame {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t scaleXNum = 1;
-    uint32_t scaleXDen = 1;
-    int32_t scaleYNum = 1;
-    uint32_t scaleYDen = 1;
-};
-
 struct InklineArtistic_paramsCalc {
     int32_t transRadius;     // radius of the edge-preserving smoothing
     int32_t transThreshold;  // colour threshold of that smoothing
@@ -97,6 +87,6 @@ struct InklineArtistic_paramsCalc {
 // working image is never larger than the frame; a sample ratio that is not
 // positive counts as 1. Values that would leave the integer range saturate.
 InklineArtistic_paramsCalc makeArtisticParamsCalc(const ArtisticParamValues& values,
-                                                  const ArtisticFrame& frame);
+                                                  const Detail::SampledFrame& frame);
 
 } // namespace Norvo

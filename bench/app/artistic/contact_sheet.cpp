@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     font.setPixelSize(15);
     painter.setFont(font);
 
-    Norvo::ArtisticFrame frame;
+    Norvo::Detail::SampledFrame frame;
     frame.width = source.width;
     frame.height = source.height;
     for (std::size_t i = 0; i < presets.size(); ++i) {

@@ -40,7 +40,7 @@ double runOne(const EngineBenchOptions& o, Size size, int threads)
     const Norvo::Pictures::ArgbFrame source = Norvo::Pictures::loadArgbFrame(o.image, size.width, size.height);
     std::vector<unsigned char> destination(source.pixels.size());
 
-    Norvo::ArtisticFrame frame;
+    Norvo::Detail::SampledFrame frame;
     frame.width = size.width;
     frame.height = size.height;
     const Norvo::InklineArtistic_paramsCalc params =

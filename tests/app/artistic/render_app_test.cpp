@@ -49,7 +49,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
     // The same drawing made here. Several workers draw at once, so strokes
     // start at other pixels from run to run: only the tones are alike.
     std::vector<unsigned char> local(bytes);
-    ArtisticFrame frame;
+    Detail::SampledFrame frame;
     frame.width = source.width;
     frame.height = source.height;
     const auto params = makeArtisticParamsCalc(values, frame);

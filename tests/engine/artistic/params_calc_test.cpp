@@ -14,14 +14,14 @@
 
 namespace {
 
-using Norvo::ArtisticFrame;
+using Norvo::Detail::SampledFrame;
 using Norvo::ArtisticParamValues;
 using Norvo::InklineArtistic_paramsCalc;
 using Norvo::makeArtisticParamsCalc;
 
-ArtisticFrame frame(int w, int h, int num = 1, unsigned den = 1)
+SampledFrame frame(int w, int h, int num = 1, unsigned den = 1)
 {
-    ArtisticFrame f;
+    SampledFrame f;
     f.width = w;
     f.height = h;
     f.scaleXNum = f.scaleYNum = num;
@@ -31,7 +31,7 @@ ArtisticFrame frame(int w, int h, int num = 1, unsigned den = 1)
 
 struct RecordCase {
     const char* name;
-    ArtisticFrame frame;
+    SampledFrame frame;
     int simplicity;
     int transRadius, transThreshold, strokeCount, edgeStrokeCount, preBlurRadius;
     float strokeStep, maxStrokeLength, strokeWidth, edgeWidth, blurEpsilon, s;

@@ -61,7 +61,7 @@ inline ArtisticParamValues defaultValues() { return Artistic::artisticDefaults()
 
 inline InklineArtistic_paramsCalc recordFor(const ArtisticParamValues& s, int w, int h)
 {
-    ArtisticFrame frame;
+    Detail::SampledFrame frame;
     frame.width = w;
     frame.height = h;
     return makeArtisticParamsCalc(s, frame);
