@@ -1,6 +1,7 @@
 #include "message.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Norvo::VRPC {
 namespace {
@@ -97,6 +98,21 @@ std::optional<RenderRequestView> parseRenderRequest(const std::vector<char>& pay
     view.text = std::string_view(payload.data() + kRenderHeaderSize, static_cast<std::size_t>(h.textLength));
     view.pixels = payload.data() + kRenderHeaderSize + h.textLength;
     return view;
+}
+
+RenderRequest::RenderRequest(uint64_t token, std::vector<char> payload, const RenderRequestView& view)
+    : token_(token), payload_(std::move(payload)), view_(view)
+{
+}
+
+std::unique_ptr<RenderRequest> RenderRequest::parse(uint64_t token, std::vector<char> payload,
+                                                    std::string* why)
+{
+    const std::optional<RenderRequestView> view = parseRenderRequest(payload, why);
+    if (!view)
+        return nullptr;
+    // A moved vector keeps its buffer, so the view still points into it.
+    return std::unique_ptr<RenderRequest>(new RenderRequest(token, std::move(payload), *view));
 }
 
 std::vector<char> makeRenderRequest(const RenderHeader& header, std::string_view text,

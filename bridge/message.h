@@ -3,6 +3,7 @@
 // message record, and the payload layouts. All integers are little-endian.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,31 @@ struct RenderRequestView {
 // what is wrong.
 std::optional<RenderRequestView> parseRenderRequest(const std::vector<char>& payload,
                                                     std::string* why = nullptr);
+
+// A render request checked once, on arrival, together with the payload its
+// view points into and the waiter its reply goes to: the receiver refuses
+// what is not valid before a job starts, and the job draws from the same
+// view. Neither copied nor moved (the view points into the payload).
+class RenderRequest {
+public:
+    // Nothing when `payload` is not a valid render request; `why` then says
+    // what is wrong.
+    static std::unique_ptr<RenderRequest> parse(uint64_t token, std::vector<char> payload,
+                                                std::string* why = nullptr);
+
+    RenderRequest(const RenderRequest&) = delete;
+    RenderRequest& operator=(const RenderRequest&) = delete;
+
+    uint64_t token() const { return token_; }
+    const RenderRequestView& view() const { return view_; }
+
+private:
+    RenderRequest(uint64_t token, std::vector<char> payload, const RenderRequestView& view);
+
+    uint64_t token_;
+    std::vector<char> payload_;
+    RenderRequestView view_;
+};
 
 std::vector<char> makeRenderRequest(const RenderHeader& header, std::string_view text,
                                     const char* pixels, std::size_t pixelBytes);

@@ -43,7 +43,7 @@ RenderReply renderReply(const std::vector<char>& payload, DataStorage::ProgressD
     return Render::replyTo(payload, &draw, progress);
 }
 
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress)
+void vrpc_renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData* progress)
 {
     Render::answerRender(std::move(request), &draw, progress);
 }

@@ -2,7 +2,8 @@
 // The artistic render job: one M2S_Render request becomes one S2M_Rendered
 // reply carrying the frame drawn by the artistic engine. The shell's
 // artistic application installs vrpc_renderer as its FilterStyle's renderer;
-// the dispatcher runs it on a thread of its own for every render request.
+// the dispatcher runs it on a thread of its own for every render request
+// it has checked.
 
 #include "app/render/render_reply.h"
 #include "bridge/message.h"
@@ -24,9 +25,9 @@ using Render::RenderReply;
 // alone; so does a drawing cancelled through `progress`. Never throws.
 RenderReply renderReply(const std::vector<char>& request, DataStorage::ProgressData* progress = nullptr);
 
-// Draws the frame of `request` and sends the reply, answering the request's
-// waiter token exactly once. The engine reports to `progress` (may be null).
-// Owns the request; never throws.
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress);
+// Draws the frame of the checked request `request` and sends the reply,
+// answering the request's waiter token exactly once. The engine reports to
+// `progress` (may be null). Owns the request; never throws.
+void vrpc_renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData* progress);
 
 } // namespace Norvo::Artistic

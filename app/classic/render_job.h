@@ -2,7 +2,8 @@
 // The classic render job: one M2S_Render request becomes one S2M_Rendered
 // reply carrying the frame drawn by the classic engine. The classic
 // application installs vrpc_renderer as its FilterStyle's renderer; the
-// dispatcher runs it on a thread of its own for every render request.
+// dispatcher runs it on a thread of its own for every render request it
+// has checked.
 
 #include "app/render/render_reply.h"
 #include "bridge/message.h"
@@ -25,9 +26,9 @@ using Render::RenderReply;
 // through `progress`. Never throws.
 RenderReply renderReply(const std::vector<char>& request, DataStorage::ProgressData* progress = nullptr);
 
-// Draws the frame of `request` and sends the reply, answering the request's
-// waiter token exactly once. The engine reports to `progress` (may be null).
-// Owns the request; never throws.
-void vrpc_renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress);
+// Draws the frame of the checked request `request` and sends the reply,
+// answering the request's waiter token exactly once. The engine reports to
+// `progress` (may be null). Owns the request; never throws.
+void vrpc_renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData* progress);
 
 } // namespace Norvo::Classic

@@ -33,22 +33,29 @@ RenderReply RenderReply::withPixels(std::size_t pixelBytes)
 
 int32_t RenderReply::status() const { return VRPC::readInt32(data()); }
 
-RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStorage::ProgressData* progress)
+namespace {
+
+// S2M_Rendered to `token`; a bridge that is gone or refuses it loses the
+// reply, which the master's wait survives (it ends with the bridge).
+void sendReply(uint64_t token, const RenderReply& reply)
 {
     try {
-        std::string why;
-        const auto request = VRPC::parseRenderRequest(payload, &why);
-        if (!request) {
-            VRPC::warnLog("vrpc_renderer() : refused request: %s\n", why.c_str());
-            return RenderReply(VRPC::RenderRefused);
-        }
-        RenderReply reply = draw(*request, progress);
-        if (progress && progress->isCancelled()) {
-            // Half a drawing is no drawing.
-            VRPC::traceLog("vrpc_renderer() : cancelled\n");
-            return RenderReply(VRPC::RenderFailed);
-        }
-        return reply;
+        VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_Rendered, token, reply.data(),
+                                 static_cast<int32_t>(reply.size()));
+    } catch (const std::exception& e) {
+        VRPC::warnLog("vrpc_renderer() : reply not sent: %s\n", e.what());
+    } catch (...) {
+        VRPC::warnLog("vrpc_renderer() : reply not sent\n");
+    }
+}
+
+// Runs `make`; an allocation failure or any other exception gives a reply
+// of its status alone.
+template <class Make>
+RenderReply guarded(Make&& make)
+{
+    try {
+        return make();
     } catch (const std::bad_alloc&) {
         VRPC::warnLog("vrpc_renderer() : out of memory\n");
         return RenderReply(VRPC::RenderOutOfMemory);
@@ -61,24 +68,55 @@ RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStor
     }
 }
 
-void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw, DataStorage::ProgressData* progress)
+// A checked request drawn; may throw.
+RenderReply drawn(const VRPC::RenderRequestView& request, DrawRequest draw, DataStorage::ProgressData* progress)
+{
+    RenderReply reply = draw(request, progress);
+    if (progress && progress->isCancelled()) {
+        // Half a drawing is no drawing.
+        VRPC::traceLog("vrpc_renderer() : cancelled\n");
+        return RenderReply(VRPC::RenderFailed);
+    }
+    return reply;
+}
+
+} // namespace
+
+RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStorage::ProgressData* progress)
+{
+    return guarded([&] {
+        std::string why;
+        const auto request = VRPC::parseRenderRequest(payload, &why);
+        if (!request) {
+            VRPC::warnLog("vrpc_renderer() : refused request: %s\n", why.c_str());
+            return RenderReply(VRPC::RenderRefused);
+        }
+        return drawn(*request, draw, progress);
+    });
+}
+
+std::unique_ptr<VRPC::RenderRequest> acceptRender(uint64_t token, std::vector<char> payload)
+{
+    std::string why;
+    auto request = VRPC::RenderRequest::parse(token, std::move(payload), &why);
+    if (!request) {
+        VRPC::warnLog("vrpc_dispatcher() : render request refused: %s\n", why.c_str());
+        answerRefused(token);
+    }
+    return request;
+}
+
+void answerRefused(uint64_t token) { sendReply(token, RenderReply(VRPC::RenderRefused)); }
+
+void answerRender(std::unique_ptr<VRPC::RenderRequest> request, DrawRequest draw,
+                  DataStorage::ProgressData* progress)
 {
     if (!request)
         return;
-    const uint64_t token = request->requestWaiter;
-    std::vector<char> payload = std::move(request->data);
-    request.reset();
-
-    RenderReply reply = replyTo(payload, draw, progress);
-    payload = std::vector<char>(); // the request's buffer goes before the reply is copied out
-    try {
-        VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_Rendered, token, reply.data(),
-                                 static_cast<int32_t>(reply.size()));
-    } catch (const std::exception& e) {
-        VRPC::warnLog("vrpc_renderer() : reply not sent: %s\n", e.what());
-    } catch (...) {
-        VRPC::warnLog("vrpc_renderer() : reply not sent\n");
-    }
+    const uint64_t token = request->token();
+    RenderReply reply = guarded([&] { return drawn(request->view(), draw, progress); });
+    request.reset(); // the request's buffer goes before the reply is copied out
+    sendReply(token, reply);
 }
 
 void traceRenderRequest(const VRPC::RenderRequestView& request)

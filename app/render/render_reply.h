@@ -52,9 +52,21 @@ using DrawRequest = RenderReply (*)(const VRPC::RenderRequestView& request, Data
 // any other exception gives a reply of its status alone. Never throws.
 RenderReply replyTo(const std::vector<char>& payload, DrawRequest draw, DataStorage::ProgressData* progress);
 
-// Answers the render request `request` (owned) with replyTo, sending
-// S2M_Rendered to the request's waiter token exactly once. Never throws.
-void answerRender(std::unique_ptr<VRPC::Message> request, DrawRequest draw, DataStorage::ProgressData* progress);
+// The receiver's side: the request of an M2S_Render payload, checked once
+// for the job to draw from; a payload that is not a valid request is
+// answered at once with a reply of RenderRefused alone, and nothing is
+// returned. Throws std::bad_alloc only.
+std::unique_ptr<VRPC::RenderRequest> acceptRender(uint64_t token, std::vector<char> payload);
+
+// Sends `token` a reply of RenderRefused alone (a request no job will draw).
+// Never throws.
+void answerRefused(uint64_t token);
+
+// Draws the checked request `request` (owned) as replyTo does and sends the
+// reply to its waiter token exactly once; the request's payload is freed
+// before the reply is sent. Never throws.
+void answerRender(std::unique_ptr<VRPC::RenderRequest> request, DrawRequest draw,
+                  DataStorage::ProgressData* progress);
 
 // The trace lines of a checked request: its sizes and its parameter text.
 void traceRenderRequest(const VRPC::RenderRequestView& request);

@@ -1,6 +1,7 @@
 #include "app/shell/dispatcher.h"
 
 #include "app/params/size_class.h"
+#include "app/render/render_reply.h"
 #include "app/shell/dialog_handover.h"
 #include "app/shell/render_threads.h"
 #include "bridge/broker.h"
@@ -44,12 +45,6 @@ void reply(int32_t type, uint64_t token, const void* data, std::size_t length)
 void replyText(int32_t type, uint64_t token, const std::string& text)
 {
     reply(type, token, text.data(), text.size());
-}
-
-void replyRenderRefused(uint64_t token)
-{
-    const auto payload = VRPC::makeRenderReply(VRPC::RenderRefused, nullptr, 0);
-    reply(VRPC::S2M_Rendered, token, payload.data(), payload.size());
 }
 
 // How long a stop waits for the master to take the answer sent before it.
@@ -120,22 +115,21 @@ void onDoDialog(const Message& msg)
     requestDialog(msg.requestWaiter);
 }
 
+// The request is checked here, once: what is not valid is refused before a
+// thread starts, and the job draws from the checked request.
 void onRender(Message& msg)
 {
     VRPC::traceLog("M2S_Render\n");
     const uint64_t token = msg.requestWaiter;
-    std::string why;
-    if (!VRPC::parseRenderRequest(msg.data, &why)) {
-        VRPC::warnLog("vrpc_dispatcher() : render request refused: %s\n", why.c_str());
-        replyRenderRefused(token);
+    std::unique_ptr<VRPC::RenderRequest> checked = Render::acceptRender(token, std::move(msg.data));
+    if (!checked)
         return;
-    }
     if (!g_style.renderer) {
         VRPC::warnLog("vrpc_dispatcher() : no render job\n");
-        replyRenderRefused(token);
+        Render::answerRefused(token);
         return;
     }
-    auto request = std::make_shared<std::unique_ptr<Message>>(std::make_unique<Message>(std::move(msg)));
+    auto request = std::make_shared<std::unique_ptr<VRPC::RenderRequest>>(std::move(checked));
     const auto renderer = g_style.renderer;
     try {
         RenderThreads::start([request, renderer, token](DataStorage::ProgressData& progress) {
@@ -143,15 +137,15 @@ void onRender(Message& msg)
                 renderer(std::move(*request), &progress);
             } catch (const std::exception& e) {
                 VRPC::warnLog("vrpc_renderer() : failed: %s\n", e.what());
-                replyRenderRefused(token);
+                Render::answerRefused(token);
             } catch (...) {
                 VRPC::warnLog("vrpc_renderer() : failed\n");
-                replyRenderRefused(token);
+                Render::answerRefused(token);
             }
         });
     } catch (const std::exception& e) {
         VRPC::warnLog("vrpc_dispatcher() : render thread not started: %s\n", e.what());
-        replyRenderRefused(token);
+        Render::answerRefused(token);
     }
 }
 

@@ -28,11 +28,12 @@ struct FilterStyle {
     std::string (*paramChanged)(int id, std::string_view values, int sizeClass) = nullptr;
     // The change text answering an interface update (vrpc_update_ui).
     std::string (*updateUI)(std::string_view values) = nullptr;
-    // Draws the frame of a render request and sends S2M_Rendered; runs on a
-    // thread of its own and owns the request (vrpc_renderer). The engine
-    // reports to `progress`, which the shell cancels when the application
-    // ends (its plug-in is gone, or quit) while the frame is drawn.
-    void (*renderer)(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress) = nullptr;
+    // Draws the frame of a render request the dispatcher has checked and
+    // sends S2M_Rendered; runs on a thread of its own and owns the request
+    // (vrpc_renderer). The engine reports to `progress`, which the shell
+    // cancels when the application ends (its plug-in is gone, or quit) while
+    // the frame is drawn.
+    void (*renderer)(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData* progress) = nullptr;
 };
 
 } // namespace Norvo

@@ -113,6 +113,29 @@ TEST(RenderRequest, MalformedRequestsAreRefused)
     }
 }
 
+// The request a render job receives owns the payload its view reads.
+TEST(RenderRequest, CheckedOnceTheRequestKeepsItsPayloadAndToken)
+{
+    RenderHeader h = header(2, 3);
+    h.textLength = 4;
+    std::vector<char> payload = renderRequest(h, 4, 2 * 3 * 4);
+    std::memcpy(payload.data() + kRenderHeaderSize, "a=1;", 4);
+    payload.back() = 42;
+    const char* buffer = payload.data();
+    const auto request = RenderRequest::parse(77, std::move(payload));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->token(), 77u);
+    EXPECT_EQ(request->view().header.width, 2);
+    EXPECT_EQ(request->view().header.height, 3);
+    EXPECT_EQ(request->view().text, "a=1;");
+    EXPECT_EQ(request->view().pixels, buffer + kRenderHeaderSize + 4) << "the payload was not copied";
+    EXPECT_EQ(request->view().pixels[2 * 3 * 4 - 1], 42);
+
+    std::string why;
+    EXPECT_FALSE(RenderRequest::parse(78, renderRequest(header(0, 3), 0, 12), &why));
+    EXPECT_EQ(why, "frame size not positive");
+}
+
 TEST(RenderReply, StatusNeedsEightBytes)
 {
     const char px[4] = {1, 2, 3, 4};

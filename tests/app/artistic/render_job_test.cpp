@@ -150,7 +150,7 @@ TEST_F(RenderJobOverBridge, EveryRequestIsAnsweredOnceAndTheProcessLivesOn)
     EXPECT_EQ(drawn.data.size(), 8u + 16 * 9 * 4);
     EXPECT_TRUE(peer_.running());
     EXPECT_EQ(Norvo::Test::countOf(logText(), "no waiting request"), 0) << "no second reply";
-    EXPECT_EQ(Norvo::Test::countOf(logText(), "refused request"), int(malformedRequests().size()));
+    EXPECT_EQ(Norvo::Test::countOf(logText(), "render request refused"), int(malformedRequests().size()));
 }
 
 } // namespace

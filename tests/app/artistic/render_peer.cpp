@@ -1,8 +1,8 @@
 // A slave for the render job tests: opens the pumps of a base name, answers
-// the handshake and the quit request, and hands every render request,
-// whatever it holds, to the artistic render job on a thread of its own (the
-// application's dispatcher refuses malformed requests before they reach the
-// job; here the job must refuse them itself). It runs until its bridge shuts.
+// the handshake and the quit request, and takes every render request as the
+// application's dispatcher does: a malformed one is refused on arrival, a
+// valid one is drawn by the artistic render job on a thread of its own. It
+// runs until its bridge shuts.
 //
 //   render_peer <base name> <log file> <mode, not read>
 
@@ -25,7 +25,8 @@ void dispatch(Message& msg)
         return;
     switch (msg.type) {
     case M2S_Render:
-        std::thread(Norvo::Artistic::vrpc_renderer, std::make_unique<Message>(std::move(msg)), nullptr).detach();
+        if (auto request = Norvo::Render::acceptRender(msg.requestWaiter, std::move(msg.data)))
+            std::thread(Norvo::Artistic::vrpc_renderer, std::move(request), nullptr).detach();
         return;
     default:
         return;

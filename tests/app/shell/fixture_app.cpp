@@ -81,24 +81,22 @@ std::string updateUI(std::string_view values)
     return std::string(values);
 }
 
-void renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData* progress)
+void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData* progress)
 {
-    const uint64_t token = request->requestWaiter;
-    const auto view = VRPC::parseRenderRequest(request->data);
-    if (!view)
-        throw std::runtime_error("fixture: bad request");
-    if (view->header.time == -1)
+    const uint64_t token = request->token();
+    const VRPC::RenderRequestView& view = request->view();
+    if (view.header.time == -1)
         throw std::runtime_error("fixture: asked to fail");
-    if (view->header.time > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(view->header.time));
-    if (view->header.time == -2) {
+    if (view.header.time > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(view.header.time));
+    if (view.header.time == -2) {
         mark(QStringLiteral("rendering"));
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!(progress && progress->isCancelled()) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const std::size_t bytes = static_cast<std::size_t>(view->rowBytes) * static_cast<std::size_t>(view->header.height);
-    std::vector<char> pixels(view->pixels, view->pixels + bytes);
+    const std::size_t bytes = static_cast<std::size_t>(view.rowBytes) * static_cast<std::size_t>(view.header.height);
+    std::vector<char> pixels(view.pixels, view.pixels + bytes);
     for (char& c : pixels)
         c = static_cast<char>(~static_cast<unsigned char>(c));
     const auto reply = VRPC::makeRenderReply(0, pixels.data(), pixels.size());

@@ -113,9 +113,9 @@ std::string paramChanged(int id, std::string_view text, int)
     return VRPC::serialize(changes);
 }
 
-void renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData*)
+void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData*)
 {
-    const uint64_t token = request->requestWaiter;
+    const uint64_t token = request->token();
     if (mode() == "hang") {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -127,16 +127,16 @@ void renderer(std::unique_ptr<VRPC::Message> request, DataStorage::ProgressData*
             std::_Exit(3);
         }
     }
-    const auto view = VRPC::parseRenderRequest(request->data);
+    const VRPC::RenderRequestView& view = request->view();
     std::vector<char> reply;
-    if (!view || mode() == "status3") {
+    if (mode() == "status3") {
         reply = VRPC::makeRenderReply(VRPC::RenderFailed, nullptr, 0);
     } else {
-        const ParamTree values = VRPC::deserialize(view->text);
+        const ParamTree values = VRPC::deserialize(view.text);
         const float gain = VRPC::getValue(values, Gain);
         const bool invert = VRPC::getBoolValue(values, Invert);
-        const std::size_t bytes = std::size_t(view->header.width) * std::size_t(view->header.height) * 4;
-        std::vector<char> drawn(view->pixels, view->pixels + bytes);
+        const std::size_t bytes = std::size_t(view.header.width) * std::size_t(view.header.height) * 4;
+        std::vector<char> drawn(view.pixels, view.pixels + bytes);
         for (std::size_t i = 0; i < bytes; i += 4) {
             for (std::size_t c = 1; c < 4; ++c) {
                 const auto in = static_cast<unsigned char>(drawn[i + c]);
