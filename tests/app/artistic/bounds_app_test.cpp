@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "tests/app/shell/master.h"
 #include "tests/app/shell/test_environment.h"
+#include "tests/support/tone_compare.h"
 #include "tools/pictures/argb_frame.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,7 @@ namespace {
 
 using namespace Norvo;
 
-// The mean difference of the colour channels of two drawings of w x h
-// pixels after averaging blocks of block x block pixels: strokes that start
-// a little differently (the workers draw in parallel) cancel out, the tones
-// of the drawing do not.
-double toneDifference(const unsigned char* a, const unsigned char* b, int w, int h, int block)
-{
-    double sum = 0;
-    int n = 0;
-    for (int by = 0; by + block <= h; by += block)
-        for (int bx = 0; bx + block <= w; bx += block)
-            for (int c = 1; c < 4; ++c) {
-                double sa = 0, sb = 0;
-                for (int y = by; y < by + block; ++y)
-                    for (int x = bx; x < bx + block; ++x) {
-                        sa += a[4 * (std::size_t(y) * w + x) + c];
-                        sb += b[4 * (std::size_t(y) * w + x) + c];
-                    }
-                sum += std::abs(sa - sb) / (block * block);
-                ++n;
-            }
-    return sum / n;
-}
+using Test::toneDifference;
 
 TEST(ArtisticApplication, ExtremeValuesDrawAsTheEndsOfTheirRanges)
 {
