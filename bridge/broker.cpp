@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "log.h"
+#include "stage_trace.h"
 
 #include "platform/process.h"
 
@@ -23,6 +24,15 @@ Clock::time_point semaphoreDeadline() { return Clock::now() + bridgeTimeouts().s
 
 int nameLength(int32_t type) { return static_cast<int>(messageName(type).size()); }
 const char* nameText(int32_t type) { return messageName(type).data() ? messageName(type).data() : ""; }
+
+// Marks a frame's request and reply as they enter and leave a pump.
+void markFrameTransfer(const char* step, int32_t type)
+{
+    if (type == M2S_Render)
+        stageMark(*step == 'w' ? "request write" : "request read");
+    else if (type == S2M_Rendered)
+        stageMark(*step == 'w' ? "reply write" : "reply read");
+}
 
 } // namespace
 
@@ -286,6 +296,7 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
 void BrokerBase::writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data,
                            int32_t length)
 {
+    markFrameTransfer("write", type);
     PumpHeader* h = outgoing_->header();
     h->type = type;
     h->replyWaiter = value;
@@ -493,6 +504,7 @@ void BrokerBase::receiver()
         } else {
             if (msg.length > 0)
                 msg.data.assign(in.header()->data(), in.header()->data() + msg.length);
+            markFrameTransfer("read", msg.type);
             traceLog("BrokerBase::receiver() : type = %d [%.*s] (%d bytes), %s\n", msg.type,
                      nameLength(msg.type), nameText(msg.type), msg.length,
                      msg.replyWaiter ? "[waiter]" : "[none]");

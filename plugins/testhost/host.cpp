@@ -4,7 +4,12 @@
 // render request and writes the drawing.
 //
 //   linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE]
-//                 [--time-limit SECONDS] INPUT OUTPUT
+//                 [--time-limit SECONDS] [--frames N] INPUT OUTPUT
+//
+// --frames N sends the picture N times as N frames (timing a first frame
+// against later ones) and writes the last drawing. With LINECAST_STAGE_TRACE
+// set, it marks the stages of the run (see bridge/stage_trace.h) for the
+// whole-run benchmark.
 //
 // Exit status: 0 when the drawing was written, 1 when it could not be made,
 // 2 for a command line it cannot use, 128 + the signal's number when ended
@@ -16,10 +21,12 @@
 #include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/params.h"
+#include "bridge/stage_trace.h"
 
 #include "platform/alert.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,7 +52,9 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const char* const kUsageText =
-    "usage: linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE] [--time-limit SECONDS] INPUT OUTPUT\n";
+    "usage: linecast-host [--preset NAME] [--set ID=VALUE]... [--log FILE] [--time-limit SECONDS] [--frames N]\n"
+    "                     INPUT OUTPUT\n"
+    "INPUT and OUTPUT are PNG or JPEG files (others through Qt).\n";
 
 // ---- what ends a run early ---------------------------------------------------
 
@@ -86,6 +95,7 @@ struct Options {
     std::vector<Setting> values;
     std::string log;
     std::optional<double> timeLimit; // seconds
+    int frames = 1;
     std::string input;
     std::string output;
 };
@@ -116,7 +126,9 @@ Options parseOptions(int argc, char** argv)
 {
     Options o;
     std::vector<std::string> positional;
-    const auto usage = [](const std::string& why) { return Failure{why + "\n" + kUsageText, kUsage}; };
+    const auto usage = [](const std::string& why) {
+        return Failure{why + "\n" + kUsageText + Pictures::kPictureCompression + ".\n", kUsage};
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -139,6 +151,12 @@ Options parseOptions(int argc, char** argv)
             o.timeLimit = number(v);
             if (!o.timeLimit || !(*o.timeLimit > 0))
                 throw usage("--time-limit " + v + ": give a number of seconds above 0");
+        } else if (a == "--frames" && hasValue) {
+            const std::string v = argv[++i];
+            const auto frames = wholeNumber(v);
+            if (!frames || *frames < 1)
+                throw usage("--frames " + v + ": give a number of frames above 0");
+            o.frames = *frames;
         } else if (!a.empty() && a[0] == '-') {
             throw usage("unknown option " + a);
         } else {
@@ -306,6 +324,7 @@ void run(const Options& o)
 {
     checkOutput(o.output);
     const Pictures::ArgbFrame picture = readPicture(o.input);
+    VRPC::stageMark("decoded");
     stopIfSignalled();
 
     bool connected;
@@ -317,6 +336,7 @@ void run(const Options& o)
     stopIfSignalled();
     if (!connected)
         throw Failure{"the filter application did not start"};
+    VRPC::stageMark("connected");
     const auto setup = request(VRPC::M2S_ParamsSetup, VRPC::makeInt32Payload(1));
     if (setup.type != VRPC::S2M_ParamStr)
         throw Failure{"the filter application sent no parameters"};
@@ -328,29 +348,37 @@ void run(const Options& o)
 
     const std::string text = VRPC::serialize(values);
     checkBridgeCarries(picture.width, picture.height, text.size());
-    VRPC::RenderHeader header;
-    header.width = picture.width;
-    header.height = picture.height;
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (o.timeLimit)
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*o.timeLimit));
-    const auto reply = request(VRPC::M2S_Render,
-                               VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(picture.data()),
-                                                       picture.pixels.size()),
-                               deadline);
-    const auto status = VRPC::renderReplyStatus(reply.data);
-    if (reply.type != VRPC::S2M_Rendered || status != VRPC::RenderOk ||
-        reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixels.size()) {
-        const bool timedOut = reply.type == VRPC::Msg_None && deadline &&
-                              std::chrono::steady_clock::now() >= *deadline;
-        throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(0))};
+    VRPC::Message reply;
+    for (int frame = 0; frame < o.frames; ++frame) {
+        VRPC::RenderHeader header;
+        header.width = picture.width;
+        header.height = picture.height;
+        header.time = frame;
+        reply = request(VRPC::M2S_Render,
+                        VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(picture.data()),
+                                                picture.pixels.size()),
+                        deadline);
+        const auto status = VRPC::renderReplyStatus(reply.data);
+        if (reply.type != VRPC::S2M_Rendered || status != VRPC::RenderOk ||
+            reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixels.size()) {
+            const bool timedOut = reply.type == VRPC::Msg_None && deadline &&
+                                  std::chrono::steady_clock::now() >= *deadline;
+            throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(0))};
+        }
+        stopIfSignalled();
     }
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
-    if (!Pictures::imageFromArgb(drawn, picture.width, picture.height, picture.rowBytes())
-             .save(QString::fromStdString(o.output)))
+    try {
+        Pictures::writePicture(drawn, picture.width, picture.height, picture.rowBytes(), o.output);
+    } catch (const std::runtime_error&) {
         throw Failure{"cannot write the drawing to " + o.output};
+    }
+    VRPC::stageMark("written");
     std::printf("Drawing written to %s\n", o.output.c_str());
 }
 
@@ -358,6 +386,7 @@ void run(const Options& o)
 
 int main(int argc, char** argv)
 {
+    VRPC::stageMark("host started");
     catchSignals();
     Options options;
     try {
