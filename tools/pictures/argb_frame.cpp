@@ -1,5 +1,7 @@
 #include "tools/pictures/argb_frame.h"
 
+#include "tools/pictures/picture_file.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -46,12 +48,10 @@ QImage imageFromArgb(const ArgbFrame& f) { return imageFromArgb(f.data(), f.widt
 
 ArgbFrame loadArgbFrame(const std::string& path, int width, int height)
 {
-    QImage image(QString::fromStdString(path));
-    if (image.isNull())
-        throw std::runtime_error("cannot read the picture " + path);
-    if (width > 0 && height > 0 && (image.width() != width || image.height() != height))
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return argbFromImage(image);
+    ArgbFrame frame = readPicture(path);
+    if (width <= 0 || height <= 0 || (frame.width == width && frame.height == height))
+        return frame;
+    return argbFromImage(imageFromArgb(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace Norvo::Pictures

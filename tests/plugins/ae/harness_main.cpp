@@ -9,6 +9,7 @@
 #include "tests/plugins/ae/ae_host.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +42,8 @@ const char kUsage[] =
     "  --temp-home            HOME and the XDG folders in a new temporary folder, removed at the end\n"
     "  --home DIR             HOME and the XDG folders in DIR\n"
     "  --threads N            frames rendered at once by --play (default 4)\n"
-    "  --size WxH             frame size of --play (default 320x240)\n";
+    "  --size WxH             frame size of --play (default 320x240)\n"
+    "INPUT and OUTPUT are PNG or JPEG files (others through Qt).\n";
 
 struct Options {
     std::string bundle = LINECAST_AE_BUNDLE;
@@ -297,7 +299,7 @@ int draw(Host& host, const Options& o)
 {
     Pictures::ArgbFrame picture;
     try {
-        picture = Pictures::loadArgbFrame(o.files[0]);
+        picture = Pictures::readPicture(o.files[0]);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "ae-harness: %s\n", e.what());
         return 1;
@@ -328,10 +330,10 @@ int draw(Host& host, const Options& o)
                      message.c_str());
         return 1;
     }
-    const auto pixels = output.packed();
-    if (!Pictures::imageFromArgb(pixels.data(), output.width(), output.height(), output.width() * 4)
-             .save(QString::fromStdString(o.files[1]))) {
-        std::fprintf(stderr, "ae-harness: cannot write %s\n", o.files[1].c_str());
+    try {
+        Pictures::writePicture(output.row(0), output.width(), output.height(), output.rowBytes(), o.files[1]);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "ae-harness: %s\n", e.what());
         return 1;
     }
     std::printf("Artistic drawing (After Effects plug-in) written to %s\n", o.files[1].c_str());
@@ -344,7 +346,7 @@ int main(int argc, char** argv)
 {
     const auto options = parseOptions(argc, argv);
     if (!options) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "%s%s.\n", kUsage, Pictures::kPictureCompression);
         return 2;
     }
     // Reading and writing pictures needs no display.

@@ -9,6 +9,7 @@
 #include "tests/plugins/ofx/host/ofx_host.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 
@@ -121,7 +122,7 @@ int run(const Options& o, TestHost& host)
 {
     Norvo::Pictures::ArgbFrame picture;
     try {
-        picture = Norvo::Pictures::loadArgbFrame(o.input);
+        picture = Norvo::Pictures::readPicture(o.input);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -179,8 +180,11 @@ int run(const Options& o, TestHost& host)
             row[4 * x] = o.alpha ? static_cast<unsigned char>(std::lround(out.get(x, y, 3) / scale)) : 255;
         }
     }
-    if (!Norvo::Pictures::imageFromArgb(drawn).save(QString::fromStdString(o.output)))
-        return fail("cannot write " + o.output);
+    try {
+        Norvo::Pictures::writePicture(drawn, o.output);
+    } catch (const std::runtime_error& e) {
+        return fail(e.what());
+    }
     host.destroyInstance();
     host.unload();
     std::printf("Drawing written to %s\n", o.output.c_str());
@@ -194,7 +198,9 @@ int main(int argc, char** argv)
     const auto options = parseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]\n"
-                             "                [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT\n");
+                             "                [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT\n"
+                             "INPUT and OUTPUT are PNG or JPEG files (others through Qt). %s.\n",
+                     Norvo::Pictures::kPictureCompression);
         return 2;
     }
     QCoreApplication app(argc, argv); // reading and writing pictures needs no display

@@ -1,0 +1,61 @@
+#include "tools/pictures/jpeg_file.h"
+
+#include <turbojpeg.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Norvo::Pictures::Detail {
+namespace {
+
+struct HandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+} // namespace
+
+bool looksLikeJpeg(const std::vector<unsigned char>& file)
+{
+    return file.size() >= 3 && file[0] == 0xff && file[1] == 0xd8 && file[2] == 0xff;
+}
+
+std::optional<ArgbFrame> decodeJpeg(const std::vector<unsigned char>& file)
+{
+    const Handle handle(tjInitDecompress());
+    if (!handle)
+        return std::nullopt;
+    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+    if (tjDecompressHeader3(handle.get(), file.data(), static_cast<unsigned long>(file.size()), &width, &height,
+                            &subsampling, &colourSpace) != 0 ||
+        width <= 0 || height <= 0 || colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
+        return std::nullopt;
+    ArgbFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    // The alpha byte of every decoded pixel is 255.
+    if (tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), frame.data(), width,
+                      frame.rowBytes(), height, TJPF_ARGB, 0) != 0)
+        return std::nullopt;
+    return frame;
+}
+
+std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes)
+{
+    const Handle handle(tjInitCompress());
+    if (!handle)
+        throw std::runtime_error("cannot start libjpeg-turbo");
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle.get(), pixels, width, rowBytes, height, TJPF_ARGB, &jpeg, &size, TJSAMP_420,
+                    kJpegQuality, TJFLAG_FASTDCT) != 0) {
+        tjFree(jpeg);
+        throw std::runtime_error(std::string("cannot compress the picture: ") + tjGetErrorStr2(handle.get()));
+    }
+    std::vector<unsigned char> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    return out;
+}
+
+} // namespace Norvo::Pictures::Detail

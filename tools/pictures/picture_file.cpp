@@ -1,0 +1,102 @@
+#include "tools/pictures/picture_file.h"
+
+#include "tools/pictures/jpeg_file.h"
+#include "tools/pictures/png_file.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace Norvo::Pictures {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::vector<unsigned char> readWhole(const std::string& path)
+{
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw std::runtime_error("cannot read the picture " + path);
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file.get()))
+        throw std::runtime_error("cannot read the picture " + path);
+    return bytes;
+}
+
+void writeWhole(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    File file(std::fopen(path.c_str(), "wb"));
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const bool closed = file && std::fclose(file.release()) == 0;
+    if (!written || !closed)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string lowerSuffix(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string suffix = path.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return suffix;
+}
+
+} // namespace
+
+const char* const kPictureCompression =
+    "PNG files are written with zlib's fastest level and the \"up\" row filter, in bands of rows "
+    "compressed on all cores (without the alpha channel when every pixel is opaque); JPEG files at "
+    "quality 90 with 4:2:0 chroma";
+
+ArgbFrame readPicture(const std::string& path)
+{
+    const std::vector<unsigned char> bytes = readWhole(path);
+    if (Detail::looksLikePng(bytes)) {
+        try {
+            return Detail::decodePng(bytes);
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("cannot read the picture " + path);
+        }
+    }
+    if (Detail::looksLikeJpeg(bytes)) {
+        if (auto frame = Detail::decodeJpeg(bytes))
+            return std::move(*frame);
+    }
+    QImage image;
+    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
+        throw std::runtime_error("cannot read the picture " + path);
+    return argbFromImage(image);
+}
+
+void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)
+{
+    const std::string suffix = lowerSuffix(path);
+    if (suffix == "png") {
+        writeWhole(Detail::encodePng(pixels, width, height, rowBytes), path);
+    } else if (suffix == "jpg" || suffix == "jpeg") {
+        writeWhole(Detail::encodeJpeg(pixels, width, height, rowBytes), path);
+    } else if (!imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path))) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void writePicture(const ArgbFrame& frame, const std::string& path)
+{
+    writePicture(frame.data(), frame.width, frame.height, frame.rowBytes(), path);
+}
+
+} // namespace Norvo::Pictures

@@ -1,0 +1,31 @@
+#pragma once
+// Picture files read into and written from frames in the bridge's pixel
+// layout (alpha, red, green, blue), without a detour through other layouts.
+// PNG goes through libpng and zlib, JPEG through libjpeg-turbo; any other
+// format Qt reads is read through Qt.
+//
+// Written PNG files use the fastest zlib level with the "up" row filter,
+// compressed in bands of rows on all cores (one standard PNG stream); a
+// picture whose every pixel is opaque is stored without its alpha channel.
+// JPEG files are written at quality 90 with 4:2:0 chroma.
+
+#include "tools/pictures/argb_frame.h"
+
+#include <string>
+
+namespace Norvo::Pictures {
+
+// How written files are compressed, in words, for the programs' usage texts.
+extern const char* const kPictureCompression;
+
+// The picture at `path` (PNG and JPEG by their contents, else whatever Qt
+// reads). Throws std::runtime_error when it cannot be read.
+ArgbFrame readPicture(const std::string& path);
+
+// Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
+// name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through
+// Qt by the name's suffix. Throws std::runtime_error when it cannot write.
+void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path);
+void writePicture(const ArgbFrame& frame, const std::string& path);
+
+} // namespace Norvo::Pictures

@@ -1,0 +1,238 @@
+#include "tools/pictures/png_file.h"
+
+#include "kernel/jobs_pool.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace Norvo::Pictures::Detail {
+namespace {
+
+// ---- reading ----------------------------------------------------------------------
+
+struct MemoryReader {
+    const std::vector<unsigned char>* file;
+    std::size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->file->size() - reader->at)
+        png_error(png, "file ends early");
+    std::memcpy(out, reader->file->data() + reader->at, length);
+    reader->at += length;
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Quietly back to readRows' setjmp; the caller reports the failure.
+[[noreturn]] void leaveOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// libpng leaves by longjmp on an error: nothing in here owns anything, the
+// caller does. Returns false on an error.
+bool readRows(png_structp png, png_infop info, ArgbFrame* frame, std::vector<png_bytep>* rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > 1u << 16 || height > 1u << 16)
+        return false;
+    const int colour = png_get_color_type(png, info);
+    // The same steps Qt takes, without gamma correction: 8 bits per
+    // channel, palettes and grey expanded, alpha first.
+    png_set_scale_16(png);
+    png_set_expand(png);
+    if (!(colour & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if ((colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_swap_alpha(png);
+    else
+        png_set_add_alpha(png, 0xff, PNG_FILLER_BEFORE);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
+        return false;
+    frame->width = int(width);
+    frame->height = int(height);
+    frame->pixels.resize(std::size_t(width) * height * 4);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        (*rows)[y] = frame->data() + std::size_t(y) * width * 4;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// ---- writing -----------------------------------------------------------------------
+
+constexpr int kBandRows = 64;
+
+// One band of rows, filtered and deflated as a part of one zlib stream: a
+// raw deflate stream that ends on a byte boundary (the last band ends the
+// stream), with its own Adler-32 to combine.
+struct Band {
+    std::vector<unsigned char> deflated;
+    uLong adler = 1;
+    std::size_t rawLength = 0;
+};
+
+void deflateBand(const unsigned char* pixels, int width, int rowBytes, int channels, int begin, int end,
+                 bool last, Band& band)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("cannot start zlib");
+    const std::size_t lineLength = 1 + std::size_t(width) * std::size_t(channels);
+    band.rawLength = lineLength * std::size_t(end - begin);
+    band.deflated.resize(deflateBound(&z, uLong(band.rawLength)) + 64);
+    z.next_out = band.deflated.data();
+    z.avail_out = uInt(band.deflated.size());
+
+    std::vector<unsigned char> line(lineLength), current(lineLength), previous(lineLength, 0);
+    if (begin > 0) {
+        const unsigned char* in = pixels + std::ptrdiff_t(begin - 1) * rowBytes;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                previous[1 + std::size_t(x) * channels + c] = in[4 * x + (channels == 4 ? (c + 1) % 4 : c + 1)];
+    }
+    int status = Z_OK;
+    for (int y = begin; y < end && status == Z_OK; ++y) {
+        const unsigned char* in = pixels + std::ptrdiff_t(y) * rowBytes;
+        unsigned char* cur = current.data() + 1;
+        if (channels == 4) {
+            for (int x = 0; x < width; ++x, cur += 4, in += 4) {
+                cur[0] = in[1];
+                cur[1] = in[2];
+                cur[2] = in[3];
+                cur[3] = in[0];
+            }
+        } else {
+            for (int x = 0; x < width; ++x, cur += 3, in += 4) {
+                cur[0] = in[1];
+                cur[1] = in[2];
+                cur[2] = in[3];
+            }
+        }
+        line[0] = 2; // the "up" filter: the difference to the row above
+        for (std::size_t i = 1; i < lineLength; ++i)
+            line[i] = static_cast<unsigned char>(current[i] - previous[i]);
+        std::swap(current, previous);
+        band.adler = adler32(band.adler, line.data(), uInt(lineLength));
+        z.next_in = line.data();
+        z.avail_in = uInt(lineLength);
+        status = deflate(&z, y + 1 < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (status == Z_STREAM_END || (status == Z_OK && z.avail_in == 0 && z.avail_out > 0))
+            status = Z_OK;
+        else
+            status = Z_BUF_ERROR;
+    }
+    const std::size_t produced = band.deflated.size() - z.avail_out;
+    deflateEnd(&z);
+    if (status != Z_OK)
+        throw std::runtime_error("zlib could not compress the picture");
+    band.deflated.resize(produced);
+}
+
+void putBigEndian(std::vector<unsigned char>& out, uint32_t v)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                    static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, std::size_t length)
+{
+    putBigEndian(out, uint32_t(length));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (length)
+        out.insert(out.end(), data, data + length);
+    putBigEndian(out, uint32_t(crc32_z(0, out.data() + start, out.size() - start)));
+}
+
+bool everyPixelOpaque(const unsigned char* pixels, int width, int height, int rowBytes)
+{
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = pixels + std::ptrdiff_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x] != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool looksLikePng(const std::vector<unsigned char>& file)
+{
+    return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
+}
+
+ArgbFrame decodePng(const std::vector<unsigned char>& file)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        throw std::runtime_error("cannot start libpng");
+    }
+    MemoryReader reader{&file, 0};
+    png_set_read_fn(png, &reader, readFromMemory);
+    ArgbFrame frame;
+    std::vector<png_bytep> rows;
+    const bool read = readRows(png, info, &frame, &rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read)
+        throw std::runtime_error("not a readable PNG file");
+    return frame;
+}
+
+std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes)
+{
+    if (width <= 0 || height <= 0)
+        throw std::runtime_error("cannot write an empty picture");
+    const int channels = everyPixelOpaque(pixels, width, height, rowBytes) ? 3 : 4;
+    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    JobsPool::parallelFor(
+        0, unsigned(bandCount),
+        [&](unsigned first, unsigned past) {
+            for (unsigned b = first; b < past; ++b)
+                deflateBand(pixels, width, rowBytes, channels, int(b) * kBandRows,
+                            std::min(height, int(b + 1) * kBandRows), int(b) + 1 == bandCount, bands[b]);
+        },
+        1, 0);
+
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> head;
+    putBigEndian(head, uint32_t(width));
+    putBigEndian(head, uint32_t(height));
+    head.insert(head.end(), {8, static_cast<unsigned char>(channels == 4 ? 6 : 2), 0, 0, 0});
+    putChunk(out, "IHDR", head.data(), head.size());
+
+    // One zlib stream over all bands: its header, the bands' deflate data in
+    // order, the Adler-32 of everything.
+    std::vector<unsigned char> stream = {0x78, 0x01};
+    uLong adler = 1;
+    std::size_t total = 2;
+    for (const Band& band : bands)
+        total += band.deflated.size();
+    stream.reserve(total + 4);
+    for (const Band& band : bands) {
+        stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
+        adler = adler32_combine(adler, band.adler, z_off_t(band.rawLength));
+    }
+    putBigEndian(stream, uint32_t(adler));
+    putChunk(out, "IDAT", stream.data(), stream.size());
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+} // namespace Norvo::Pictures::Detail

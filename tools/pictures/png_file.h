@@ -1,0 +1,18 @@
+#pragma once
+// PNG files to and from frames in the bridge's pixel layout.
+
+#include "tools/pictures/argb_frame.h"
+
+#include <string>
+#include <vector>
+
+namespace Norvo::Pictures::Detail {
+
+bool looksLikePng(const std::vector<unsigned char>& file);
+// Throws std::runtime_error when the file is not a PNG libpng can read.
+ArgbFrame decodePng(const std::vector<unsigned char>& file);
+// The whole PNG file: fastest zlib level, "up" filter, bands of rows
+// compressed at once on the worker pool.
+std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);
+
+} // namespace Norvo::Pictures::Detail
