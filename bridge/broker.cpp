@@ -43,6 +43,39 @@ BridgeTimeouts& bridgeTimeouts()
 }
 
 bool bridgeShutdown() { return g_shutdown.load() != 0; }
+
+namespace {
+
+std::mutex& listenerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<void()>& shutdownListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+// Sets the process-wide flag; the listener hears only the first of several
+// stops.
+void setShutdownFlag()
+{
+    if (g_shutdown.exchange(1) != 0)
+        return;
+    std::lock_guard<std::mutex> lock(listenerMutex());
+    if (shutdownListener())
+        shutdownListener()();
+}
+
+} // namespace
+
+void setShutdownListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(listenerMutex());
+    shutdownListener() = std::move(listener);
+}
 uint64_t masterPid() { return g_masterPid.load(); }
 void setMasterPid(uint64_t pid) { g_masterPid.store(pid); }
 
@@ -158,7 +191,7 @@ bool BrokerBase::shutdownRequested() const { return g_shutdown.load() != 0 || st
 
 void BrokerBase::markShutdown()
 {
-    g_shutdown.store(1);
+    setShutdownFlag();
     waiters_->wakeAll();
 }
 

@@ -190,6 +190,10 @@ void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const
 
 // The process-wide shut-down flag: set by any stop, cleared by a new broker.
 bool bridgeShutdown();
+// Called on the stopping thread whenever the flag goes from clear to set;
+// it must return quickly and must not call into the broker. An empty
+// function removes it.
+void setShutdownListener(std::function<void()> listener);
 // The master's process id as the slave knows it (0 until known).
 uint64_t masterPid();
 void setMasterPid(uint64_t pid);

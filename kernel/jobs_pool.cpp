@@ -337,6 +337,8 @@ struct StopAtExit {
 
 } // namespace
 
+void JobsPool::start() { instance(); }
+
 JobsPool::Impl& JobsPool::instance()
 {
     if (Impl* pool = g_pool.load(std::memory_order_acquire))

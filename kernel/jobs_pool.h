@@ -43,6 +43,11 @@ public:
     // A count of 0 does nothing.
     static void runTasks(const std::function<void()>* tasks, unsigned count);
 
+    // Creates the pool and its workers now rather than at the first parallel
+    // call, so a process's first frame does not pay for them. Does nothing
+    // once the pool exists.
+    static void start();
+
     // For tests and benchmarks: fixes threadCap (clamped to 1 .. 16) before
     // the pool exists, e.g. 1 for single-threaded runs. Throws
     // std::logic_error once the pool has been created.

@@ -149,6 +149,8 @@ void runPendingDialog()
 
 bool dialogPending() { return dialogs().requested() || dialogs().open(); }
 
+bool dialogRequested() { return dialogs().requested() && !dialogs().open(); }
+
 void setDialogFactory(DialogFactory factory)
 {
     std::lock_guard<std::mutex> lock(factorySlot().mutex);

@@ -54,6 +54,8 @@ void requestDialog(uint64_t token);
 void runPendingDialog();
 // Whether a dialog request waits or a dialog is open.
 bool dialogPending();
+// Whether a dialog request waits for the main thread to show it.
+bool dialogRequested();
 
 // The dialog M2S_DoDialog shows; the default is the application's
 // information box. Tests replace it.

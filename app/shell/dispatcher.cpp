@@ -4,6 +4,7 @@
 #include "app/render/render_reply.h"
 #include "app/shell/dialog_handover.h"
 #include "app/shell/render_threads.h"
+#include "app/shell/startup.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/pump.h"
@@ -83,6 +84,7 @@ void onHandshake(const Message& msg)
         if (pid > 0)
             VRPC::setMasterPid(static_cast<uint64_t>(pid));
     }
+    wakeMainLoop(); // it watches the master's process
     const auto payload = VRPC::makeStartedPayload(Platform::currentProcessId());
     reply(VRPC::S2M_Started, msg.requestWaiter, payload.data(), payload.size());
 }
@@ -113,6 +115,7 @@ void onDoDialog(const Message& msg)
 {
     VRPC::traceLog("M2S_DoDialog\n");
     requestDialog(msg.requestWaiter);
+    wakeMainLoop();
 }
 
 // The request is checked here, once: what is not valid is refused before a

@@ -8,6 +8,7 @@
 #include "app/shell/system_description.h"
 #include "bridge/broker.h"
 #include "bridge/log.h"
+#include "kernel/jobs_pool.h"
 #include "kernel/product.h"
 #include "kernel/locations.h"
 #include "kernel/logger.h"
@@ -15,10 +16,13 @@
 #include "platform/process.h"
 #include "platform/system_log.h"
 
+#include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <fmt/format.h>
@@ -28,10 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Norvo {
 namespace {
@@ -40,8 +48,9 @@ using namespace std::chrono_literals;
 
 // How long shut-down waits for render threads that still draw.
 constexpr auto kRenderDrainLimit = 10s;
-// The main loop's polling interval.
-constexpr auto kLoopInterval = 20ms;
+// How often the main loop looks for its master where the system cannot
+// watch a process.
+constexpr auto kMasterCheckInterval = 1s;
 
 std::mutex g_appMutex; // guards g_app against the alert handler's threads
 NorvoApplication* g_app = nullptr;
@@ -147,17 +156,52 @@ void installAlertHandler()
 
 bool masterAlive() { return Platform::processAlive(static_cast<int64_t>(VRPC::masterPid())); }
 
+QEventLoop* g_mainLoop = nullptr; // used on the main thread only
+
+// The master's process as a descriptor that turns readable when it ends;
+// -1 when there is none.
+int watchProcess(uint64_t pid)
+{
+    if (pid == 0 || pid > uint64_t(std::numeric_limits<pid_t>::max()))
+        return -1;
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+}
+
+// The main loop sleeps in Qt's event loop until something needs it: calls
+// queued to the GUI thread (message boxes, work on the GUI thread), a dialog
+// request, the bridge's shut-down, a new master process id and the master's
+// end each wake it at once, so an idle application takes no time at all.
 void mainLoop()
 {
-    while (!VRPC::bridgeShutdown()) {
-        if (!masterAlive())
-            break;
-        // Calls queued to the GUI thread from other threads (message boxes,
-        // work on the GUI thread) are served here.
-        QCoreApplication::processEvents();
+    QEventLoop loop;
+    g_mainLoop = &loop;
+    VRPC::setShutdownListener(&wakeMainLoop);
+    while (!VRPC::bridgeShutdown() && masterAlive()) {
         runPendingDialog();
-        std::this_thread::sleep_for(kLoopInterval);
+        const uint64_t master = VRPC::masterPid();
+        const int watch = watchProcess(master);
+        std::unique_ptr<QSocketNotifier> masterEnd;
+        QTimer masterCheck; // only where the master cannot be watched
+        if (watch >= 0) {
+            masterEnd = std::make_unique<QSocketNotifier>(watch, QSocketNotifier::Read);
+            QObject::connect(masterEnd.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        } else {
+            QObject::connect(&masterCheck, &QTimer::timeout, &loop, [&loop] {
+                if (!masterAlive())
+                    loop.quit();
+            });
+            masterCheck.start(kMasterCheckInterval);
+        }
+        // A wake between the checks above and exec() is not lost: it is
+        // queued and quits the loop as soon as it runs.
+        if (!VRPC::bridgeShutdown() && master == VRPC::masterPid() && !dialogRequested())
+            loop.exec();
+        masterEnd.reset();
+        if (watch >= 0)
+            ::close(watch);
     }
+    VRPC::setShutdownListener({});
+    g_mainLoop = nullptr;
 }
 
 // Runs `fn` on a helper thread while this (the GUI) thread keeps serving
@@ -214,6 +258,20 @@ int shutDown()
 }
 
 } // namespace
+
+void wakeMainLoop()
+{
+    std::lock_guard<std::mutex> lock(g_appMutex);
+    if (!g_app)
+        return;
+    QMetaObject::invokeMethod(
+        g_app,
+        [] {
+            if (g_mainLoop)
+                g_mainLoop->quit();
+        },
+        Qt::QueuedConnection);
+}
 
 bool handleEarlyOptions(int& argc, char** argv)
 {
@@ -317,6 +375,9 @@ int runFilterApplication(int argc, char** argv, const FilterStyle& style)
     VRPC::traceLog("[VMain] Start\n");
 
     createApplication();
+    // The workers are ready before the first request: the first frame
+    // costs what any later one does.
+    JobsPool::start();
 
     try {
         VRPC::createBroker(baseName, false, vrpc_dispatcher);

@@ -19,6 +19,10 @@ enum ExitStatus : int {
 // arguments (shared-file base name, bridge log path, application log path).
 int runFilterApplication(int argc, char** argv, const FilterStyle& style);
 
+// Any thread: the main loop looks at once at what it waits for (the
+// bridge's state, the master's process id, a dialog request).
+void wakeMainLoop();
+
 // Answers "--version", "--locations" and "--qt" and drops "--console". Each
 // option found is moved to the end of the vector and the count drops by one.
 // True when the program must end now (an option printed something).

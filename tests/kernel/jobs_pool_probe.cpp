@@ -1,6 +1,6 @@
 // Creates (or deliberately does not create) the worker pool in a fresh
 // process and exits with the number of threads named like pool workers.
-// Usage: jobs_pool_probe <threadCap> workers|inline|exit
+// Usage: jobs_pool_probe <threadCap> workers|start|inline|exit
 // Exit status 100: the workers' names are not "JobsPool #00" .. in order.
 // In "exit" mode a detached thread keeps running parallel loops while the
 // process exits; status 101 means a loop returned with rows not done.
@@ -60,6 +60,9 @@ int main(int argc, char** argv)
     }
     if (mode == "workers") {
         Norvo::JobsPool::runOnThreads(2, noop);
+    } else if (mode == "start") {
+        Norvo::JobsPool::start();
+        Norvo::JobsPool::start(); // a second start changes nothing
     } else {
         // Calls that do all their work on the calling thread.
         const auto body = [](unsigned, unsigned) {};

@@ -261,6 +261,12 @@ TEST(JobsPoolWorkers, WorkerCountPerOverrideValue)
         EXPECT_EQ(probe(value, "12", "workers"), workers) << (value ? value : "(unset)");
 }
 
+TEST(JobsPoolWorkers, StartCreatesEveryWorkerBeforeAnyCall)
+{
+    EXPECT_EQ(probe(nullptr, "12", "start"), 12);
+    EXPECT_EQ(probe("3", "12", "start"), 3);
+}
+
 TEST(JobsPoolWorkers, InlineCallsCreateNoPool)
 {
     EXPECT_EQ(probe(nullptr, "12", "inline"), 0);

@@ -4,6 +4,8 @@
 #include "bridge/broker.h"
 #include "bridge/message.h"
 #include "bridge/params.h"
+#include "kernel/jobs_pool.h"
+#include "platform/process.h"
 #include "master.h"
 #include "test_environment.h"
 
@@ -450,6 +452,68 @@ TEST_F(Slave, QuitWaitsForARenderStillDrawing)
     m.post(VRPC::M2S_Quit);
     expectEndsWith(0);
     EXPECT_TRUE(AppTest::fileExists(home_.file("render-0"))) << "the render thread was cut off";
+}
+
+// ---- the main loop sleeps until something needs it ----------------------------------
+
+// The names of the application's threads, from /proc.
+std::multiset<std::string> threadNames(int pid)
+{
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name.rfind("JobsPool #", 0) == 0 ? "JobsPool" : name);
+    }
+    return names;
+}
+
+TEST_F(Slave, WorkersAreReadyBeforeTheFirstRequest)
+{
+    ::unsetenv("NORVO_OVERRIDE_THREADS");
+    Master& m = startApp(ARTISTIC_APP);
+    ASSERT_EQ(handshake(m).type, VRPC::S2M_Started);
+    EXPECT_EQ(threadNames(m.child().pid()).count("JobsPool"), static_cast<std::size_t>(threadCap()));
+}
+
+TEST_F(Slave, TheMasterNamedByTheHandshakeIsWatched)
+{
+    // The handshake names another process as the master: when it ends, the
+    // application ends, with nothing asked of it in between.
+    auto other = Platform::ChildProcess::start("/bin/sleep", {"600"});
+    Master& m = startApp();
+    const Message started = m.request(VRPC::M2S_Handshake, VRPC::makeInt32Payload(other.pid()));
+    ASSERT_EQ(started.type, VRPC::S2M_Started);
+    EXPECT_EQ(m.request(VRPC::M2S_UpdateUI, std::string("gui?"), 5).type, VRPC::S2M_ParamChanges);
+    other.terminate(1s);
+    expectEndsWith(0, 10s);
+}
+
+TEST_F(Slave, AnIdleApplicationAnswersEveryKindOfWork)
+{
+    // Each request finds the main loop asleep: one at a time, with the
+    // answer awaited before the next.
+    ::setenv("FIXTURE_MARK_DIR", home_.path().c_str(), 1);
+    Master& m = startApp();
+    ASSERT_EQ(handshake(m).type, VRPC::S2M_Started);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Message gui = m.request(VRPC::M2S_UpdateUI, std::string("gui?"), 5);
+        EXPECT_EQ(text(gui), "gui") << "a call queued to the GUI thread";
+        expectDrawn(renderRequest(m, 3, 2, 0, 0x11, 5), 3 * 2 * 4, 0x11);
+        auto dialog = std::async(std::launch::async, [&] { return m.request(VRPC::M2S_DoDialog, std::string(), 30); });
+        for (int i = 0; i < 1000 && !AppTest::fileExists(home_.file("dialog-open")); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(AppTest::fileExists(home_.file("dialog-open"))) << "the dialog was not shown";
+        std::filesystem::remove(home_.file("dialog-open"));
+        std::ofstream(home_.file("dialog-close")).put('x');
+        ASSERT_EQ(dialog.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(dialog.get().type, VRPC::S2M_Ok);
+        std::filesystem::remove(home_.file("dialog-close"));
+    }
+    m.post(VRPC::M2S_Quit);
+    expectEndsWith(0);
 }
 
 } // namespace
