@@ -143,6 +143,9 @@ TEST_F(BrokerFixture, AbortCheckEndsWaitsOnAStoppedPeer)
 {
     VRPC::bridgeTimeouts().replySlice = 600s;
     connect("echo");
+    // The peer must have taken the handshake (freeing the slot) before it
+    // stops, or the first request would wait for the slot, not the reply.
+    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
     ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
     std::atomic<bool> abortNow{false};
     std::atomic<int> asked{0};
