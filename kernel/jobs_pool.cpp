@@ -71,7 +71,8 @@ public:
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    // Claims a free group record for a call that is about to queue `pending` jobs.
+    // Claims a free group record for a call that is about to queue `pending`
+    // jobs; while every record is taken, runs queued jobs or sleeps.
     int claimGroup(int pending);
     // Queues makeJob(0 .. n-1) for group g. While the ring is full the caller
     // runs queued jobs itself instead of spinning.
@@ -101,6 +102,9 @@ private:
 
     // With the mutex held: moves the oldest queued job out, if any.
     bool takeJob(std::function<void()>& job, int& group);
+    // With `lock` on the mutex: runs the oldest queued job, if any, with the
+    // mutex released meanwhile; false when none was queued.
+    bool runQueuedJob(std::unique_lock<std::mutex>& lock);
     // Without the mutex: runs a taken job and counts it done.
     void runJob(std::function<void()>& job, int group);
     void storeException(int g, std::exception_ptr error);
@@ -111,6 +115,8 @@ private:
     std::unique_ptr<JobGroup[]> groups_;
     std::mutex mutex_;
     std::atomic<int> groupCursor_{0};
+    // Records freed so far; changed under the mutex only.
+    std::atomic<std::uint64_t> groupsFreed_{0};
     int head_ = 0;
     // Changed under the mutex only; a spinning caller peeks at it without it.
     std::atomic<int> count_{0};
@@ -173,19 +179,42 @@ void JobsPool::Impl::workerMain()
 int JobsPool::Impl::claimGroup(int pending)
 {
     for (;;) {
-        int g = groupCursor_.load(std::memory_order_relaxed);
-        if (!groupCursor_.compare_exchange_weak(g, (g + 1) % kGroupCount,
-                                                std::memory_order_relaxed))
-            continue;
-        bool expected = false;
-        if (groups_[g].busy.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
-            // Nobody else touches the record until its first job is queued
-            // under the mutex.
-            groups_[g].pending.store(pending, std::memory_order_relaxed);
-            groups_[g].error = nullptr;
-            return g;
+        const std::uint64_t seen = groupsFreed_.load(std::memory_order_acquire);
+        // One sweep over the records, from the cursor on.
+        for (int tries = 0; tries < kGroupCount; ++tries) {
+            int g = groupCursor_.load(std::memory_order_relaxed);
+            if (!groupCursor_.compare_exchange_weak(g, (g + 1) % kGroupCount,
+                                                    std::memory_order_relaxed))
+                continue;
+            bool expected = false;
+            if (groups_[g].busy.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+                // Nobody else touches the record until its first job is queued
+                // under the mutex.
+                groups_[g].pending.store(pending, std::memory_order_relaxed);
+                groups_[g].error = nullptr;
+                return g;
+            }
         }
+        // Every record belongs to a call that waits for its jobs. Run queued
+        // jobs meanwhile (they may be what those calls wait for) and sleep
+        // while there are none, until a record is freed.
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (groupsFreed_.load(std::memory_order_relaxed) == seen)
+            if (!runQueuedJob(lock))
+                groupDone_.wait(lock);
     }
+}
+
+bool JobsPool::Impl::runQueuedJob(std::unique_lock<std::mutex>& lock)
+{
+    std::function<void()> job;
+    int group = 0;
+    if (!takeJob(job, group))
+        return false;
+    lock.unlock();
+    runJob(job, group);
+    lock.lock();
+    return true;
 }
 
 bool JobsPool::Impl::takeJob(std::function<void()>& job, int& group)
@@ -268,14 +297,8 @@ void JobsPool::Impl::waitGroup(int g)
     bool spun = false;
     std::unique_lock<std::mutex> lock(mutex_);
     while (group.pending.load(std::memory_order_relaxed) > 0) {
-        std::function<void()> job;
-        int jobGroup = 0;
-        if (takeJob(job, jobGroup)) {
-            lock.unlock();
-            runJob(job, jobGroup);
-            lock.lock();
+        if (runQueuedJob(lock))
             continue;
-        }
         // Every pending job of the group is running on another thread. Short
         // jobs end within microseconds: look again a few times before sleeping.
         if (!spun) {
@@ -294,7 +317,10 @@ void JobsPool::Impl::waitGroup(int g)
     group.error = nullptr;
     group.pending.store(0, std::memory_order_relaxed);
     group.busy.store(false, std::memory_order_release);
+    groupsFreed_.fetch_add(1, std::memory_order_release);
     lock.unlock();
+    // Wakes a call waiting for a free record (nothing to do without one).
+    groupDone_.notify_all();
     if (error)
         std::rethrow_exception(error);
 }

@@ -240,7 +240,9 @@ struct Hatching {
     int seedCount;
     float frameWidth;    // W2
     float frameDarkness; // D2
-    std::atomic<int> painted{0};
+    // Strokes painted so far; on a cache line of its own, so that counting
+    // does not take the line the other members share from every thread.
+    alignas(64) std::atomic<int> painted{0};
 
     // The remaining tone at working pixel i.
     float tone(std::size_t i) const { return loadShared(planes.sheet + 2 * i) - planes.sheet[2 * i + 1]; }
@@ -257,12 +259,20 @@ Point strokeEnd(const Hatching& job, float x, float y, float stepX, float stepY,
     if (!(half >= 0.5f))
         return e;
     const float right = float(ws - 1), bottom = float(hs - 1);
-    const auto tone = [&job](std::size_t i) { return job.tone(i); };
+    const float* const sheet = job.planes.sheet;
+    const std::size_t below = 2 * std::size_t(ws); // the sheet's next row
     float walked = 0.5f;
     for (;;) {
         if (e.x < 0.0f || e.x >= right || e.y < 0.0f || e.y >= bottom)
             break;
-        if (bilinear(ws, e.x, e.y, tone) < 0.0f)
+        // The bilinear interpolation of the remaining tone; inside the
+        // sheet the coordinates are not negative, so truncation is the floor.
+        const int ix = int(e.x), iy = int(e.y);
+        const float fx = e.x - float(ix), fy = e.y - float(iy);
+        const float* a = sheet + 2 * (std::size_t(iy) * std::size_t(ws) + std::size_t(ix));
+        const float t00 = loadShared(a) - a[1], t01 = loadShared(a + 2) - a[3];
+        const float t10 = loadShared(a + below) - a[below + 1], t11 = loadShared(a + below + 2) - a[below + 3];
+        if ((1.0f - fx) * (1.0f - fy) * t00 + fx * (1.0f - fy) * t01 + (1.0f - fx) * fy * t10 + fx * fy * t11 < 0.0f)
             break;
         e.x = e.x + stepX;
         e.y = e.y + stepY;
@@ -335,6 +345,7 @@ bool hatchPass(Hatching& job, Chunk& chunk)
     Seed* seeds = job.planes.seeds;
     const float threshold = job.p.toneThreshold;
     float lightest = -1000.0f;
+    int painted = 0; // without a progress record, counted here and added once
     int k = chunk.begin;
     for (int j = chunk.begin; j < chunk.end; ++j) {
         if (j + kToneAhead < chunk.end)
@@ -353,9 +364,10 @@ bool hatchPass(Hatching& job, Chunk& chunk)
             if (job.painted.fetch_add(1, std::memory_order_relaxed) < job.seedCount)
                 job.progress->notify();
         } else {
-            job.painted.fetch_add(1, std::memory_order_relaxed);
+            ++painted;
         }
     }
+    job.painted.fetch_add(painted, std::memory_order_relaxed);
     if (job.progress && job.progress->isCancelled())
         return false;
     chunk.more = lightest > threshold && k > chunk.begin;

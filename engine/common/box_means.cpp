@@ -1,5 +1,7 @@
 #include "engine/common/box_means.h"
 
+#include "engine/common/planes.h"
+
 #include <new>
 #include <utility>
 
@@ -7,14 +9,33 @@ namespace Norvo::Detail {
 
 namespace {
 
+// Blocks from this size on are whole 2 MiB pieces of plane memory (in large
+// pages): a thread's first blocks paid a page fault per 4 KiB, several
+// milliseconds of a process's first frame.
+constexpr std::size_t kPlaneMemoryFrom = std::size_t(256) << 10;
+constexpr std::size_t kLargePiece = std::size_t(2) << 20;
+
+// The size a block of `bytes` bytes is given.
+std::size_t blockBytes(std::size_t bytes)
+{
+    return bytes < kPlaneMemoryFrom ? bytes : (bytes + kLargePiece - 1) / kLargePiece * kLargePiece;
+}
+
+static_assert(kPlaneAlignment >= ScratchBlock::kAlignment);
+
 void* allocate(std::size_t bytes)
 {
+    if (bytes >= kPlaneMemoryFrom)
+        return allocatePlaneBytes(bytes);
     return ::operator new(bytes, std::align_val_t(ScratchBlock::kAlignment));
 }
 
-void release(void* p)
+void release(void* p, std::size_t bytes)
 {
-    ::operator delete(p, std::align_val_t(ScratchBlock::kAlignment));
+    if (bytes >= kPlaneMemoryFrom)
+        releasePlaneBytes(p, bytes);
+    else
+        ::operator delete(p, std::align_val_t(ScratchBlock::kAlignment));
 }
 
 // Blocks a thread released, kept for its next call.
@@ -27,7 +48,7 @@ struct ScratchCache {
     ~ScratchCache()
     {
         for (auto& b : blocks)
-            release(b.second);
+            release(b.second, b.first);
     }
 };
 
@@ -48,7 +69,8 @@ ScratchBlock::ScratchBlock(std::size_t bytes) : data_(nullptr), size_(bytes)
         cache.bytes -= size_;
         cache.blocks.erase(best);
     } else {
-        data_ = allocate(bytes);
+        size_ = blockBytes(bytes);
+        data_ = allocate(size_);
     }
 }
 
@@ -61,7 +83,7 @@ ScratchBlock::~ScratchBlock()
         cache.bytes += size_;
         cache.blocks.emplace_back(size_, data_);
     } else {
-        release(data_);
+        release(data_, size_);
     }
 }
 

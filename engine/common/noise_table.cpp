@@ -20,7 +20,7 @@ std::uint64_t wholeBlocks(std::uint64_t values)
 NoiseTable::NoiseTable(std::uint64_t reservedValues) : seed_(std::random_device("/dev/urandom")())
 {
     capacity_ = wholeBlocks(std::max<std::uint64_t>(reservedValues, 1));
-    blocks_.emplace_back(new float[capacity_]);
+    blocks_.push_back(Detail::newPlane<float>(capacity_));
     data_.store(blocks_.back().get(), std::memory_order_release);
 }
 
@@ -52,7 +52,7 @@ void NoiseTable::grow(std::uint64_t count)
         // Readers may still hold the current block: copy into a larger one
         // and keep the old one alive until the table goes.
         const std::uint64_t capacity = std::max(drawTo, capacity_ * 2);
-        std::unique_ptr<float[]> block(new float[capacity]);
+        Detail::Plane<float> block = Detail::newPlane<float>(capacity);
         std::memcpy(block.get(), values, drawn_ * sizeof(float));
         values = block.get();
         blocks_.push_back(std::move(block));

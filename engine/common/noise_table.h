@@ -1,9 +1,10 @@
 #pragma once
 // The process-wide table of normally distributed noise values.
 
+#include "engine/common/planes.h"
+
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,7 +33,9 @@ public:
 
     // A table seeded from the system's random device, with room reserved for
     // `reservedValues` values (the address space only; pages are touched as
-    // values are drawn).
+    // values are drawn). The values live in plane memory, in large pages
+    // where the system offers them: the first frame touches a whole frame's
+    // noise, and in small pages it paid a fault for every 4 KiB of it.
     explicit NoiseTable(std::uint64_t reservedValues = kReservedValues);
     NoiseTable(const NoiseTable&) = delete;
     NoiseTable& operator=(const NoiseTable&) = delete;
@@ -61,7 +64,7 @@ private:
 
     std::mutex mutex_;
     std::uint32_t seed_;
-    std::vector<std::unique_ptr<float[]>> blocks_; // the last one is current
+    std::vector<Detail::Plane<float>> blocks_; // the last one is current
     std::uint64_t capacity_ = 0;                   // of the current block, whole blocks
     std::uint64_t drawn_ = 0;                      // values drawn: whole blocks
     std::atomic<const float*> data_{nullptr};

@@ -39,7 +39,7 @@ void* allocatePlaneBytes(std::size_t bytes)
         return p;
     }
 #endif
-    return ::operator new(bytes);
+    return ::operator new(bytes, std::align_val_t(kPlaneAlignment));
 }
 
 void releasePlaneBytes(void* data, std::size_t bytes)
@@ -53,7 +53,7 @@ void releasePlaneBytes(void* data, std::size_t bytes)
     }
 #endif
     (void)bytes;
-    ::operator delete(data);
+    ::operator delete(data, std::align_val_t(kPlaneAlignment));
 }
 
 bool planeStartsZeroed(std::size_t bytes)

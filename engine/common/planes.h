@@ -8,10 +8,11 @@
 
 namespace Norvo::Detail {
 
-// Memory for a plane, left uninitialised. Large planes are mapped in large
-// pages where the system offers them: a frame's planes are touched once per
-// frame, and small pages would cost a fault per 4 KiB. Throws
-// std::bad_alloc when no memory is left.
+// Memory for a plane, left uninitialised, aligned to kPlaneAlignment bytes.
+// Large planes are mapped in large pages where the system offers them: a
+// frame's planes are touched once per frame, and small pages would cost a
+// fault per 4 KiB. Throws std::bad_alloc when no memory is left.
+constexpr std::size_t kPlaneAlignment = 64;
 void* allocatePlaneBytes(std::size_t bytes);
 void releasePlaneBytes(void* data, std::size_t bytes);
 

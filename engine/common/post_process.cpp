@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace Norvo::Detail {
@@ -28,6 +31,54 @@ int64_t since(Clock::time_point& last)
 
 // Holds a float within 0..255, without a branch (not-a-number passes).
 inline float within255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
+
+// Four floats or ints side by side; arithmetic works lane by lane with the
+// same single-precision operations as on one float.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+
+inline F4 load4(const float* p)
+{
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// a where `mask` is set, b elsewhere.
+inline F4 blend(I4 mask, F4 a, F4 b) { return F4((I4(a) & mask) | (I4(b) & ~mask)); }
+
+// within255 lane by lane: std::max then std::min, as above.
+inline F4 within255(F4 v)
+{
+    const F4 zero = F4{}, top = F4{} + 255.0f;
+    const F4 m = blend(v < zero, zero, v);
+    return blend(top < m, top, m);
+}
+
+// The colour-dodge ratio of one channel: the source against its blur.
+template <class V>
+V dodgeRatio(V src, V blur)
+{
+    const V dodge = src / blur * 255.0f; // used only where blur > src
+    if constexpr (std::is_same_v<V, F4>)
+        return blend(blur > src, dodge, F4{} + 255.0f);
+    else
+        return blur > src ? dodge : 255.0f;
+}
+
+// One destination channel shaded by the mean ratio, through the contrast
+// curve (lo, hi, gain).
+template <class V>
+V shaded(V mean, V channel, float lo, float hi, float gain)
+{
+    const V o = within255(mean * channel / 255.0f);
+    const V steep = within255((o - lo) * gain); // used only between lo and hi
+    if constexpr (std::is_same_v<V, F4>)
+        return blend(o - lo <= 0.0f, F4{}, blend(o >= hi, F4{} + 255.0f, steep));
+    else
+        return o - lo <= 0.0f ? 0.0f : o >= hi ? 255.0f : steep;
+}
 
 } // namespace
 
@@ -85,45 +136,49 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     const float hi = 255.0f - lo;
     const float gain = 255.0f / (255.0f - 2.0f * lo);
     parallelRows(0, h, [&](unsigned y0, unsigned y1) {
-        // Row by row, channel by channel, in loops the compiler turns into
-        // vector code.
-        std::vector<float> rowStore(4 * std::size_t(w));
-        float* const mean = rowStore.data();
-        float* const ratio[3] = {mean + w, mean + 2 * std::size_t(w), mean + 3 * std::size_t(w)};
         for (int y = int(y0); y < int(y1); ++y) {
             const std::size_t i0 = std::size_t(y) * std::size_t(w);
-            // Colour dodge of the source (planes 9..11) against its blur,
-            // with noise.
-            for (int k = 0; k < 3; ++k) {
-                const float* blur = pp[12 + k] + i0;
-                const float* src = pp[9 + k] + i0;
-                float* r = ratio[k];
-                if (noise) {
-                    const float* nz = noise + 3 * i0 + k;
-                    for (int x = 0; x < w; ++x) {
-                        const float b = within255(blur[x] + p.noise * nz[3 * x]);
-                        const float dodge = src[x] / b * 255.0f; // used only where b > src
-                        r[x] = b > src[x] ? dodge : 255.0f;
-                    }
-                } else {
-                    for (int x = 0; x < w; ++x) {
-                        const float b = within255(blur[x]);
-                        const float dodge = src[x] / b * 255.0f;
-                        r[x] = b > src[x] ? dodge : 255.0f;
-                    }
-                }
-            }
-            for (int x = 0; x < w; ++x)
-                mean[x] = (ratio[0][x] + ratio[1][x] + ratio[2][x]) / 3.0f;
-            // The drawing shaded by the mean, through the contrast curve.
+            const float* src[3] = {pp[9] + i0, pp[10] + i0, pp[11] + i0};
+            const float* blur[3] = {pp[12] + i0, pp[13] + i0, pp[14] + i0};
+            const float* nz = noise ? noise + 3 * i0 : nullptr;
             unsigned char* d = frameRow(destination, destinationRowBytes, y);
-            for (int k = 1; k < 4; ++k)
-                for (int x = 0; x < w; ++x) {
-                    const float o = within255(mean[x] * float(d[4 * x + k]) / 255.0f);
-                    const float steep = within255((o - lo) * gain); // used only between lo and hi
-                    const float curved = o - lo <= 0.0f ? 0.0f : o >= hi ? 255.0f : steep;
-                    d[4 * x + k] = static_cast<unsigned char>(curved);
+            int x = 0;
+            // Four pixels at a time: the colour dodge of the source against
+            // its blur (with noise), channel by channel, their mean, and the
+            // drawing shaded by the mean through the contrast curve.
+            for (; x + 4 <= w; x += 4) {
+                F4 ratio[3];
+                for (int k = 0; k < 3; ++k) {
+                    F4 b = load4(blur[k] + x);
+                    if (nz) {
+                        const float* n = nz + 3 * x + k; // channel k of pixels x .. x+3
+                        b = b + p.noise * F4{n[0], n[3], n[6], n[9]};
+                    }
+                    ratio[k] = dodgeRatio(load4(src[k] + x), within255(b));
                 }
+                const F4 mean = (ratio[0] + ratio[1] + ratio[2]) / 3.0f;
+                U4 pixels; // alpha, red, green, blue from the lowest byte up
+                std::memcpy(&pixels, d + 4 * x, sizeof pixels);
+                U4 out = pixels & 0xffu; // alpha stays
+                for (int k = 1; k < 4; ++k) {
+                    const F4 channel = __builtin_convertvector(I4((pixels >> (8 * k)) & 0xffu), F4);
+                    const I4 byte = __builtin_convertvector(shaded(mean, channel, lo, hi, gain), I4);
+                    out |= (U4(byte) & 0xffu) << (8 * k);
+                }
+                std::memcpy(d + 4 * x, &out, sizeof out);
+            }
+            // The last pixels one by one, with the same operations.
+            for (; x < w; ++x) {
+                float ratio[3];
+                for (int k = 0; k < 3; ++k) {
+                    const float b = nz ? blur[k][x] + p.noise * nz[3 * x + k] : blur[k][x];
+                    ratio[k] = dodgeRatio(src[k][x], within255(b));
+                }
+                const float mean = (ratio[0] + ratio[1] + ratio[2]) / 3.0f;
+                for (int k = 1; k < 4; ++k)
+                    d[4 * x + k] = static_cast<unsigned char>(
+                        shaded(mean, float(d[4 * x + k]), lo, hi, gain));
+            }
         }
     });
     const int64_t applyTime = since(last);

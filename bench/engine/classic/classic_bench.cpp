@@ -73,6 +73,10 @@ double runOne(const EngineBenchOptions& o, Size size, int threads)
     for (int s = 0; s < ClassicReport::StageCount; ++s)
         std::printf(" %s %.1f%s", ClassicReport::stageName(s), median(stages[s]),
                     s + 1 < ClassicReport::StageCount ? "," : "\n");
+    std::printf("    first frame:");
+    for (int s = 0; s < ClassicReport::StageCount; ++s)
+        std::printf(" %s %.1f%s", ClassicReport::stageName(s), ms(first.nanoseconds[std::size_t(s)]),
+                    s + 1 < ClassicReport::StageCount ? "," : "\n");
     if (!o.save.empty()) {
         const std::string path =
             o.save + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
