@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -156,6 +157,8 @@ BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher di
     incoming_ = std::make_unique<Pump>(isMaster ? toMaster : toSlave, kPumpCapacity, isMaster);
     outgoing_ = std::make_unique<Pump>(isMaster ? toSlave : toMaster, kPumpCapacity, isMaster);
     dispatcher_ = std::move(dispatcher);
+    preparer_ = std::make_unique<TransferPreparer>(
+        *incoming_, *outgoing_, [this](const std::function<void()>& step) { return withOutgoingSlot(step); });
     g_shutdown.store(0);
     try {
         receiver_ = std::thread(&BrokerBase::receiver, this);
@@ -182,6 +185,7 @@ BrokerBase::~BrokerBase()
     joinReceiver();
     if (peerWatch_.joinable() && peerWatch_.get_id() != std::this_thread::get_id())
         peerWatch_.join();
+    preparer_->stop();
     dispatcher_.clear();
     outgoing_.reset();
     incoming_.reset();
@@ -326,6 +330,34 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
     return SlotTaken::Yes;
 }
 
+bool BrokerBase::withOutgoingSlot(const std::function<void()>& step)
+{
+    // Short waits only: the slot is taken and given back between them, so
+    // this never stands in a writer's way for long and never times out the
+    // bridge itself.
+    while (!shutdownRequested() && !outgoing_->isShut()) {
+        WriterTurn turn(writers_);
+        const auto deadline = Clock::now() + bridgeTimeouts().waitSlice;
+        if (!turn.enter(deadline, [this] { return shutdownRequested(); }))
+            continue;
+        if (waitForFreeSlot(deadline) != PumpSemaphore::WaitResult::Acquired)
+            continue;
+        if (!shutdownRequested() && !outgoing_->isShut())
+            step();
+        outgoing_->empty().post();
+        return !shutdownRequested();
+    }
+    return false;
+}
+
+void BrokerBase::prepareTransfers(int64_t bytes)
+{
+    if (bytes <= 0)
+        return;
+    const auto size = static_cast<std::size_t>(std::min<int64_t>(bytes, kDataLimit));
+    preparer_->prepare(size, true, true, isMaster_);
+}
+
 void BrokerBase::writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data,
                            int32_t length)
 {
@@ -405,6 +437,10 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* dat
         }
         writeSlot(type, value, token, data, length);
     }
+    // The reply to a frame is as large as the frame: its pages and its
+    // buffer get ready while the peer draws.
+    if (type == M2S_Render && isMaster_)
+        preparer_->prepare(static_cast<std::size_t>(length), false, true, true);
 
     // The wait goes in slices; after each the abort check and the peer's
     // process are asked. A wait with neither time-out nor abort check uses
@@ -535,9 +571,15 @@ void BrokerBase::receiver()
                 waiters_->deliver(msg.replyWaiter, SlotHead{}, {});
             }
         } else {
-            if (msg.length > 0)
+            if (msg.length > 0) {
+                msg.data = preparer_->takeBuffer(static_cast<std::size_t>(msg.length));
                 msg.data.assign(in.header()->data(), in.header()->data() + msg.length);
+            }
             markFrameTransfer("read", msg.type);
+            // A frame's reply is as large as the frame: the outgoing pages
+            // get ready while it is drawn.
+            if (msg.type == M2S_Render && !isMaster_)
+                preparer_->prepare(static_cast<std::size_t>(msg.length), true, false, false);
             traceLog("BrokerBase::receiver() : type = %d [%.*s] (%d bytes), %s\n", msg.type,
                      nameLength(msg.type), nameText(msg.type), msg.length,
                      msg.replyWaiter ? "[waiter]" : "[none]");
@@ -597,8 +639,13 @@ BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatche
     auto broker = std::make_unique<BrokerBase>(baseName, isMaster, std::move(dispatcher));
     __atomic_store_n(&broker->outgoingPump().header()->writerPid,
                      static_cast<uint64_t>(Platform::currentProcessId()), __ATOMIC_SEQ_CST);
-    if (!isMaster && g_masterPid.load() == 0)
-        g_masterPid.store(__atomic_load_n(&broker->incomingPump().header()->writerPid, __ATOMIC_SEQ_CST));
+    if (!isMaster) {
+        // The receiver already runs and may have taken the handshake, whose
+        // pid must stay: the pump's writer is adopted only while none is known.
+        uint64_t unknown = 0;
+        g_masterPid.compare_exchange_strong(
+            unknown, __atomic_load_n(&broker->incomingPump().header()->writerPid, __ATOMIC_SEQ_CST));
+    }
     g_handleSlot.p = broker.release();
     g_handle = &g_handleSlot;
     return g_handle;
@@ -648,6 +695,16 @@ void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, cons
     BrokerBase::Lease broker(leaseTarget(handle, "send_message_async", type, value, data, length));
     lock.unlock();
     broker->send_message_async(type, value, data, length);
+}
+
+void prepareTransfers(BrokerHandle* handle, int64_t bytes)
+{
+    std::unique_lock<std::recursive_mutex> lock(brokerMutex());
+    if (!handle || !handle->p)
+        return;
+    BrokerBase::Lease broker(handle->p);
+    lock.unlock();
+    broker->prepareTransfers(bytes);
 }
 
 void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,

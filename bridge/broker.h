@@ -6,6 +6,7 @@
 
 #include "message.h"
 #include "pump.h"
+#include "transfer_preparer.h"
 
 #include <boost/function.hpp>
 
@@ -57,6 +58,12 @@ public:
     // so; an aborted send leaves the bridge running.
     void send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
                            Message* reply, int seconds, const AbortCheck& abort = {});
+
+    // Readies this end for messages of up to `bytes` bytes in both
+    // directions, on a thread of the broker, and returns at once (see
+    // transfer_preparer.h). A master that knows its frames' size calls it
+    // before the first frame; a frame's request readies the rest itself.
+    void prepareTransfers(int64_t bytes);
 
     // Shuts the bridge without destroying the broker; wakes every waiter.
     void stop();
@@ -138,6 +145,9 @@ private:
     // (or is now) shut, Aborted when `abort` said so. `who` names the caller
     // in log lines.
     SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort = {});
+    // Runs `step` while this process holds the empty outgoing slot; false
+    // when the bridge shut first.
+    bool withOutgoingSlot(const std::function<void()>& step);
     void writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data, int32_t length);
     void deliverReply(Message&& msg);
     void joinReceiver();
@@ -151,6 +161,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> peerPid_{0};
     WriterGate writers_;
+    std::unique_ptr<TransferPreparer> preparer_;
 
     std::thread receiver_;
     std::thread::id receiverId_;
@@ -187,6 +198,10 @@ void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, cons
                         int32_t length);
 void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
                        int32_t length, Message* reply, int seconds, const AbortCheck& abort = {});
+
+// Readies the broker for frames of `bytes` bytes (BrokerBase::prepareTransfers);
+// nothing when the handle holds no broker.
+void prepareTransfers(BrokerHandle* handle, int64_t bytes);
 
 // The process-wide shut-down flag: set by any stop, cleared by a new broker.
 bool bridgeShutdown();

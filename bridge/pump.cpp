@@ -5,6 +5,11 @@
 
 #include "platform/futex.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -60,22 +65,111 @@ void PumpSemaphore::set(uint32_t v)
 
 namespace {
 
-void eraserThread(std::string path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bridgeTimeouts().eraserDeadline;
-    for (;;) {
-        if (Platform::removeFile(path) == 0) {
-            traceLog("Eraser thread: successfully removed %s\n", path.c_str());
-            return;
+// Removals that failed at a pump's end, retried for a while on threads of
+// their own. The threads belong to this object, not to the pump: it lives
+// as long as the bridge's code, and when that code goes (a host unloading a
+// plug-in, the process ending) every retry still running ends at once and
+// its thread is joined, so that no thread returns into code that is gone.
+class Erasers {
+public:
+    ~Erasers() { stop(); }
+
+    void start(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinEnded();
+        auto& eraser = erasers_.emplace_back();
+        try {
+            eraser.thread = std::thread(&Erasers::run, this, path, &eraser);
+            ::pthread_setname_np(eraser.thread.native_handle(), kPumpEraserThreadName);
+        } catch (const std::system_error&) {
+            erasers_.pop_back();
+            throw;
         }
-        std::this_thread::sleep_for(bridgeTimeouts().eraserRetry);
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
     }
-    warnLog("Eraser thread ERROR: can't remove %s after delayed retries\n", path.c_str());
+
+    bool waitEnded(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool ended = changed_.wait_for(lock, limit, [this] {
+            return std::all_of(erasers_.begin(), erasers_.end(), [](const Eraser& e) { return e.ended; });
+        });
+        joinEnded();
+        return ended;
+    }
+
+private:
+    struct Eraser {
+        std::thread thread;
+        bool ended = false;
+    };
+
+    void run(std::string path, Eraser* self)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bridgeTimeouts().eraserDeadline;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            lock.unlock();
+            const bool removed = Platform::removeFile(path) == 0;
+            if (removed)
+                traceLog("Eraser thread: successfully removed %s\n", path.c_str());
+            lock.lock();
+            if (removed)
+                break;
+            // A stop (the code going away) ends the retries without a word:
+            // the log may already be gone.
+            if (changed_.wait_for(lock, bridgeTimeouts().eraserRetry, [this] { return stopping_; }))
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                lock.unlock();
+                warnLog("Eraser thread ERROR: can't remove %s after delayed retries\n", path.c_str());
+                lock.lock();
+                break;
+            }
+        }
+        self->ended = true;
+        changed_.notify_all();
+    }
+
+    // Joins the threads that ended; the caller holds the mutex.
+    void joinEnded()
+    {
+        for (auto it = erasers_.begin(); it != erasers_.end();) {
+            if (!it->ended) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = erasers_.erase(it);
+        }
+    }
+
+    void stop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+        std::list<Eraser> all = std::move(erasers_);
+        lock.unlock();
+        for (Eraser& e : all)
+            e.thread.join();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::list<Eraser> erasers_;
+};
+
+Erasers& erasers()
+{
+    static Erasers e;
+    return e;
 }
 
 } // namespace
+
+bool waitPumpErasers(std::chrono::milliseconds limit) { return erasers().waitEnded(limit); }
 
 Pump::Pump(const std::string& path, int32_t capacity, bool creator)
     : path_(path), capacity_(capacity), creator_(creator)
@@ -126,7 +220,7 @@ Pump::~Pump()
     }
     traceLog("Can't remove %s, use eraser thread\n", removal.c_str());
     try {
-        std::thread(eraserThread, removal).detach();
+        erasers().start(removal);
     } catch (const std::system_error&) {
         warnLog("Eraser thread ERROR: can't remove %s after delayed retries\n", removal.c_str());
     }

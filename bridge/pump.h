@@ -73,6 +73,15 @@ private:
     uint32_t* counter_;
 };
 
+// A creator whose file cannot be removed when the pump goes hands the
+// removal to an eraser thread that retries for a while. Those threads
+// belong to the bridge's code, not to the pump: when the code is unloaded or
+// the process ends, each one still retrying ends at once and is joined.
+// Waits at most `limit` until every eraser has ended; true when none runs.
+bool waitPumpErasers(std::chrono::milliseconds limit);
+// The name an eraser thread carries.
+constexpr const char* kPumpEraserThreadName = "pump eraser";
+
 class Pump {
 public:
     // Creates (creator) or opens the file "path", maps it and, as creator,

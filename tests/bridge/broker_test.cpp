@@ -109,6 +109,30 @@ TEST_F(BrokerFixture, RepliesInReverseOrderReachTheirOwnRequests)
     }
 }
 
+TEST_F(BrokerFixture, FramesArriveWholeWhileBothEndsGetReadyForThem)
+{
+    // A frame readies the reply's pages and buffer on both ends while
+    // messages travel (the peer answers at once, so its end holds the slot
+    // for a step now and then): what arrives is what was sent, for frames
+    // of the prepared size, smaller and larger ones, and small messages.
+    connect("echo");
+    const std::size_t frame = std::size_t(6) << 20;
+    VRPC::prepareTransfers(handle_, static_cast<int64_t>(frame));
+    const std::size_t sizes[] = {frame, 16, frame / 2 + 1, frame + (std::size_t(1) << 20), frame / 3, frame};
+    unsigned seed = 1;
+    withinLimit([&] {
+        for (const std::size_t size : sizes) {
+            const auto payload = patterned(size, seed++);
+            const Message reply = request(M2S_Render, payload);
+            EXPECT_EQ(reply.type, S2M_ParamStr) << size;
+            EXPECT_TRUE(reply.data == payload) << size;
+            const auto small = patterned(100, seed++);
+            EXPECT_TRUE(request(M2S_UpdateUI, small).data == small) << size;
+        }
+        return 0;
+    }, 120s);
+}
+
 TEST_F(BrokerFixture, PeerDyingWhileARequestWaitsEndsTheRequest)
 {
     connect("die");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <sys/mman.h>
 #include <thread>
@@ -140,7 +141,7 @@ TEST_F(PumpTest, EraserGivesUpOnceAfterItsDeadline)
     const std::string path = dir_.file("gone");
     { Pump creator(path, kPumpCapacity, true);
       std::filesystem::remove(path); }
-    std::this_thread::sleep_for(bridgeTimeouts().eraserDeadline + 400ms);
+    ASSERT_TRUE(waitPumpErasers(30s));
     const std::string text = log();
     EXPECT_EQ(countOf(text, "Can't remove " + path + ", use eraser thread\n"), 1);
     EXPECT_EQ(countOf(text, "Eraser thread ERROR: can't remove " + path + " after delayed retries\n"), 1);
@@ -153,11 +154,50 @@ TEST_F(PumpTest, EraserRemovesOnALaterAttempt)
     { Pump creator(path, kPumpCapacity, true);
       std::filesystem::remove(path); }
     Norvo::Test::writeFile(path, "back again");
-    std::this_thread::sleep_for(bridgeTimeouts().eraserDeadline + 400ms);
+    ASSERT_TRUE(waitPumpErasers(30s));
     const std::string text = log();
     EXPECT_EQ(countOf(text, "Eraser thread: successfully removed " + path + "\n"), 1);
     EXPECT_EQ(countOf(text, "Eraser thread ERROR"), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// Threads of this process that carry `name`.
+std::size_t threadsNamed(const std::string& name)
+{
+    std::size_t n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm = Norvo::Test::readFile((task.path() / "comm").string());
+        if (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        n += comm == name ? 1 : 0;
+    }
+    return n;
+}
+
+bool mapped(const std::string& file)
+{
+    return Norvo::Test::readFile("/proc/self/maps").find(file) != std::string::npos;
+}
+
+} // namespace
+
+TEST(PumpEraser, EndsWhenTheCodeItRunsIsUnloaded)
+{
+    // A host unloads a plug-in while a removal is still retried: the retry
+    // must end with the code, not return into it later.
+    TempDir dir;
+    ASSERT_TRUE(waitPumpErasers(30s)) << "an eraser of an earlier test still runs";
+    void* module = ::dlopen(UNLOAD_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    const auto leave = reinterpret_cast<void (*)(const char*, const char*)>(::dlsym(module, "leaveEraserRetrying"));
+    ASSERT_NE(leave, nullptr);
+    leave(dir.file("p_m2s").c_str(), dir.file("thunk.log").c_str());
+    EXPECT_EQ(threadsNamed(kPumpEraserThreadName), 1u) << "the eraser retries";
+    ASSERT_EQ(::dlclose(module), 0);
+    ASSERT_FALSE(mapped(UNLOAD_MODULE_PATH)) << "the module stays loaded: nothing is shown";
+    EXPECT_EQ(threadsNamed(kPumpEraserThreadName), 0u) << "an eraser outlived the code it runs";
 }
 
 // ---- semaphores ----------------------------------------------------------

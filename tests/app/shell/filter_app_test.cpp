@@ -477,6 +477,19 @@ TEST_F(Slave, WorkersAreReadyBeforeTheFirstRequest)
     EXPECT_EQ(threadNames(m.child().pid()).count("JobsPool"), static_cast<std::size_t>(threadCap()));
 }
 
+TEST_F(Slave, TheMasterNamedByTheHandshakeIsWatched)
+{
+    // The handshake names another process as the master: when it ends, the
+    // application ends, with nothing asked of it in between.
+    auto other = Platform::ChildProcess::start("/bin/sleep", {"600"});
+    Master& m = startApp();
+    const Message started = m.request(VRPC::M2S_Handshake, VRPC::makeInt32Payload(other.pid()));
+    ASSERT_EQ(started.type, VRPC::S2M_Started);
+    EXPECT_EQ(m.request(VRPC::M2S_UpdateUI, std::string("gui?"), 5).type, VRPC::S2M_ParamChanges);
+    other.terminate(1s);
+    expectEndsWith(0, 10s);
+}
+
 TEST_F(Slave, AnIdleApplicationAnswersEveryKindOfWork)
 {
     // Each request finds the main loop asleep: one at a time, with the
