@@ -18,6 +18,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+#include <QStyle>
 #include <QStyleOption>
 
 #include <memory>
@@ -96,6 +97,18 @@ struct RoundedFrameOptionMembers : QStyleOption {
     int radius = 0;
 };
 using RoundedFrameOption = CustomOption<RoundedFrameOptionMembers, QStyleOption::SO_CustomBase + 6, 1>;
+
+// The custom complex controls of the Modern and shadowed looks, by number.
+enum CustomComplex : unsigned {
+    DockSeparators = QStyle::CC_CustomBase + 3,
+    DockAreaFrame = QStyle::CC_CustomBase + 4,
+    FloatingDockFrame = QStyle::CC_CustomBase + 5,
+    RollupHeader = QStyle::CC_CustomBase + 6,
+    ColourPairLarge = QStyle::CC_CustomBase + 7,
+    ColourPairSmall = QStyle::CC_CustomBase + 8,
+    ColourComponentSlider = QStyle::CC_CustomBase + 9,
+    RangeSlider = QStyle::CC_CustomBase + 10,
+};
 
 // Icon button of CC_CustomBase + 2.
 struct IconButtonOptionMembers : QStyleOptionComplex {

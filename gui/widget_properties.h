@@ -101,6 +101,12 @@ enum class Shape {
 };
 
 Shape shapeFromName(const QString& name);
+// The tool-button shapes drawn as shaped buttons (panel, icon, text, menu)
+// rather than as plain tool buttons.
+inline bool isShapedToolButton(Shape shape)
+{
+    return shape == Shape::None || shape == Shape::ToolType || shape == Shape::ToolButton || shape == Shape::AboutButton;
+}
 // The widget's norvoShape as text (empty without a widget) and as a shape.
 QString shapeName(const QWidget* widget);
 Shape widgetShape(const QWidget* widget);

@@ -92,15 +92,12 @@ void drawComboBox(const Call& c)
     c.painter->setRenderHint(QPainter::Antialiasing, false);
 }
 
-void drawScrollBar(const Call& c)
+// The Modern edge lines: a horizontal bar's top always, its bottom unless
+// it has none, its ends when asked; a vertical bar's sides unless they are
+// left out, its ends when asked.
+void drawScrollBarEdges(const Call& c, const QStyleOptionSlider* bar)
 {
-    const auto* bar = optionOf<QStyleOptionSlider>(c.option, 1);
-    if (!bar)
-        return;
     const QRect& r = c.rect();
-    c.painter->setBrush(c.color(QPalette::Window));
-    c.painter->setPen(c.color(QPalette::Active, QPalette::Midlight));
-    c.painter->fillRect(r, c.color(QPalette::Window));
     const bool ends = isPropertyTrue(c.widget, Property::DrawScrollEndLines);
     if (bar->orientation == Qt::Horizontal) {
         c.painter->drawLine(r.topLeft(), r.topRight());
@@ -120,18 +117,9 @@ void drawScrollBar(const Call& c)
             c.painter->drawLine(r.bottomLeft(), r.bottomRight());
         }
     }
-    if (!(bar->subControls & S::SC_ScrollBarSlider))
-        return;
-    QStyleOptionSlider slider = *bar;
-    if (bar->minimum == bar->maximum)
-        slider.state &= ~S::State_Enabled;
-    const QRect rect = c.style.subControlRect(S::CC_ScrollBar, &slider, S::SC_ScrollBarSlider, c.widget);
-    if (rect.isValid())
-        slider.rect = rect;
-    if (!(bar->activeSubControls & S::SC_ScrollBarSlider))
-        slider.state &= ~(S::State_MouseOver | S::State_Sunken);
-    c.style.drawControl(S::CE_ScrollBarSlider, &slider, c.painter, c.widget);
 }
+
+void drawScrollBar(const Call& c) { Modern::drawScrollBar(c, drawScrollBarEdges); }
 
 void drawSlider(const Call& c)
 {
@@ -172,44 +160,10 @@ bool isPreferredHeight(const QWidget* widget)
     return widget && widget->sizePolicy().verticalPolicy() == QSizePolicy::Preferred;
 }
 
-void drawToolButtonIcon(const Call& c, const QStyleOptionToolButton* tool)
-{
-    const QRect& r = c.rect();
-    const bool hovered = tool->state & S::State_MouseOver;
-    const QIcon::Mode mode = !(tool->state & S::State_Enabled)        ? QIcon::Disabled
-                             : hovered && (tool->state & S::State_Sunken) ? QIcon::Selected
-                             : hovered                                 ? QIcon::Active
-                                                                       : QIcon::Normal;
-    if (isPropertyTrue(c.widget, Property::LearnPanelScrollButtons)) {
-        c.painter->fillRect(r, QColor(155, 155, 155));
-        c.painter->setPen(QColor(130, 130, 130));
-        c.painter->setBrush(Qt::NoBrush);
-        c.painter->drawRect(r);
-    }
-    if (isPropertyTrue(c.widget, Property::LayoutScrollButtons)) {
-        const double p = c.S(1);
-        c.painter->setBrush(c.color(QPalette::Window));
-        c.painter->setPen(QPen(c.ext(R::ComboBoxFrameColor), p));
-        c.painter->setRenderHint(QPainter::Antialiasing, true);
-        const QRectF body(r.x() + p / 2, r.y() + p / 2, r.width() - 1 - p, r.height() - 1 - p);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addRoundedRect(body, c.S(4), c.S(4));
-        const bool left = isPropertyTrue(c.widget, Property::Left);
-        path.addRect(left ? QRectF(body.center().x(), body.top(), body.width() / 2, body.height())
-                          : QRectF(body.left(), body.top(), body.width() / 2, body.height()));
-        c.painter->drawPath(path.simplified());
-        c.painter->setRenderHint(QPainter::Antialiasing, false);
-    }
-    tool->icon.paint(c.painter, r, Qt::AlignCenter, mode, tool->state & S::State_On ? QIcon::On : QIcon::Off);
-}
-
-} // namespace
-
-namespace Modern {
+// Tool buttons ----------------------------------------------------------------
 
 // The scroll arrows of a tab bar: small framed boxes with a line arrow.
-void drawTabScrollArrow(const Call& c, const QToolButton* button)
+void drawScrollArrowBox(const Call& c, const QToolButton* button)
 {
     const QRect& r = c.rect();
     const QRect box = r.width() < r.height() ? r.adjusted(0, 0, -1, -2) : r.adjusted(0, 0, -2, -1);
@@ -233,33 +187,6 @@ void drawTabScrollArrow(const Call& c, const QToolButton* button)
     drawArrowLines(c.painter, box.center(), c.T(4), c.T(2), direction);
 }
 
-// An ordinary tool button, drawn the common way with hover colours.
-void drawPlainToolButton(const Call& c, const QStyleOptionToolButton* tool)
-{
-    QStyleOptionToolButton copy = *tool;
-    const bool hovered = tool->state & S::State_MouseOver;
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const QBrush highlighted = copy.palette.brush(group, QPalette::HighlightedText);
-        if ((tool->state & S::State_Enabled) && hovered)
-            copy.palette.setBrush(group, QPalette::ButtonText, highlighted);
-        if (tool->features & QStyleOptionToolButton::HasMenu) {
-            const Shape parent = widgetShape(c.widget ? c.widget->parentWidget() : nullptr);
-            if ((parent == Shape::ToolBar && hovered) || parent == Shape::TopBar)
-                copy.palette.setBrush(group, QPalette::Dark, highlighted);
-        }
-    }
-    static_cast<const QCommonStyle&>(c.style).QCommonStyle::drawComplexControl(S::CC_ToolButton, &copy, c.painter,
-                                                                              c.widget);
-    if (!(tool->state & S::State_HasFocus))
-        return;
-    QPen pen(c.ext(R::OnKeyBoardFocusColor), 2);
-    pen.setJoinStyle(Qt::MiterJoin);
-    c.painter->setPen(pen);
-    c.painter->setBrush(Qt::NoBrush);
-    const QRect& r = c.rect();
-    c.painter->drawRect(QRectF(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2));
-}
-
 // The glow behind the text of a hovered text-only button.
 void drawGlow(const Call& c, const QStyleOptionToolButton* tool)
 {
@@ -279,6 +206,37 @@ void drawGlow(const Call& c, const QStyleOptionToolButton* tool)
         c.style.drawItemText(&painter, area, flags, tool->palette, true, tool->text, QPalette::ButtonText);
     }
     c.painter->drawImage(r.topLeft(), glowImage(text, g, c.ext(R::ProductModeHoveredColor)));
+}
+
+// The icon of a shaped button over the frames its widget asks for, the
+// extra frame last.
+void drawToolButtonIcon(const Call& c, const QStyleOptionToolButton* tool, ElementPainter frame)
+{
+    const QRect& r = c.rect();
+    if (isPropertyTrue(c.widget, Property::LearnPanelScrollButtons)) {
+        c.painter->fillRect(r, QColor(155, 155, 155));
+        c.painter->setPen(QColor(130, 130, 130));
+        c.painter->setBrush(Qt::NoBrush);
+        c.painter->drawRect(r);
+    }
+    if (isPropertyTrue(c.widget, Property::LayoutScrollButtons)) {
+        const double p = c.S(1);
+        c.painter->setBrush(c.color(QPalette::Window));
+        c.painter->setPen(QPen(c.ext(R::ComboBoxFrameColor), p));
+        c.painter->setRenderHint(QPainter::Antialiasing, true);
+        const QRectF body(r.x() + p / 2, r.y() + p / 2, r.width() - 1 - p, r.height() - 1 - p);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(body, c.S(4), c.S(4));
+        const bool left = isPropertyTrue(c.widget, Property::Left);
+        path.addRect(left ? QRectF(body.center().x(), body.top(), body.width() / 2, body.height())
+                          : QRectF(body.left(), body.top(), body.width() / 2, body.height()));
+        c.painter->drawPath(path.simplified());
+        c.painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (frame)
+        frame(c);
+    Modern::drawCentredIcon(c, tool);
 }
 
 void drawToolButtonText(const Call& c, const QStyleOptionToolButton* tool, Shape shape)
@@ -308,59 +266,122 @@ void drawToolButtonText(const Call& c, const QStyleOptionToolButton* tool, Shape
                                   QPalette::ButtonText);
 }
 
-void drawToolButtonMenu(const Call& c, const QStyleOptionToolButton* tool, Shape shape)
+} // namespace
+
+namespace Modern {
+
+void drawScrollBar(const Call& c, ScrollBarEdges edges)
 {
-    toolButtonMenuIndicator(Complex{c.style, tool, c.painter, c.widget}, tool, shape);
+    const auto* bar = optionOf<QStyleOptionSlider>(c.option, 1);
+    if (!bar)
+        return;
+    c.painter->setBrush(c.color(QPalette::Window));
+    c.painter->setPen(c.color(QPalette::Active, QPalette::Midlight));
+    c.painter->fillRect(c.rect(), c.color(QPalette::Window));
+    edges(c, bar);
+    if (!(bar->subControls & S::SC_ScrollBarSlider))
+        return;
+    QStyleOptionSlider slider = *bar;
+    if (bar->minimum == bar->maximum)
+        slider.state &= ~S::State_Enabled;
+    const QRect rect = c.style.subControlRect(S::CC_ScrollBar, &slider, S::SC_ScrollBarSlider, c.widget);
+    if (rect.isValid())
+        slider.rect = rect;
+    if (!(bar->activeSubControls & S::SC_ScrollBarSlider))
+        slider.state &= ~(S::State_MouseOver | S::State_Sunken);
+    c.style.drawControl(S::CE_ScrollBarSlider, &slider, c.painter, c.widget);
+}
+
+bool drawTabScrollArrow(const Call& c)
+{
+    const auto* button = qobject_cast<const QToolButton*>(c.widget);
+    if (!button || !qobject_cast<const QTabBar*>(button->parentWidget()) || button->arrowType() == Qt::NoArrow)
+        return false;
+    drawScrollArrowBox(c, button);
+    return true;
+}
+
+// An ordinary tool button, drawn the common way with hover colours.
+void drawPlainToolButton(const Call& c, const QStyleOptionToolButton* tool)
+{
+    QStyleOptionToolButton copy = *tool;
+    const bool hovered = tool->state & S::State_MouseOver;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QBrush highlighted = copy.palette.brush(group, QPalette::HighlightedText);
+        if ((tool->state & S::State_Enabled) && hovered)
+            copy.palette.setBrush(group, QPalette::ButtonText, highlighted);
+        if (tool->features & QStyleOptionToolButton::HasMenu) {
+            const Shape parent = widgetShape(c.widget ? c.widget->parentWidget() : nullptr);
+            if ((parent == Shape::ToolBar && hovered) || parent == Shape::TopBar)
+                copy.palette.setBrush(group, QPalette::Dark, highlighted);
+        }
+    }
+    static_cast<const QCommonStyle&>(c.style).QCommonStyle::drawComplexControl(S::CC_ToolButton, &copy, c.painter,
+                                                                              c.widget);
+    if (!(tool->state & S::State_HasFocus))
+        return;
+    QPen pen(c.ext(R::OnKeyBoardFocusColor), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    c.painter->setPen(pen);
+    c.painter->setBrush(Qt::NoBrush);
+    const QRect& r = c.rect();
+    c.painter->drawRect(QRectF(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2));
+}
+
+void drawCentredIcon(const Call& c, const QStyleOptionToolButton* tool)
+{
+    const bool hovered = tool->state & S::State_MouseOver;
+    const QIcon::Mode mode = !(tool->state & S::State_Enabled)            ? QIcon::Disabled
+                             : hovered && (tool->state & S::State_Sunken) ? QIcon::Selected
+                             : hovered                                    ? QIcon::Active
+                                                                          : QIcon::Normal;
+    tool->icon.paint(c.painter, c.rect(), Qt::AlignCenter, mode, tool->state & S::State_On ? QIcon::On : QIcon::Off);
+}
+
+void drawToolButtonPanel(const Call& c, const QStyleOptionToolButton* tool, bool bare)
+{
+    if (!bare || !(tool->icon.actualSize(QSize(512, 512)).isValid() || !tool->text.isEmpty())) {
+        c.style.proxy()->drawPrimitive(S::PE_PanelButtonTool, tool, c.painter, c.widget);
+        return;
+    }
+    if (c.widget && c.widget->autoFillBackground())
+        c.painter->fillRect(c.rect(), c.widget->palette().color(QPalette::Window));
+}
+
+void drawShapedToolButton(const Call& c, const QStyleOptionToolButton* tool, Shape shape, ElementPainter iconFrame)
+{
+    drawToolButtonPanel(c, tool, shape == Shape::None || shape == Shape::AboutButton);
+    if (tool->toolButtonStyle == Qt::ToolButtonTextOnly) {
+        if (shape == Shape::None && (tool->state & S::State_Enabled) && (tool->state & S::State_MouseOver))
+            drawGlow(c, tool);
+    } else if (!tool->icon.isNull()) {
+        drawToolButtonIcon(c, tool, iconFrame);
+    }
+    if (!tool->text.isEmpty() && tool->toolButtonStyle != Qt::ToolButtonIconOnly)
+        drawToolButtonText(c, tool, shape);
+    if (tool->features & QStyleOptionToolButton::HasMenu)
+        toolButtonMenuIndicator(Complex{c.style, tool, c.painter, c.widget}, tool, shape);
 }
 
 } // namespace Modern
 
 namespace {
 
-using Modern::drawTabScrollArrow;
-using Modern::drawPlainToolButton;
-using Modern::drawGlow;
-using Modern::drawToolButtonText;
-using Modern::drawToolButtonMenu;
-
 void drawToolButton(const Call& c)
 {
-    if (const auto* button = qobject_cast<const QToolButton*>(c.widget);
-        button && qobject_cast<const QTabBar*>(button->parentWidget()) && button->arrowType() != Qt::NoArrow) {
-        drawTabScrollArrow(c, button);
+    if (Modern::drawTabScrollArrow(c))
         return;
-    }
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(c.option);
     if (!tool)
         return;
     const Shape shape = widgetShape(c.widget);
-    const bool shaped =
-        shape == Shape::None || shape == Shape::ToolType || shape == Shape::ToolButton || shape == Shape::AboutButton;
-    if (!shaped) {
-        drawPlainToolButton(c, tool);
+    if (!isShapedToolButton(shape)) {
+        Modern::drawPlainToolButton(c, tool);
         return;
     }
-    const QRect& r = c.rect();
-    const bool bare = (shape == Shape::None || shape == Shape::AboutButton)
-                      && (tool->icon.actualSize(QSize(512, 512)).isValid() || !tool->text.isEmpty());
-    if (!bare)
-        c.style.proxy()->drawPrimitive(S::PE_PanelButtonTool, tool, c.painter, c.widget);
-    else if (c.widget && c.widget->autoFillBackground())
-        c.painter->fillRect(r, c.widget->palette().color(QPalette::Window));
-
-    const bool textOnly = tool->toolButtonStyle == Qt::ToolButtonTextOnly;
-    if (textOnly) {
-        if (shape == Shape::None && (tool->state & S::State_Enabled) && (tool->state & S::State_MouseOver))
-            drawGlow(c, tool);
-    } else if (!tool->icon.isNull()) {
-        drawToolButtonIcon(c, tool);
-    }
-    if (!tool->text.isEmpty() && tool->toolButtonStyle != Qt::ToolButtonIconOnly)
-        drawToolButtonText(c, tool, shape);
-    if (tool->features & QStyleOptionToolButton::HasMenu)
-        drawToolButtonMenu(c, tool, shape);
+    Modern::drawShapedToolButton(c, tool, shape);
     if (tool->state & S::State_HasFocus)
-        drawKeyboardFocusFrame(c.painter, r, c.ext(R::OnKeyBoardFocusColor), c.scale());
+        drawKeyboardFocusFrame(c.painter, c.rect(), c.ext(R::OnKeyBoardFocusColor), c.scale());
 }
 
 ElementPainter painterOf(int control)

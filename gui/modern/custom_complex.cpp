@@ -17,17 +17,6 @@ namespace {
 using R = ExtendedRole;
 using S = QStyle;
 
-enum CustomComplex : unsigned {
-    DockSeparators = S::CC_CustomBase + 3,
-    DockAreaFrame = S::CC_CustomBase + 4,
-    FloatingDockFrame = S::CC_CustomBase + 5,
-    RollupHeader = S::CC_CustomBase + 6,
-    ColourPairLarge = S::CC_CustomBase + 7,
-    ColourPairSmall = S::CC_CustomBase + 8,
-    ColourComponentSlider = S::CC_CustomBase + 9,
-    RangeSlider = S::CC_CustomBase + 10,
-};
-
 // K(n): n at the application style's scale, rounded half away from zero.
 int K(double n) { return roundScaled(n, currentStyleScale()); }
 

@@ -1,13 +1,16 @@
 // How the Modern look prepares widgets: hover tracking, bold labels on
 // buttons, boxes, tabs and views, centred spin boxes, flat group boxes, the
-// top bar's colours, and the busy bars' animation. Everything polish
-// changes it records on the widget first, so unpolish puts the widget back
-// exactly as it found it.
+// top bar's colours, and the busy bars' animation; last, the widget's own
+// sizes and layouts follow the application style's scale. Everything else
+// polish changes it records on the widget first, so unpolish puts the
+// widget back exactly as it found it (scaling keeps the designed sizes
+// itself).
 
 #include "gui/icon_engine.h"
 #include "gui/modern/modern_style.h"
 #include "gui/modern/paint.h"
 #include "gui/resources.h"
+#include "gui/scale.h"
 #include "gui/widget_properties.h"
 
 #include <QAbstractButton>
@@ -201,6 +204,7 @@ void ModernStyle::polish(QWidget* widget)
     if (qobject_cast<QProgressBar*>(widget))
         widget->installEventFilter(this);
     undo.store();
+    scaleWidget(widget, false);
 }
 
 void ModernStyle::unpolish(QWidget* widget)

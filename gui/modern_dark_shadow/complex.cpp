@@ -4,7 +4,7 @@
 // complex controls are in custom_complex.cpp; everything else is the Modern
 // look's.
 
-#include "gui/modern/look.h"
+#include "gui/modern/controls.h"
 #include "gui/modern/paint.h"
 #include "gui/modern_dark_shadow/complex.h"
 #include "gui/modern_dark_shadow/modern_dark_shadow.h"
@@ -138,15 +138,12 @@ void drawComboBox(const Call& c)
                         a.top() + a.height() / 2 + c.scale());
 }
 
-void drawScrollBar(const Call& c)
+// The family's edge lines: the Modern ones, with the bottom of a
+// horizontal bar also for a sample view's bar, a vertical bar's bottom
+// again for an end-border bar, and the dock line's extra line.
+void drawScrollBarEdges(const Call& c, const QStyleOptionSlider* bar)
 {
-    const auto* bar = optionOf<QStyleOptionSlider>(c.option, 1);
-    if (!bar)
-        return;
     const QRect& r = c.rect();
-    c.painter->setBrush(c.color(QPalette::Window));
-    c.painter->setPen(c.color(QPalette::Active, QPalette::Midlight));
-    c.painter->fillRect(r, c.color(QPalette::Window));
     const bool endLines = isPropertyTrue(c.widget, Property::DrawScrollEndLines);
     const auto top = [&] { c.painter->drawLine(r.topLeft(), r.topRight()); };
     const auto bottom = [&] { c.painter->drawLine(r.bottomLeft(), r.bottomRight()); };
@@ -176,18 +173,9 @@ void drawScrollBar(const Call& c)
     }
     if (isPropertyTrue(c.widget, Property::LineDockScrollBar))
         c.painter->drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
-    if (!(bar->subControls & QStyle::SC_ScrollBarSlider))
-        return;
-    QStyleOptionSlider slider = *bar;
-    if (bar->minimum == bar->maximum)
-        slider.state &= ~QStyle::State_Enabled;
-    const QRect handle = c.style.subControlRect(QStyle::CC_ScrollBar, bar, QStyle::SC_ScrollBarSlider, c.widget);
-    if (handle.isValid())
-        slider.rect = handle;
-    if (!(bar->activeSubControls & QStyle::SC_ScrollBarSlider))
-        slider.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken);
-    c.style.drawControl(QStyle::CE_ScrollBarSlider, &slider, c.painter, c.widget);
 }
+
+void drawScrollBar(const Call& c) { Modern::drawScrollBar(c, drawScrollBarEdges); }
 
 // One part of the groove: outlined in Midlight, filled with its brush.
 void drawGroovePart(const Call& c, const QRectF& part, const QBrush& brush, double radius)

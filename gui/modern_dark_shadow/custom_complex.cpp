@@ -19,14 +19,6 @@ namespace {
 using Modern::Call;
 using R = ExtendedRole;
 
-enum CustomComplex : unsigned {
-    DockSeparators = QStyle::CC_CustomBase + 3,
-    DockAreaFrame = QStyle::CC_CustomBase + 4,
-    FloatingDockFrame = QStyle::CC_CustomBase + 5,
-    RollupHeader = QStyle::CC_CustomBase + 6,
-    RangeSlider = QStyle::CC_CustomBase + 10,
-};
-
 // The laid-out main-window item at `index` of a list; null past the list's
 // end, for another kind of item, or for an empty one.
 const GUI::MainWindowItem* itemAt(const QList<QLayoutItem*>& items, int index)

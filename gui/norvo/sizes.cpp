@@ -32,9 +32,7 @@ QSize toolButtonSize(const NorvoStyle& style, QSize common, const QStyleOption* 
 {
     const Shape shape = widgetShape(widget);
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
-    if (!button
-        || (shape != Shape::None && shape != Shape::ToolType && shape != Shape::ToolButton
-            && shape != Shape::AboutButton))
+    if (!button || !isShapedToolButton(shape))
         return common;
     QSize size;
     if (!button->icon().isNull()) {

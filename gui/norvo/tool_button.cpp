@@ -75,11 +75,6 @@ void toolButtonMenuIndicator(const Complex& c, const QStyleOptionToolButton* but
 
 namespace {
 
-bool isShaped(Shape shape)
-{
-    return shape == Shape::None || shape == Shape::ToolType || shape == Shape::ToolButton || shape == Shape::AboutButton;
-}
-
 bool preferredHeight(const QWidget* widget)
 {
     return widget && widget->sizePolicy().verticalPolicy() == QSizePolicy::Preferred;
@@ -223,7 +218,7 @@ void toolButton(const Complex& c)
         return;
     }
     const Shape shape = widgetShape(c.widget);
-    if (c.widget && isShaped(shape))
+    if (c.widget && isShapedToolButton(shape))
         shapedToolButton(c, button, shape);
     else
         commonToolButton(c, button);

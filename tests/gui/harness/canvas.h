@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <ostream>
 
 namespace Norvo::GuiTest {
 
@@ -55,3 +56,8 @@ private:
 QString hex(QRgb colour);
 
 } // namespace Norvo::GuiTest
+
+QT_BEGIN_NAMESPACE
+// Readable failure output of texts (colour codes are compared as hex()).
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+QT_END_NAMESPACE

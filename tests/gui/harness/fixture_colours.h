@@ -10,8 +10,10 @@
 #include "gui/palette.h"
 
 #include <QPalette>
+#include <QRect>
 #include <QRgb>
 #include <QString>
+#include <QStyle>
 
 namespace Norvo::GuiTest {
 
@@ -23,6 +25,17 @@ inline QRgb extendedCode(Style::ExtendedRole role) { return extendedCode(static_
 QPalette fixturePalette();
 // Every extended role but None, in its colour code.
 Style::ExtendedColorTable fixtureExtendedTable();
+
+// An option of type O on the rectangle, with the fixture palette.
+template <typename O>
+O optionOn(const QRect& rect, QStyle::State state = QStyle::State_Enabled)
+{
+    O option;
+    option.rect = rect;
+    option.state = state;
+    option.palette = fixturePalette();
+    return option;
+}
 
 // The role a colour codes, or -1 when it codes none.
 int extendedRoleOfCode(QRgb colour);

@@ -47,7 +47,8 @@ protected:
     }
     QStyleOptionSlider slider(Qt::Orientation orientation) const
     {
-        auto o = option<QStyleOptionSlider>(orientation == Qt::Horizontal ? QRect(0, 0, 100, 40) : QRect(0, 0, 40, 100));
+        auto o = optionOn<QStyleOptionSlider>(orientation == Qt::Horizontal ? QRect(0, 0, 100, 40)
+                                                                             : QRect(0, 0, 40, 100));
         o.orientation = orientation;
         o.maximum = 100;
         return o;
@@ -160,7 +161,7 @@ TYPED_TEST(ModernComboArrows, ArrowAndBrushByState)
     auto* style = this->template installNew<StyleSpy<TypeParam>>();
     style->fixturePalettes = true;
     for (const ComboCase& c : comboCases) {
-        auto combo = ModernTest::option<QStyleOptionComboBox>(QRect(0, 0, 100, 24), c.state);
+        auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 100, 24), c.state);
         combo.editable = c.editable;
         Canvas canvas(100, 24);
         style->drawComplexControl(S::CC_ComboBox, &combo, canvas.painter());
@@ -176,7 +177,7 @@ TYPED_TEST(ModernComboArrows, ArrowAndBrushByState)
 TEST_F(ModernTest, ComboBoxFocusFrame)
 {
     auto* style = installModern();
-    auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 100, 24), S::State_Enabled | S::State_HasFocus);
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 100, 24), S::State_Enabled | S::State_HasFocus);
     Canvas canvas(100, 24);
     style->drawComplexControl(S::CC_ComboBox, &combo, canvas.painter());
     EXPECT_EQ(hex(canvas.at(40, 0)), hex(ext(R::OnKeyBoardFocusColor)));
@@ -187,7 +188,7 @@ TEST_F(ModernTest, ComboBoxFocusFrame)
 TEST_F(ModernTest, SpinBoxFrameAndArrow)
 {
     auto* style = installModern();
-    auto spin = option<QStyleOptionSpinBox>(QRect(0, 0, 80, 24));
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(0, 0, 80, 24));
     QWidget plain;
     Canvas rounded(80, 24);
     style->drawComplexControl(S::CC_SpinBox, &spin, rounded.painter(), &plain);
@@ -233,7 +234,7 @@ TEST_F(ModernTest, ScrollBarEdgesAndSlider)
 {
     auto* style = installNew<SliderRecorder>();
     style->fixturePalettes = true;
-    auto bar = option<QStyleOptionSlider>(QRect(0, 0, 200, 12), S::State_Enabled | S::State_MouseOver);
+    auto bar = optionOn<QStyleOptionSlider>(QRect(0, 0, 200, 12), S::State_Enabled | S::State_MouseOver);
     bar.orientation = Qt::Horizontal;
     bar.maximum = 100;
     bar.pageStep = 50;
@@ -272,7 +273,7 @@ TEST_F(ModernTest, ScrollBarEdgesAndSlider)
 TEST_F(ModernTest, ScrollBarPill)
 {
     auto* style = installModern();
-    auto slider = option<QStyleOptionSlider>(QRect(0, 0, 60, 12));
+    auto slider = optionOn<QStyleOptionSlider>(QRect(0, 0, 60, 12));
     slider.orientation = Qt::Horizontal;
     Canvas plain(60, 12);
     style->drawControl(S::CE_ScrollBarSlider, &slider, plain.painter());

@@ -43,7 +43,7 @@ TEST_F(ModernTest, PushButtonLabelRolesAndPlace)
                  {S::State_MouseOver, QPalette::ButtonText}};
     for (const auto& c : cases) {
         spy->clear();
-        auto button = option<QStyleOptionButton>(QRect(0, 0, 80, 24), c.state);
+        auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 80, 24), c.state);
         button.text = QStringLiteral("OK");
         Canvas canvas(80, 24);
         spy->drawControl(S::CE_PushButtonLabel, &button, canvas.painter());
@@ -61,7 +61,7 @@ TEST_F(ModernTest, PushButtonLabelWrapsAndLeavesRoomForTheMenu)
     auto* spy = installModern();
     QWidget wrap;
     wrap.setProperty(Property::Shape, "PushWrapText");
-    auto button = option<QStyleOptionButton>(QRect(0, 0, 80, 24));
+    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 80, 24));
     button.text = QStringLiteral("A long label");
     button.features = QStyleOptionButton::HasMenu;
     Canvas canvas(80, 24);
@@ -75,7 +75,7 @@ TEST_F(ModernTest, PushButtonLabelWrapsAndLeavesRoomForTheMenu)
 TEST_F(ModernTest, PushButtonLabelWithIcon)
 {
     auto* spy = installModern();
-    auto button = option<QStyleOptionButton>(QRect(0, 0, 100, 24));
+    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
     button.icon = solidIcon(QColor(1, 2, 3));
     button.iconSize = QSize(16, 16);
     button.text = QStringLiteral("Save");
@@ -98,7 +98,7 @@ TEST_F(ModernTest, PushButtonLabelWithIcon)
 QStyleOptionTab tabOption(const QRect& rect, QTabBar::Shape shape, QStyleOptionTab::TabPosition position,
                           QStyle::State state)
 {
-    auto tab = ModernTest::option<QStyleOptionTab>(rect, state);
+    auto tab = optionOn<QStyleOptionTab>(rect, state);
     tab.shape = shape;
     tab.position = position;
     tab.text = QStringLiteral("Tab");
@@ -224,7 +224,7 @@ TEST_F(ModernTest, SelectedTabOfABarShowsItsCurrentTextInBold)
 TEST_F(ModernTest, MenuSeparatorLeavesAGapForItsText)
 {
     auto* spy = installModern();
-    auto item = option<QStyleOptionMenuItem>(QRect(0, 0, 120, 9));
+    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 120, 9));
     item.menuItemType = QStyleOptionMenuItem::Separator;
     const QRgb line = ext(R::MenuAndComboboxSplittersColor);
     const QRgb back = QColor::fromRgba(active(QPalette::Window)).lighter(103).rgba();
@@ -247,7 +247,7 @@ TEST_F(ModernTest, MenuSeparatorLeavesAGapForItsText)
 TEST_F(ModernTest, MenuItemColoursTextAndArrow)
 {
     auto* spy = installModern();
-    auto item = option<QStyleOptionMenuItem>(QRect(0, 0, 150, 22), S::State_Enabled | S::State_Selected);
+    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 150, 22), S::State_Enabled | S::State_Selected);
     item.menuItemType = QStyleOptionMenuItem::SubMenu;
     item.text = QStringLiteral("Open\tCtrl+O");
     item.maxIconWidth = 20;
@@ -281,7 +281,7 @@ TEST_F(ModernTest, MenuItemColoursTextAndArrow)
 TEST_F(ModernTest, MenuBarItem)
 {
     auto* spy = installModern();
-    auto item = option<QStyleOptionMenuItem>(QRect(0, 0, 60, 20), S::State_Enabled);
+    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 60, 20), S::State_Enabled);
     item.text = QStringLiteral("&File");
     Canvas plain(60, 20);
     spy->drawControl(S::CE_MenuBarItem, &item, plain.painter());
@@ -304,7 +304,7 @@ TEST_F(ModernTest, HeaderSections)
 {
     auto* style = installModern();
     const QRgb border = ext(R::WindowBorder), base = ext(R::WindowBase);
-    auto header = option<QStyleOptionHeader>(QRect(10, 0, 50, 20));
+    auto header = optionOn<QStyleOptionHeader>(QRect(10, 0, 50, 20));
     header.orientation = Qt::Horizontal;
     header.position = QStyleOptionHeader::Middle;
     Canvas canvas(70, 20);
@@ -331,7 +331,7 @@ TEST_F(ModernTest, HeaderSections)
 TEST_F(ModernTest, ComboBoxLabelText)
 {
     auto* spy = installModern();
-    auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
     const QRect edit = spy->subControlRect(S::CC_ComboBox, &combo, S::SC_ComboBoxEditField);
     QComboBox box;
 
@@ -367,7 +367,7 @@ TEST_F(ModernTest, ComboBoxLabelText)
 TEST_F(ModernTest, ComboBoxLabelIcon)
 {
     auto* spy = installModern();
-    auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
     combo.currentIcon = solidIcon(QColor(1, 2, 3));
     combo.iconSize = QSize(16, 16);
     combo.currentText = QStringLiteral("Choice");
@@ -388,7 +388,7 @@ TEST_F(ModernTest, ComboBoxLabelIcon)
 TEST_F(ModernTest, SelectedItemIconIsNotTinted)
 {
     auto* style = installModern();
-    auto item = option<QStyleOptionViewItem>(QRect(0, 0, 100, 24), S::State_Enabled | S::State_Selected);
+    auto item = optionOn<QStyleOptionViewItem>(QRect(0, 0, 100, 24), S::State_Enabled | S::State_Selected);
     item.icon = solidIcon(QColor(200, 10, 10));
     item.decorationSize = QSize(16, 16);
     item.features = QStyleOptionViewItem::HasDecoration;
@@ -403,7 +403,7 @@ TEST_F(ModernTest, SelectedItemIconIsNotTinted)
 
 QStyleOptionFrame shapedFrame(QFrame::Shape shape, QStyle::State state, int lineWidth)
 {
-    auto frame = ModernTest::option<QStyleOptionFrame>(QRect(0, 0, 40, 20), state);
+    auto frame = optionOn<QStyleOptionFrame>(QRect(0, 0, 40, 20), state);
     frame.frameShape = shape;
     frame.lineWidth = lineWidth;
     return frame;

@@ -24,7 +24,7 @@ TEST_F(ModernTest, ToolPanelAndItsHandle)
     auto* spy = installModern();
     QWidget widget;
     widget.resize(60, 30);
-    auto panel = option<HandlePanelOption>(QRect(0, 0, 60, 30));
+    auto panel = optionOn<HandlePanelOption>(QRect(0, 0, 60, 30));
     Canvas canvas(60, 30);
     spy->drawControl(control(1), &panel, canvas.painter(), &widget);
     EXPECT_EQ(hex(canvas.at(30, 12)), hex(active(QPalette::Window)));
@@ -48,7 +48,7 @@ TEST_F(ModernTest, CardWithDropShadow)
     auto* style = installModern();
     QWidget widget;
     widget.setGeometry(0, 0, 60, 40);
-    const auto card = option<QStyleOption>(QRect(0, 0, 60, 40));
+    const auto card = optionOn<QStyleOption>(QRect(0, 0, 60, 40));
     Canvas canvas(60, 40);
     style->drawControl(control(2), &card, canvas.painter(), &widget);
     EXPECT_EQ(hex(canvas.at(30, 18)), hex(ext(R::ViewportBackground)));
@@ -65,7 +65,7 @@ TEST_F(ModernTest, ColourSwatches)
 {
     auto* style = installModern();
     QWidget widget;
-    auto swatch = option<ColourSwatchOption>(QRect(0, 0, 30, 30));
+    auto swatch = optionOn<ColourSwatchOption>(QRect(0, 0, 30, 30));
     swatch.swatchRect = QRect(0, 0, 30, 30);
     swatch.square = true;
     swatch.colour = QColor(1, 2, 3);
@@ -99,7 +99,7 @@ TEST_F(ModernTest, PageTabs)
 {
     auto* spy = installModern();
     QWidget widget;
-    auto tab = option<PageTabOption>(QRect(0, 0, 60, 24));
+    auto tab = optionOn<PageTabOption>(QRect(0, 0, 60, 24));
     tab.caption = QStringLiteral("Page");
     tab.textEnabled = true;
     const QRgb line = ext(R::TabLineHighlight);
@@ -148,7 +148,7 @@ TEST_F(ModernTest, DockSeparatorsWithListsOfDifferentLengths)
 {
     auto* style = installModern();
     DockWindow docks;
-    auto separators = option<DockSeparatorOption>(QRect(0, 0, 100, 60));
+    auto separators = optionOn<DockSeparatorOption>(QRect(0, 0, 100, 60));
     separators.leftRightItems = {docks.item(0, QRect(QPoint(10, 10), QPoint(30, 40))),
                              docks.item(1, QRect(QPoint(50, 10), QPoint(70, 40)))};
     // Shorter lists: their missing entries count as none.
@@ -169,7 +169,7 @@ TEST_F(ModernTest, DockAreaFrames)
 {
     auto* style = installModern();
     const QRgb line = active(QPalette::Midlight);
-    auto side = option<DockAreaFrameOption>(QRect(0, 0, 50, 40));
+    auto side = optionOn<DockAreaFrameOption>(QRect(0, 0, 50, 40));
     side.area = Qt::LeftDockWidgetArea;
     side.leftEdge = 1;
     side.tabRect = QRect(5, 5, 20, 10);
@@ -180,7 +180,7 @@ TEST_F(ModernTest, DockAreaFrames)
     EXPECT_TRUE(left.untouched(QRect(49, 0, 1, 39)));
     EXPECT_TRUE(left.all(QRect(5, 14, 20, 1), line));
 
-    auto bottom = option<DockAreaFrameOption>(QRect(0, 0, 50, 40));
+    auto bottom = optionOn<DockAreaFrameOption>(QRect(0, 0, 50, 40));
     bottom.area = Qt::BottomDockWidgetArea;
     bottom.topEdge = 1;
     Canvas below(50, 40);
@@ -193,7 +193,7 @@ TEST_F(ModernTest, DockAreaFrames)
 TEST_F(ModernTest, FloatingDockFrame)
 {
     auto* style = installModern();
-    const auto floating = option<QStyleOptionComplex>(QRect(0, 0, 60, 40));
+    const auto floating = optionOn<QStyleOptionComplex>(QRect(0, 0, 60, 40));
     Canvas canvas(60, 40);
     style->drawComplexControl(complex(5), &floating, canvas.painter());
     const QRgb frame = ext(R::FloatingDockFrameColor);
@@ -206,7 +206,7 @@ TEST_F(ModernTest, FloatingDockFrame)
 TEST_F(ModernTest, RollupHeaders)
 {
     auto* style = installModern();
-    auto header = option<RollupHeaderOption>(QRect(0, 0, 80, 40));
+    auto header = optionOn<RollupHeaderOption>(QRect(0, 0, 80, 40));
     header.headerHeight = 20;
     header.hasColour = true;
     header.colour = QColor(1, 2, 3);
@@ -229,7 +229,7 @@ TEST_F(ModernTest, RollupHeaders)
 TEST_F(ModernTest, ColourPairs)
 {
     auto* style = installModern();
-    auto pair = option<ColourPairOption>(QRect(0, 0, 70, 70));
+    auto pair = optionOn<ColourPairOption>(QRect(0, 0, 70, 70));
     pair.foreground = QColor(10, 20, 30);
     pair.background = QColor(40, 50, 60);
     for (int n : {7, 8}) {
@@ -252,7 +252,7 @@ TEST_F(ModernTest, ColourComponentSlider)
     auto* style = installModern();
     QWidget widget;
     widget.resize(100, 30);
-    auto slider = option<ColourComponentSliderOption>(QRect(0, 0, 100, 30));
+    auto slider = optionOn<ColourComponentSliderOption>(QRect(0, 0, 100, 30));
     slider.handleHalfSize = 5;
     slider.handlePosition = 40;
     slider.barBrush = QBrush(QColor(1, 2, 3));
@@ -268,7 +268,7 @@ TEST_F(ModernTest, ColourComponentSlider)
 TEST_F(ModernTest, RangeSlider)
 {
     auto* style = installModern();
-    auto slider = option<RangeSliderOption>(QRect(0, 0, 100, 20));
+    auto slider = optionOn<RangeSliderOption>(QRect(0, 0, 100, 20));
     slider.track = QBrush(Qt::transparent);
     slider.range = QBrush(Qt::transparent);
     slider.rangeStart = 20;
@@ -301,7 +301,7 @@ TEST_F(ModernTest, RangeSlider)
 TEST_F(ModernTest, CustomComplexControlsNeedTheirOwnOptions)
 {
     auto* style = installModern();
-    const auto plain = option<QStyleOptionComplex>(QRect(0, 0, 60, 40));
+    const auto plain = optionOn<QStyleOptionComplex>(QRect(0, 0, 60, 40));
     for (int n : {3, 4, 6, 7, 8, 9, 10}) {
         Canvas canvas(60, 40);
         style->drawComplexControl(complex(n), &plain, canvas.painter());

@@ -4,6 +4,7 @@
 
 #include "gui/modern/modern_style.h"
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/metric_case.h"
 #include "tests/gui/modern/modern_fixture.h"
 
 #include <QPixmapCache>
@@ -18,22 +19,11 @@ namespace {
 using namespace Norvo::Style;
 using PM = QStyle::PixelMetric;
 
-PM customMetric(int n) { return PM(QStyle::PM_CustomBase + n); }
-
 QWidget* shaped(QWidget* widget, const char* shape)
 {
     widget->setProperty(Property::Shape, shape);
     return widget;
 }
-
-struct MetricCase {
-    const char* name;
-    PM metric;
-    int atOne;
-    int atOneAndHalf;
-};
-
-void PrintTo(const MetricCase& c, std::ostream* os) { *os << c.name; }
 
 const MetricCase plainMetrics[] = {
     {"SpinBoxFrameWidth", QStyle::PM_SpinBoxFrameWidth, 2, 2},
@@ -123,7 +113,7 @@ TEST_F(ModernTest, ScrollBarExtentByShape)
 TEST_F(ModernTest, TabMetricsByShape)
 {
     auto* style = installModern(1.5);
-    auto tab = option<QStyleOptionTab>(QRect(0, 0, 80, 30));
+    auto tab = optionOn<QStyleOptionTab>(QRect(0, 0, 80, 30));
     const struct {
         QTabBar::Shape shape;
         int overlap, vspace;
@@ -139,7 +129,7 @@ TEST_F(ModernTest, TabMetricsByShape)
 TEST_F(ModernTest, SliderSpaceAndTitleBar)
 {
     auto* style = installModern();
-    auto slider = option<QStyleOptionSlider>(QRect(0, 0, 100, 20));
+    auto slider = optionOn<QStyleOptionSlider>(QRect(0, 0, 100, 20));
     slider.orientation = Qt::Horizontal;
     EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderSpaceAvailable, &slider), 100 - 13 + 1);
     slider.orientation = Qt::Vertical;
@@ -163,7 +153,7 @@ TEST_F(ModernTest, BusyBlockIsAQuarterOfTheBarAndNeverEmpty)
         int width, block;
     } cases[] = {{1, 1}, {2, 1}, {3, 1}, {6, 2}, {10, 3}, {100, 25}, {0, 1}};
     for (const auto& c : cases) {
-        const auto bar = option<QStyleOptionProgressBar>(QRect(0, 0, c.width, 10));
+        const auto bar = optionOn<QStyleOptionProgressBar>(QRect(0, 0, c.width, 10));
         EXPECT_EQ(style->pixelMetric(customMetric(27), &bar), c.block) << c.width;
     }
 }
@@ -204,7 +194,7 @@ TEST_F(ModernTest, HintTable)
     for (const auto& c : cases)
         EXPECT_EQ(style->styleHint(c.hint), c.value) << c.hint;
 
-    auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
     combo.editable = false;
     EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, &combo), 1);
     combo.editable = true;
@@ -313,7 +303,7 @@ TEST_F(ModernTest, BoxAndBarSizes)
     auto* style = installModern();
     const QSize contents(50, 12);
 
-    auto combo = option<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 80, 20));
     const QSize commonCombo = style->QCommonStyle::sizeFromContents(QStyle::CT_ComboBox, &combo, contents);
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_ComboBox, &combo, contents), QSize(commonCombo.width(), 23));
     QWidget twin;
@@ -322,21 +312,21 @@ TEST_F(ModernTest, BoxAndBarSizes)
     const int commonWidth = style->QCommonStyle::sizeFromContents(QStyle::CT_ComboBox, &combo, contents).width();
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_ComboBox, &combo, contents, &twin), QSize(commonWidth + 30, 35));
 
-    auto spin = option<QStyleOptionSpinBox>(QRect(0, 0, 80, 20));
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(0, 0, 80, 20));
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_SpinBox, &spin, QSize(20, 12)), QSize(93, 35));  // round(62 x 1.5)
     style->setScale(1.0);
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_SpinBox, &spin, QSize(20, 12)), QSize(62, 23));
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_SpinBox, &spin, QSize(90, 12)).width(),
               style->QCommonStyle::sizeFromContents(QStyle::CT_SpinBox, &spin, QSize(90, 12)).width());
 
-    auto slider = option<QStyleOptionSlider>(QRect(0, 0, 80, 20));
+    auto slider = optionOn<QStyleOptionSlider>(QRect(0, 0, 80, 20));
     slider.orientation = Qt::Horizontal;
     slider.tickPosition = QSlider::TicksBothSides;
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_Slider, &slider, contents), QSize(50, 15));
     slider.orientation = Qt::Vertical;
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_Slider, &slider, contents), QSize(15, 12));
 
-    auto bar = option<QStyleOptionSlider>(QRect(0, 0, 80, 20));
+    auto bar = optionOn<QStyleOptionSlider>(QRect(0, 0, 80, 20));
     bar.orientation = Qt::Horizontal;
     QWidget plain, noDown, narrow;
     noDown.setProperty(Property::NoDownBorder, true);
@@ -347,7 +337,7 @@ TEST_F(ModernTest, BoxAndBarSizes)
     bar.orientation = Qt::Vertical;
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_ScrollBar, &bar, contents, &narrow), QSize(10, 25));
 
-    const QStyleOptionMenuItem menuBar = option<QStyleOptionMenuItem>(QRect(0, 0, 40, 20));
+    const QStyleOptionMenuItem menuBar = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 40, 20));
     const QSize commonItem = style->QCommonStyle::sizeFromContents(QStyle::CT_MenuBarItem, &menuBar, contents);
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_MenuBarItem, &menuBar, contents), commonItem + QSize(12, 6));
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_MenuBarItem, &menuBar, QSize(0, 0)),
@@ -357,7 +347,7 @@ TEST_F(ModernTest, BoxAndBarSizes)
 TEST_F(ModernTest, HeaderSectionIgnoresItsIcon)
 {
     auto* style = installModern(1.5);
-    auto header = option<QStyleOptionHeader>(QRect(0, 0, 80, 20));
+    auto header = optionOn<QStyleOptionHeader>(QRect(0, 0, 80, 20));
     header.text = QStringLiteral("Name");
     const QSize plain = style->sizeFromContents(QStyle::CT_HeaderSection, &header, QSize(30, 12));
     QPixmap picture(16, 16);
@@ -372,7 +362,7 @@ TEST_F(ModernTest, HeaderSectionIgnoresItsIcon)
 TEST_F(ModernTest, MenuItemSizes)
 {
     auto* style = installModern();
-    auto item = option<QStyleOptionMenuItem>(QRect(0, 0, 100, 20));
+    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 100, 20));
     const QFontMetrics metrics(item.font);
     item.menuItemType = QStyleOptionMenuItem::Separator;
     EXPECT_EQ(style->sizeFromContents(QStyle::CT_MenuItem, &item, QSize(40, 10)), QSize(40 + 14, 3));
@@ -432,7 +422,7 @@ TEST_F(ModernTest, CustomSubElementsAtTheApplicationScale)
 TEST_F(ModernTest, TabWidgetContentsByShapeAndProperty)
 {
     auto* style = installModern();
-    auto frame = option<QStyleOptionTabWidgetFrame>(QRect(0, 0, 200, 100));
+    auto frame = optionOn<QStyleOptionTabWidgetFrame>(QRect(0, 0, 200, 100));
     frame.lineWidth = 1;
     frame.tabBarSize = QSize(60, 24);
     const QRect pane = style->QCommonStyle::subElementRect(QStyle::SE_TabWidgetTabPane, &frame);
@@ -463,7 +453,7 @@ TEST_F(ModernTest, TabWidgetContentsByShapeAndProperty)
 TEST_F(ModernTest, ToolBarHandleAndHeaderLabel)
 {
     auto* style = installModern();
-    auto handle = option<QStyleOption>(QRect(10, 20, 100, 30), QStyle::State_Horizontal);
+    auto handle = optionOn<QStyleOption>(QRect(10, 20, 100, 30), QStyle::State_Horizontal);
     EXPECT_EQ(style->subElementRect(QStyle::SE_ToolBarHandle, &handle), QRect(QPoint(11, 21), QPoint(15, 48)));
     handle.state = QStyle::State_None;
     EXPECT_EQ(style->subElementRect(QStyle::SE_ToolBarHandle, &handle), QRect(QPoint(11, 21), QPoint(108, 25)));
@@ -471,7 +461,7 @@ TEST_F(ModernTest, ToolBarHandleAndHeaderLabel)
     handle.direction = Qt::RightToLeft;
     EXPECT_EQ(style->subElementRect(QStyle::SE_ToolBarHandle, &handle), QRect(QPoint(104, 21), QPoint(108, 48)));
 
-    auto header = option<QStyleOptionHeader>(QRect(0, 0, 80, 20));
+    auto header = optionOn<QStyleOptionHeader>(QRect(0, 0, 80, 20));
     header.text = QStringLiteral("Name");
     const QRect label = style->QCommonStyle::subElementRect(QStyle::SE_HeaderLabel, &header);
     EXPECT_EQ(style->subElementRect(QStyle::SE_HeaderLabel, &header), label.adjusted(1, 0, -1, 0));
@@ -487,7 +477,7 @@ TEST_F(ModernTest, ToolBarHandleAndHeaderLabel)
 TEST_F(ModernTest, TabTextMarginsAtLeastTwo)
 {
     auto* style = installModern();
-    auto tab = option<QStyleOptionTab>(QRect(0, 0, 80, 30));
+    auto tab = optionOn<QStyleOptionTab>(QRect(0, 0, 80, 30));
     tab.shape = QTabBar::RoundedNorth;
     QRect text, icon;
     // Vertical: T(12) / 2 = 6 above and below; g = 4 at the sides.
@@ -512,7 +502,7 @@ TEST_F(ModernTest, TabTextMarginsAtLeastTwo)
 TEST_F(ModernTest, TabButtonsAndVerticalTabs)
 {
     auto* style = installModern();
-    auto tab = option<QStyleOptionTab>(QRect(0, 0, 80, 30));
+    auto tab = optionOn<QStyleOptionTab>(QRect(0, 0, 80, 30));
     tab.leftButtonSize = QSize(10, 8);
     tab.rightButtonSize = QSize(0, 0);
     QRect text, icon;
@@ -531,7 +521,7 @@ TEST_F(ModernTest, TabButtonsAndVerticalTabs)
 TEST_F(ModernTest, TabIconCentredOrAtTheLeft)
 {
     auto* style = installModern();
-    auto tab = option<QStyleOptionTab>(QRect(0, 0, 80, 30));
+    auto tab = optionOn<QStyleOptionTab>(QRect(0, 0, 80, 30));
     QPixmap picture(16, 16);
     picture.fill(Qt::red);
     tab.icon = QIcon(picture);

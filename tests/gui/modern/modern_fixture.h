@@ -1,7 +1,7 @@
 #pragma once
 // A ModernStyle spy installed as the application style, drawing with the
-// colour-coded fixture palettes, at a chosen scale; options made with the
-// fixture palette.
+// colour-coded fixture palettes, at a chosen scale; solid icons and the
+// colour codes it should paint.
 
 #include "gui/modern/modern_style.h"
 #include "tests/gui/harness/canvas.h"
@@ -27,17 +27,6 @@ public:
         return spy;
     }
 
-    // An option of type O over `rect` in the fixture palette.
-    template <typename O>
-    static O option(const QRect& rect, QStyle::State state = QStyle::State_Enabled)
-    {
-        O o;
-        o.rect = rect;
-        o.state = state;
-        o.palette = fixturePalette();
-        return o;
-    }
-
     // An icon of one square picture in a single colour.
     static QIcon solidIcon(const QColor& colour, int side = 16)
     {
@@ -51,6 +40,3 @@ public:
 };
 
 } // namespace Norvo::GuiTest
-
-// Texts (such as hex colours) print as text in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << qPrintable(text); }

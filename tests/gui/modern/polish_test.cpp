@@ -217,6 +217,77 @@ TEST_F(ModernPolish, RoundTripBackToNorvoStyleLeavesNoTrace)
     }
 }
 
+// A window with designed sizes and a layout, and one child with its own.
+struct DesignedWindow {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    QWidget* child = new QWidget(&window);
+
+    DesignedWindow()
+    {
+        window.setMinimumSize(100, 50);
+        window.setMaximumSize(201, 81);
+        layout->setContentsMargins(10, 6, 4, 2);
+        layout->setSpacing(6);
+        child->setMinimumSize(20, 20);
+        layout->addWidget(child);
+    }
+};
+
+TEST_F(ModernPolish, WidgetsFollowTheApplicationStyleScale)
+{
+    // Every member of the family polishes through the Modern polish.
+    for (const char* name :
+         {"ModernStyle", "ModernGray", "ModernDarkShadow", "ModernLightShadow", "ModernMidShadow"}) {
+        auto* style = qobject_cast<NorvoStyle*>(install(QString::fromLatin1(name)));
+        ASSERT_NE(style, nullptr) << name;
+        style->setScale(1.5);
+        DesignedWindow d;
+        style->polish(&d.window);
+        EXPECT_EQ(d.window.minimumSize(), QSize(150, 75)) << name;
+        EXPECT_EQ(d.window.maximumSize(), QSize(301, 121)) << name;
+        EXPECT_EQ(d.layout->contentsMargins(), QMargins(15, 9, 6, 3)) << name;
+        EXPECT_EQ(d.layout->spacing(), 9) << name;
+        EXPECT_EQ(d.child->minimumSize(), QSize(20, 20)) << name << ": children are polished on their own";
+
+        // Back at scale 1 the designed sizes return.
+        style->setScale(1.0);
+        style->polish(&d.window);
+        EXPECT_EQ(d.window.minimumSize(), QSize(100, 50)) << name;
+        EXPECT_EQ(d.window.maximumSize(), QSize(201, 81)) << name;
+        EXPECT_EQ(d.layout->contentsMargins(), QMargins(10, 6, 4, 2)) << name;
+        EXPECT_EQ(d.layout->spacing(), 6) << name;
+    }
+}
+
+TEST_F(ModernPolish, AtScaleOneNothingIsRescaled)
+{
+    auto* style = installNew<ModernStyle>();
+    style->setScale(1.0);
+    DesignedWindow d;
+    style->polish(&d.window);
+    EXPECT_EQ(d.window.minimumSize(), QSize(100, 50));
+    EXPECT_EQ(d.window.maximumSize(), QSize(201, 81));
+    EXPECT_EQ(d.layout->contentsMargins(), QMargins(10, 6, 4, 2));
+    EXPECT_EQ(d.layout->spacing(), 6);
+    EXPECT_FALSE(hasProperty(&d.window, Property::MinSizeScaled));
+    EXPECT_FALSE(hasProperty(&d.window, Property::MaxSizeScaled));
+}
+
+TEST_F(ModernPolish, TheScaleIsTheApplicationStyles)
+{
+    // A Modern style that is not installed polishes at the installed
+    // style's scale.
+    install(QStringLiteral("NorvoStyle"));
+    qobject_cast<NorvoStyle*>(QApplication::style())->setScale(2.0);
+    ModernStyle modern;
+    modern.setScale(1.5);
+    DesignedWindow d;
+    modern.polish(&d.window);
+    EXPECT_EQ(d.window.minimumSize(), QSize(200, 100));
+    modern.unpolish(&d.window);
+}
+
 TEST_F(ModernPolish, BusyBarsOfOneToThreePixels)
 {
     auto* style = installNew<ModernStyle>();

@@ -103,7 +103,7 @@ TEST_F(ModernTest, UnlistedPrimitivesAreNorvoStyles)
     // the Modern ones under the Modern style, so they are not compared.)
     for (PE element : {QStyle::PE_IndicatorArrowDown, QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowLeft,
                        QStyle::PE_FrameFocusRect, QStyle::PE_IndicatorBranch, QStyle::PE_FrameDefaultButton}) {
-        auto option = this->option<QStyleOptionFrame>(QRect(2, 2, 30, 16));
+        auto option = optionOn<QStyleOptionFrame>(QRect(2, 2, 30, 16));
         option.lineWidth = 1;
         Canvas mine(40, 20), theirs(40, 20);
         modern->drawPrimitive(element, &option, mine.painter());
@@ -146,7 +146,7 @@ TEST_P(ModernCommandPanel, Colours)
 {
     auto* style = installModern();
     Canvas canvas(40, 20);
-    const auto button = option<QStyleOptionButton>(QRect(0, 0, 40, 20), GetParam().state);
+    const auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 40, 20), GetParam().state);
     style->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, canvas.painter());
     EXPECT_EQ(hex(canvas.at(20, 10)), hex(ext(GetParam().fill)));
     EXPECT_EQ(hex(canvas.at(0, 10)), hex(ext(GetParam().frame)));
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(States, ModernCommandPanel, ::testing::ValuesIn(panelCa
 TEST_F(ModernTest, CommandPanelFrameFollowsTheScaleAndTheRectangularProperty)
 {
     auto* style = installModern(2.0);
-    const auto button = option<QStyleOptionButton>(QRect(0, 0, 40, 20));
+    const auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 40, 20));
     Canvas rounded(40, 20);
     style->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, rounded.painter());
     EXPECT_EQ(hex(rounded.at(1, 10)), hex(ext(R::ComboBoxFrameColor)));
@@ -215,7 +215,7 @@ TEST_P(ModernToolPanel, BlendsByState)
     parent.setProperty(Property::Shape, "ToolButton");
     QWidget button(&parent);  // no shape of its own: the parent's counts
     Canvas canvas(30, 20);
-    const auto tool = option<QStyleOptionToolButton>(QRect(0, 0, 30, 20), GetParam().state);
+    const auto tool = optionOn<QStyleOptionToolButton>(QRect(0, 0, 30, 20), GetParam().state);
     style->drawPrimitive(QStyle::PE_PanelButtonTool, &tool, canvas.painter(), &button);
     // blendColors of the two fixture codes: (n, 240, 17) each.
     const int p = GetParam().percent;
@@ -237,7 +237,7 @@ TEST_F(ModernTest, ToolPanelOfOtherShapes)
     QWidget plain;
 
     Canvas idle(30, 20);
-    auto tool = option<QStyleOptionToolButton>(QRect(0, 0, 30, 20));
+    auto tool = optionOn<QStyleOptionToolButton>(QRect(0, 0, 30, 20));
     style->drawPrimitive(QStyle::PE_PanelButtonTool, &tool, idle.painter(), &toolType);
     EXPECT_TRUE(idle.all(QRect(0, 0, 30, 20), ext(R::ButtonNormalColor)));  // and no frame for "ToolType"
 
@@ -306,7 +306,7 @@ TEST_P(ModernIndicators, PictureByState)
 {
     auto* style = installNew<PictureRecorder>();
     Canvas canvas(13, 13);
-    const QStyleOption box = option<QStyleOption>(QRect(0, 0, 13, 13), GetParam().state);
+    const QStyleOption box = optionOn<QStyleOption>(QRect(0, 0, 13, 13), GetParam().state);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, canvas.painter());
     style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &box, canvas.painter());
     const QStringList expected{QStringLiteral("skin/%1.svg").arg(QLatin1String(GetParam().checkBox)),
@@ -323,7 +323,7 @@ TEST_F(ModernTest, IndicatorFocusRings)
     style->fixturePalettes = true;
     const QRgb picture = qRgb(10, 20, 30);
     const QRgb focus = ext(R::OnKeyBoardFocusColor);
-    auto box = option<QStyleOption>(QRect(0, 0, 13, 13));
+    auto box = optionOn<QStyleOption>(QRect(0, 0, 13, 13));
 
     Canvas plain(13, 13);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, plain.painter());
@@ -350,7 +350,7 @@ TEST_F(ModernTest, IndicatorFocusRings)
 TEST_F(ModernTest, FrameByShape)
 {
     auto* style = installModern(1.5);
-    auto frame = option<QStyleOptionFrame>(QRect(0, 0, 40, 20));
+    auto frame = optionOn<QStyleOptionFrame>(QRect(0, 0, 40, 20));
     frame.lineWidth = 2;  // three pixels at scale 1.5
 
     Canvas plain(40, 20);
@@ -410,7 +410,7 @@ TEST_P(ModernTabWidgetFrame, Edges)
     if (c.property)
         widget.setProperty(c.property, true);
     widget.setContentsMargins(2, 3, 4, 5);
-    auto frame = option<QStyleOptionTabWidgetFrame>(QRect(0, 0, 46, 38));
+    auto frame = optionOn<QStyleOptionTabWidgetFrame>(QRect(0, 0, 46, 38));
     frame.shape = QTabBar::Shape(c.tabShape);
     Canvas canvas(46, 38);
     style->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, canvas.painter(), &widget);
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ModernTabWidgetFrame, ::testing::ValuesIn(tabFr
 TEST_F(ModernTest, LineEditFrames)
 {
     auto* style = installModern();
-    auto frame = option<QStyleOptionFrame>(QRect(0, 0, 40, 20));
+    auto frame = optionOn<QStyleOptionFrame>(QRect(0, 0, 40, 20));
     Canvas plain(40, 20);
     style->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, plain.painter());
     EXPECT_EQ(hex(plain.at(0, 0)), hex(active(QPalette::Midlight)));
@@ -458,7 +458,7 @@ TEST_F(ModernTest, StatusBarTakesTheApplicationWindowColour)
 {
     auto* style = installModern();
     Canvas canvas(40, 20);
-    const auto bar = option<QStyleOption>(QRect(0, 0, 40, 20));
+    const auto bar = optionOn<QStyleOption>(QRect(0, 0, 40, 20));
     style->drawPrimitive(QStyle::PE_PanelStatusBar, &bar, canvas.painter());
     EXPECT_TRUE(canvas.all(QRect(0, 0, 40, 1), active(QPalette::Midlight)));
     EXPECT_TRUE(canvas.all(QRect(0, 1, 40, 19), QGuiApplication::palette().color(QPalette::Window).rgba()));
@@ -467,13 +467,13 @@ TEST_F(ModernTest, StatusBarTakesTheApplicationWindowColour)
 TEST_F(ModernTest, ToolBarHandleAndSeparator)
 {
     auto* style = installModern();
-    auto handle = option<QStyleOption>(QRect(0, 0, 6, 20), Enabled | QStyle::State_Horizontal);
+    auto handle = optionOn<QStyleOption>(QRect(0, 0, 6, 20), Enabled | QStyle::State_Horizontal);
     Canvas horizontal(6, 20);
     style->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &handle, horizontal.painter());
     EXPECT_TRUE(horizontal.all(QRect(5, 0, 1, 20), ext(R::ActiveTabHeaderColor)));
     EXPECT_EQ(horizontal.painted(), 20);
 
-    auto separator = option<QStyleOption>(QRect(0, 0, 20, 6));
+    auto separator = optionOn<QStyleOption>(QRect(0, 0, 20, 6));
     Canvas vertical(20, 6);
     style->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &separator, vertical.painter());
     // From one pixel in to two pixels before the right edge.

@@ -23,7 +23,7 @@ QRect edges(int left, int top, int right, int bottom) { return QRect(QPoint(left
 TEST_F(ModernTest, SpinBoxPartsWithoutTheArrow)
 {
     auto* style = installModern();
-    auto spin = option<QStyleOptionSpinBox>(QRect(10, 5, 80, 24));
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(10, 5, 80, 24));
     spin.frame = true;  // frame width 2
     // The whole box for both buttons; the text field inside the frame, two
     // pixels higher.
@@ -40,7 +40,7 @@ TEST_F(ModernTest, SpinBoxPartsWithTheDownArrow)
     auto* style = installModern(1.5);
     QWidget widget;
     widget.setProperty(Property::SpinBoxDownArrow, true);
-    auto spin = option<QStyleOptionSpinBox>(QRect(10, 5, 80, 24));
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(10, 5, 80, 24));
     spin.frame = true;
     // T(16) = 24: the arrow's square starts at 89 − 24 − 2 − 10 + 2 = 55,
     // in the box's own coordinates, as high as the box.
@@ -55,7 +55,7 @@ TEST_F(ModernTest, SpinBoxPartsWithTheDownArrow)
 TEST_F(ModernTest, SpinBoxHitTestGivesTheTextFieldWhatIsNotAButton)
 {
     auto* style = installModern();
-    auto spin = option<QStyleOptionSpinBox>(QRect(0, 0, 80, 24));
+    auto spin = optionOn<QStyleOptionSpinBox>(QRect(0, 0, 80, 24));
     spin.subControls = S::SC_All;
     for (QPoint point : {QPoint(0, 0), QPoint(40, 12), QPoint(79, 23), QPoint(1, 12)})
         EXPECT_EQ(style->hitTestComplexControl(S::CC_SpinBox, &spin, point), S::SC_SpinBoxEditField)
@@ -92,7 +92,7 @@ TEST_F(ModernTest, ClickOnASpinBoxFrameDoesNotStep)
 TEST_F(ModernTest, ComboBoxParts)
 {
     auto* style = installModern(1.5);
-    auto combo = option<QStyleOptionComboBox>(QRect(10, 5, 100, 24));
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(10, 5, 100, 24));
     const int f = style->pixelMetric(S::PM_DefaultFrameWidth, &combo);
     // S(16) = 24, S(1) = 2 at 1.5.
     EXPECT_EQ(style->subControlRect(S::CC_ComboBox, &combo, S::SC_ComboBoxArrow), edges(85, 7, 108, 26));
@@ -217,7 +217,7 @@ TEST_F(ModernTest, ScrollBarWidgetPagesFromItsEnds)
 TEST_F(ModernTest, SliderParts)
 {
     auto* style = installModern();
-    auto slider = option<QStyleOptionSlider>(QRect(10, 20, 100, 30));
+    auto slider = optionOn<QStyleOptionSlider>(QRect(10, 20, 100, 30));
     slider.orientation = Qt::Horizontal;
     slider.minimum = 0;
     slider.maximum = 88;

@@ -3,6 +3,7 @@
 
 #include "gui/style_options.h"
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/metric_case.h"
 #include "tests/gui/norvo/norvo_fixture.h"
 
 #include <QCommonStyle>
@@ -205,8 +206,6 @@ TEST_F(Metrics, MissingPicturesNeverGiveNegativeSizes)
     EXPECT_EQ(style->sizeFromContents(S::CT_SizeGrip, &option, QSize(5, 5)), QSize(0, 0));
 }
 
-constexpr S::PixelMetric custom(int n) { return S::PixelMetric(S::PM_CustomBase + n); }
-
 TEST_F(Metrics, CustomMetricsTable)
 {
     struct Case {
@@ -220,7 +219,7 @@ TEST_F(Metrics, CustomMetricsTable)
     for (double scale : {1.0, 1.5}) {
         look(scale);
         for (const Case& c : cases)
-            EXPECT_EQ(spy->pixelMetric(custom(c.n)), scale == 1.0 ? c.at1 : c.at15) << c.n << " at " << scale;
+            EXPECT_EQ(spy->pixelMetric(customMetric(c.n)), scale == 1.0 ? c.at1 : c.at15) << c.n << " at " << scale;
     }
 }
 
@@ -229,24 +228,24 @@ TEST_F(Metrics, DockLineMetricsReadOnlyADockAreaOption)
     look(1.5);
     DockAreaFrameOption dock;
     dock.lineFlag = 1;
-    EXPECT_EQ(spy->pixelMetric(custom(4), &dock), 1);
-    EXPECT_EQ(spy->pixelMetric(custom(6), &dock), 1);
-    EXPECT_EQ(spy->pixelMetric(custom(5), &dock), 0);
-    EXPECT_EQ(spy->pixelMetric(custom(7), &dock), 0);
+    EXPECT_EQ(spy->pixelMetric(customMetric(4), &dock), 1);
+    EXPECT_EQ(spy->pixelMetric(customMetric(6), &dock), 1);
+    EXPECT_EQ(spy->pixelMetric(customMetric(5), &dock), 0);
+    EXPECT_EQ(spy->pixelMetric(customMetric(7), &dock), 0);
     dock.lineFlag = 2;
-    EXPECT_EQ(spy->pixelMetric(custom(4), &dock), 0);
-    EXPECT_EQ(spy->pixelMetric(custom(6), &dock), 0);
-    EXPECT_EQ(spy->pixelMetric(custom(5), &dock), 1);
-    EXPECT_EQ(spy->pixelMetric(custom(7), &dock), 1);
+    EXPECT_EQ(spy->pixelMetric(customMetric(4), &dock), 0);
+    EXPECT_EQ(spy->pixelMetric(customMetric(6), &dock), 0);
+    EXPECT_EQ(spy->pixelMetric(customMetric(5), &dock), 1);
+    EXPECT_EQ(spy->pixelMetric(customMetric(7), &dock), 1);
     // Any other option, complex ones included, is never read past its end:
     // the common style answers.
     QCommonStyle common;
     const QStyleOptionComplex complex;
     const QStyleOptionSlider slider;
     for (int n : {4, 5, 6, 7}) {
-        EXPECT_EQ(spy->pixelMetric(custom(n), &complex), common.pixelMetric(custom(n), &complex)) << n;
-        EXPECT_EQ(spy->pixelMetric(custom(n), &slider), common.pixelMetric(custom(n), &slider)) << n;
-        EXPECT_EQ(spy->pixelMetric(custom(n)), common.pixelMetric(custom(n))) << n;
+        EXPECT_EQ(spy->pixelMetric(customMetric(n), &complex), common.pixelMetric(customMetric(n), &complex)) << n;
+        EXPECT_EQ(spy->pixelMetric(customMetric(n), &slider), common.pixelMetric(customMetric(n), &slider)) << n;
+        EXPECT_EQ(spy->pixelMetric(customMetric(n)), common.pixelMetric(customMetric(n))) << n;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the classic family's look share: the look installed as
 // a spy with the colour-coded fixture palettes, at a chosen scale, the
-// colour codes it should paint, and options filled for a rectangle.
+// colour codes it should paint.
 
 #include "gui/norvo_style.h"
 #include "tests/gui/harness/canvas.h"
@@ -10,13 +10,6 @@
 #include "tests/gui/harness/style_spy.h"
 
 #include <QStyleOption>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable failure output of texts (colour codes are compared as hex()).
-inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
-QT_END_NAMESPACE
 
 namespace Norvo::GuiTest {
 
@@ -43,16 +36,5 @@ inline QRgb code(Style::ExtendedRole role) { return extendedCode(role); }
 QRgb mix(QRgb a, QRgb b, int percent);
 QRgb lighter(QRgb colour, int factor);
 QRgb darker(QRgb colour, int factor);
-
-// An option of type O on the rectangle, with the fixture palette.
-template <typename O>
-O optionOn(const QRect& rect, QStyle::State state = QStyle::State_Enabled)
-{
-    O option;
-    option.rect = rect;
-    option.state = state;
-    option.palette = fixturePalette();
-    return option;
-}
 
 } // namespace Norvo::GuiTest

@@ -226,6 +226,41 @@ TEST_F(ShadowTest, ARoundedToolButtonDrawsNeitherTextNorFocusFrame)
     EXPECT_EQ(focused.image(), resting.image());
 }
 
+// A layout-position button shows its icon in a window-coloured box outlined
+// in the combo-box frame colour, over the panel of its shape; the Modern
+// look has no such box.
+TEST_F(ShadowTest, APositionLayoutButtonFramesItsIcon)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    auto tool = optionOn<QStyleOptionToolButton>(QRect(0, 0, 40, 40));
+    tool.icon = QIcon(picture);
+    tool.iconSize = QSize(16, 16);
+    tool.toolButtonStyle = Qt::ToolButtonIconOnly;
+    tool.subControls = QStyle::SC_ToolButton;
+    auto* style = look();
+    for (const char* shape : {"ToolType", "ToolButton", "None", "AboutButton"}) {
+        QToolButton button;
+        button.setProperty(Property::Shape, shape);
+        button.setProperty(Property::PositionLayoutIcon, true);
+        Canvas canvas(40, 40);
+        style->drawComplexControl(QStyle::CC_ToolButton, &tool, canvas.painter(), &button);
+        for (const QPoint edge : {QPoint(0, 20), QPoint(39, 20), QPoint(20, 0), QPoint(20, 39)})
+            EXPECT_EQ(hex(canvas.at(edge.x(), edge.y())), hex(code(R::ComboBoxFrameColor))) << shape;
+        EXPECT_TRUE(canvas.all(QRect(1, 1, 10, 38), code(QPalette::Window))) << shape;
+        EXPECT_EQ(hex(canvas.at(20, 20)), hex(qRgb(255, 0, 0))) << shape;
+    }
+
+    auto* modern = look<ModernStyle>();
+    QToolButton button;
+    button.setProperty(Property::Shape, "None");
+    button.setProperty(Property::PositionLayoutIcon, true);
+    Canvas canvas(40, 40);
+    modern->drawComplexControl(QStyle::CC_ToolButton, &tool, canvas.painter(), &button);
+    EXPECT_TRUE(canvas.untouched(QRect(0, 0, 10, 40)));
+    EXPECT_EQ(hex(canvas.at(20, 20)), hex(qRgb(255, 0, 0)));
+}
+
 // ---------------------------------------------------------------------------
 // The library's own complex controls.
 

@@ -3,6 +3,7 @@
 // push-button and spin-box sizes, the tab layout and the item text.
 
 #include "gui/widget_properties.h"
+#include "tests/gui/harness/metric_case.h"
 #include "tests/gui/shadow/shadow_fixture.h"
 
 #include <QPushButton>
@@ -11,18 +12,6 @@ namespace Norvo::GuiTest {
 namespace {
 
 using namespace Norvo::Style;
-using PM = QStyle::PixelMetric;
-
-PM custom(int n) { return PM(QStyle::PM_CustomBase + n); }
-
-struct MetricCase {
-    const char* name;
-    PM metric;
-    int atOne;
-    int atOneAndHalf;
-};
-
-void PrintTo(const MetricCase& c, std::ostream* os) { *os << c.name; }
 
 const MetricCase metrics[] = {
     {"SliderThickness", QStyle::PM_SliderThickness, 15, 22},
@@ -33,23 +22,23 @@ const MetricCase metrics[] = {
     {"CheckBoxLabelSpacing", QStyle::PM_CheckBoxLabelSpacing, 7, 7},
     {"MenuBarItemSpacing", QStyle::PM_MenuBarItemSpacing, 8, 8},
     {"TabShiftHorizontal", QStyle::PM_TabBarTabShiftHorizontal, 11, 11},
-    {"Custom1", custom(1), 22, 22},
-    {"Custom2", custom(2), 0, 0},
-    {"Custom3", custom(3), 0, 0},
-    {"Custom7", custom(7), 0, 0},
-    {"Custom11", custom(11), 0, 0},
-    {"Custom8", custom(8), 1, 1},
-    {"Custom9", custom(9), 1, 1},
-    {"Custom10", custom(10), 1, 1},
-    {"Custom24", custom(24), 80, 80},
-    {"Custom26", custom(26), 20, 20},
+    {"Custom1", customMetric(1), 22, 22},
+    {"Custom2", customMetric(2), 0, 0},
+    {"Custom3", customMetric(3), 0, 0},
+    {"Custom7", customMetric(7), 0, 0},
+    {"Custom11", customMetric(11), 0, 0},
+    {"Custom8", customMetric(8), 1, 1},
+    {"Custom9", customMetric(9), 1, 1},
+    {"Custom10", customMetric(10), 1, 1},
+    {"Custom24", customMetric(24), 80, 80},
+    {"Custom26", customMetric(26), 20, 20},
     // Not the family's own: the Modern values.
     {"ScrollBarExtent", QStyle::PM_ScrollBarExtent, 12, 16},
     {"SliderLength", QStyle::PM_SliderLength, 13, 19},
     {"TabHSpace", QStyle::PM_TabBarTabHSpace, 24, 24},
-    {"Custom12", custom(12), 65, 65},
-    {"Custom19", custom(19), 40, 60},
-    {"Custom28", custom(28), 5, 5},
+    {"Custom12", customMetric(12), 65, 65},
+    {"Custom19", customMetric(19), 40, 60},
+    {"Custom28", customMetric(28), 5, 5},
 };
 
 class ShadowMetric : public ShadowTest, public ::testing::WithParamInterface<MetricCase> {};
