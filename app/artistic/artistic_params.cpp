@@ -1,7 +1,5 @@
 #include "app/artistic/artistic_params.h"
 
-#include "bridge/broker.h"
-
 #include <QCoreApplication>
 
 // Resource initialisers live in the global namespace.
@@ -15,6 +13,7 @@ using Params::ParamKind;
 using Params::ParamSpec;
 using K = ParamKind;
 
+// The preset choice, then ids 1 to 30.
 // clang-format off
 const ParamSpec kRows[] = {
     {31, K::Combobox,   QT_TRANSLATE_NOOP("Preset", "Preset"),                 0,   0,  2},
@@ -55,56 +54,28 @@ const Params::ParamTable kTable{"Artistic", kPresetParamId, kRows, std::size(kRo
 
 } // namespace
 
-const Params::ParamTable& artisticTable() { return kTable; }
-
-const Params::ValueSet<ArtisticParamValues>& artisticValueSet()
+const Params::ParamSet<ArtisticParamValues>& artisticParams()
 {
-    static const Params::ValueSet<ArtisticParamValues> set{
+    static const Params::ParamSet<ArtisticParamValues> set({
         &kTable,
         artisticSlots(),
         {2, 3, 6, 7, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23, 26, 27, 28, 29},
-        Params::tableDefaults(kTable, artisticSlots()),
         &fillParamValues,
         &sameParams,
         Params::ChoiceBeyondList::AnswerNothing,
-    };
+        ":/presets/builtin.artistic",
+        &initArtisticPresetResource,
+    });
     return set;
 }
 
-const ArtisticParamValues& artisticDefaults() { return artisticValueSet().defaults; }
+const ArtisticParamValues& artisticDefaults() { return artisticParams().defaults(); }
 
-QString paramName(int id) { return Params::paramName(kTable, id); }
-std::string paramLabelUtf8(int id) { return Params::paramLabelUtf8(kTable, id); }
-Params::ParamRangeRow paramRange(int id) { return Params::paramRange(kTable, id); }
-
-std::vector<ArtisticPreset> load_presets(const std::string& path)
-{
-    return Params::loadPresets(artisticValueSet(), path);
-}
-
-const std::vector<ArtisticPreset>& presetList()
-{
-    static const std::vector<ArtisticPreset> list = [] {
-        initArtisticPresetResource();
-        return Params::withDefaultPreset(artisticValueSet(), load_presets(":/presets/builtin.artistic"));
-    }();
-    return list;
-}
-
-std::string presetComboItems() { return Params::presetItems(presetList()); }
-
-std::string paramDescription() { return VRPC::serialize(Params::describeParams(kTable, presetComboItems())); }
-
-void vrpc_params_setup(uint64_t waiter)
-{
-    const std::string text = paramDescription();
-    VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_ParamStr, waiter, text.data(),
-                             static_cast<int32_t>(text.size()));
-}
+void vrpc_params_setup(uint64_t waiter) { artisticParams().sendDescription(waiter); }
 
 std::string vrpc_param_changed(int id, std::string_view values, int sizeClass)
 {
-    return Params::presetChange(artisticValueSet(), presetList(), id, values, sizeClass);
+    return artisticParams().paramChanged(id, values, sizeClass);
 }
 
 std::string vrpc_update_ui(std::string_view values) { return Params::noChanges(values); }

@@ -1,7 +1,5 @@
 #include "app/classic/classic_params.h"
 
-#include "bridge/broker.h"
-
 #include <QCoreApplication>
 
 // Resource initialisers live in the global namespace.
@@ -15,6 +13,8 @@ using Params::ParamKind;
 using Params::ParamSpec;
 using K = ParamKind;
 
+// The preset choice, then ids 1 to 26; id 20 is a reserved row that is
+// never published.
 // clang-format off
 const ParamSpec kRows[] = {
     {27, K::Combobox,   QT_TRANSLATE_NOOP("Preset", "Preset"),                0,   0,  2},
@@ -51,58 +51,30 @@ const Params::ParamTable kTable{"Classic", kPresetParamId, kRows, std::size(kRow
 
 } // namespace
 
-const Params::ParamTable& classicTable() { return kTable; }
-
-const Params::ValueSet<ClassicParamValues>& classicValueSet()
+const Params::ParamSet<ClassicParamValues>& classicParams()
 {
     // A preset choice beyond the list counts as a change of a plain
     // parameter: the values select the preset they match, or "Custom".
-    static const Params::ValueSet<ClassicParamValues> set{
+    static const Params::ParamSet<ClassicParamValues> set({
         &kTable,
         classicSlots(),
         {18, 7, 8, 10, 9, 11, 12, 13, 15, 16, 14, 17, 2, 3, 4, 22, 23, 24, 25},
-        Params::tableDefaults(kTable, classicSlots()),
         &fillParamValues,
         &sameParams,
         Params::ChoiceBeyondList::MatchTheValues,
-    };
+        ":/presets/builtin.classic",
+        &initClassicPresetResource,
+    });
     return set;
 }
 
-const ClassicParamValues& classicDefaults() { return classicValueSet().defaults; }
+const ClassicParamValues& classicDefaults() { return classicParams().defaults(); }
 
-QString paramName(int id) { return Params::paramName(kTable, id); }
-std::string paramLabelUtf8(int id) { return Params::paramLabelUtf8(kTable, id); }
-Params::ParamRangeRow paramRange(int id) { return Params::paramRange(kTable, id); }
-
-std::vector<ClassicPreset> load_presets(const std::string& path)
-{
-    return Params::loadPresets(classicValueSet(), path);
-}
-
-const std::vector<ClassicPreset>& presetList()
-{
-    static const std::vector<ClassicPreset> list = [] {
-        initClassicPresetResource();
-        return Params::withDefaultPreset(classicValueSet(), load_presets(":/presets/builtin.classic"));
-    }();
-    return list;
-}
-
-std::string presetComboItems() { return Params::presetItems(presetList()); }
-
-std::string paramDescription() { return VRPC::serialize(Params::describeParams(kTable, presetComboItems())); }
-
-void vrpc_params_setup(uint64_t waiter)
-{
-    const std::string text = paramDescription();
-    VRPC::send_message_async(VRPC::brokerHandle(), VRPC::S2M_ParamStr, waiter, text.data(),
-                             static_cast<int32_t>(text.size()));
-}
+void vrpc_params_setup(uint64_t waiter) { classicParams().sendDescription(waiter); }
 
 std::string vrpc_param_changed(int id, std::string_view values, int sizeClass)
 {
-    return Params::presetChange(classicValueSet(), presetList(), id, values, sizeClass);
+    return classicParams().paramChanged(id, values, sizeClass);
 }
 
 std::string vrpc_update_ui(std::string_view values) { return Params::noChanges(values); }

@@ -6,43 +6,24 @@
 // paramChanged and updateUI.
 
 #include "app/classic/classic_values.h"
-#include "app/params/param_table.h"
-#include "app/params/presets.h"
-
-#include <QString>
+#include "app/params/param_set.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Norvo::Classic {
 
 constexpr int kPresetParamId = 27;
 
-// The description rows in display order: the preset choice, then ids 1 to
-// 26; id 20 is a reserved row that is never published.
-const Params::ParamTable& classicTable();
-// What the preset logic knows of the set.
-const Params::ValueSet<ClassicParamValues>& classicValueSet();
+// The set: its description table (the preset choice first), values
+// record and built-in presets.
+const Params::ParamSet<ClassicParamValues>& classicParams();
 // The built-in defaults: the table's defaults in every slot.
 const ClassicParamValues& classicDefaults();
 
-QString paramName(int id);
-std::string paramLabelUtf8(int id);
-Params::ParamRangeRow paramRange(int id);
-
 using ClassicPreset = Params::Preset<ClassicParamValues>;
 
-// The presets of a preset file, sorted by name.
-std::vector<ClassicPreset> load_presets(const std::string& path);
-// "Default", then the built-in presets; built on the first call.
-const std::vector<ClassicPreset>& presetList();
-// "Custom" and the names of presetList, "|"-joined.
-std::string presetComboItems();
-
-// The description text of the set.
-std::string paramDescription();
 // Sends the description as S2M_ParamStr answering the request `waiter`.
 void vrpc_params_setup(uint64_t waiter);
 // The change text answering a change of parameter `id` (M2S_ParamChanged).

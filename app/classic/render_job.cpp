@@ -1,9 +1,7 @@
 #include "app/classic/render_job.h"
 
 #include "app/classic/classic_params.h"
-#include "app/params/value_bounds.h"
 #include "bridge/log.h"
-#include "bridge/params.h"
 #include "engine/classic/filter_classic.h"
 
 namespace Norvo::Classic {
@@ -13,7 +11,6 @@ namespace {
 RenderReply draw(const VRPC::RenderRequestView& request, DataStorage::ProgressData* progress)
 {
     const VRPC::RenderHeader& h = request.header;
-    Render::traceRenderRequest(request);
     // A ratio far from 1 would ask for more seeds than any frame needs.
     if (!classicSampleRatioUsable(h.scaleXNum, static_cast<uint32_t>(h.scaleXDen))
         || !classicSampleRatioUsable(h.scaleYNum, static_cast<uint32_t>(h.scaleYDen))) {
@@ -21,22 +18,11 @@ RenderReply draw(const VRPC::RenderRequestView& request, DataStorage::ProgressDa
         return RenderReply(VRPC::RenderRefused);
     }
 
-    // Numbers beyond their sliders' ends could make the drawing endless.
-    ClassicParamValues values = classicDefaults();
-    fillParamValues(values, Params::boundedValues(classicTable(), VRPC::deserialize(request.text)));
+    const ClassicParamValues values = classicParams().renderValues(request.text);
+    const ClassicEngineInput in = makeClassicParamsCalc(values, Render::sampledFrame(h));
 
-    Detail::SampledFrame frame;
-    frame.width = h.width;
-    frame.height = h.height;
-    frame.scaleXNum = h.scaleXNum;
-    frame.scaleXDen = static_cast<uint32_t>(h.scaleXDen);
-    frame.scaleYNum = h.scaleYNum;
-    frame.scaleYDen = static_cast<uint32_t>(h.scaleYDen);
-    const ClassicEngineInput in = makeClassicParamsCalc(values, frame);
-
-    // The request is checked: rows × row bytes lies within its payload.
     const int rowBytes = static_cast<int>(request.rowBytes);
-    RenderReply reply = RenderReply::withPixels(static_cast<std::size_t>(h.height) * request.rowBytes);
+    RenderReply reply = RenderReply::withPixels(request);
     const bool drawn =
         FilterClassic({h.width, h.height}, classicFrameValue(h.time, h.timeStep),
                       reinterpret_cast<const unsigned char*>(request.pixels), rowBytes,

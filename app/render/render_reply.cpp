@@ -20,10 +20,12 @@ RenderReply::RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size)
 {
 }
 
-RenderReply RenderReply::withPixels(std::size_t pixelBytes)
+RenderReply RenderReply::withPixels(const VRPC::RenderRequestView& request)
 {
     // calloc: a large block comes as fresh pages that are zero already, so
     // the pages are first touched by the engine's workers, not here.
+    const std::size_t pixelBytes =
+        static_cast<std::size_t>(request.header.height) * static_cast<std::size_t>(request.rowBytes);
     const std::size_t size = VRPC::kRenderReplyHeadSize + pixelBytes;
     char* bytes = static_cast<char*>(std::calloc(1, size));
     if (!bytes)
@@ -68,9 +70,21 @@ RenderReply guarded(Make&& make)
     }
 }
 
+// The trace lines of a checked request: its sizes and its parameter text.
+void traceRequest(const VRPC::RenderRequestView& request)
+{
+    const VRPC::RenderHeader& h = request.header;
+    const std::string text(request.text);
+    VRPC::traceLog("vrpc_renderer() prm_str %d chars\nsize %dx%d sample (%d/%d,%d/%d)\n",
+                   h.textLength, h.width, h.height, h.scaleXNum, h.scaleXDen, h.scaleYNum,
+                   h.scaleYDen);
+    VRPC::traceLog("params:\n%s\n", text.c_str());
+}
+
 // A checked request drawn; may throw.
 RenderReply drawn(const VRPC::RenderRequestView& request, DrawRequest draw, DataStorage::ProgressData* progress)
 {
+    traceRequest(request);
     RenderReply reply = draw(request, progress);
     if (progress && progress->isCancelled()) {
         // Half a drawing is no drawing.
@@ -119,14 +133,16 @@ void answerRender(std::unique_ptr<VRPC::RenderRequest> request, DrawRequest draw
     sendReply(token, reply);
 }
 
-void traceRenderRequest(const VRPC::RenderRequestView& request)
+Detail::SampledFrame sampledFrame(const VRPC::RenderHeader& header)
 {
-    const VRPC::RenderHeader& h = request.header;
-    const std::string text(request.text);
-    VRPC::traceLog("vrpc_renderer() prm_str %d chars\nsize %dx%d sample (%d/%d,%d/%d)\n",
-                   h.textLength, h.width, h.height, h.scaleXNum, h.scaleXDen, h.scaleYNum,
-                   h.scaleYDen);
-    VRPC::traceLog("params:\n%s\n", text.c_str());
+    Detail::SampledFrame frame;
+    frame.width = header.width;
+    frame.height = header.height;
+    frame.scaleXNum = header.scaleXNum;
+    frame.scaleXDen = static_cast<uint32_t>(header.scaleXDen);
+    frame.scaleYNum = header.scaleYNum;
+    frame.scaleYDen = static_cast<uint32_t>(header.scaleYDen);
+    return frame;
 }
 
 } // namespace Norvo::Render

@@ -5,6 +5,7 @@
 // reply is sent exactly once; what is drawn, and how, is the job's.
 
 #include "bridge/message.h"
+#include "engine/common/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +24,10 @@ class RenderReply {
 public:
     // A reply of its status alone; allocates nothing.
     explicit RenderReply(int32_t status);
-    // A successful reply with room for `pixelBytes` bytes of pixels, all
-    // zero. Throws std::bad_alloc.
-    static RenderReply withPixels(std::size_t pixelBytes);
+    // A successful reply with room for the pixels of the checked request
+    // `request` in its layout (rows × row bytes), all zero. Throws
+    // std::bad_alloc.
+    static RenderReply withPixels(const VRPC::RenderRequestView& request);
 
     int32_t status() const;
     const char* data() const { return bytes_ ? bytes_.get() : head_; }
@@ -43,7 +45,7 @@ private:
 };
 
 // Draws a checked request into a reply, its engine reporting to `progress`
-// (may be null); may throw.
+// (may be null); may throw. Its trace lines are written before it runs.
 using DrawRequest = RenderReply (*)(const VRPC::RenderRequestView& request, DataStorage::ProgressData* progress);
 
 // The reply to one render request payload: a payload that is not a valid
@@ -68,7 +70,8 @@ void answerRefused(uint64_t token);
 void answerRender(std::unique_ptr<VRPC::RenderRequest> request, DrawRequest draw,
                   DataStorage::ProgressData* progress);
 
-// The trace lines of a checked request: its sizes and its parameter text.
-void traceRenderRequest(const VRPC::RenderRequestView& request);
+// The frame of a checked request as the engines sample it: its size and
+// sample ratios.
+Detail::SampledFrame sampledFrame(const VRPC::RenderHeader& header);
 
 } // namespace Norvo::Render

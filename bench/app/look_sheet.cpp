@@ -5,15 +5,15 @@
 // what each look measures.
 //
 //   look_sheet --style classic|artistic [--image PATH]... [--sizes 720,1920,2560x1600]
-//              [--only TEXT] [--columns N] [--tile WIDTH] [--crop X,Y,W,H] [--out PREFIX]
+//              [--only TEXT]... [--columns N] [--tile WIDTH] [--crop X,Y,W,H] [--out PREFIX]
 //
 // --image may be given several times: every measure is then the mean over
 // the pictures. A size is WxH, or a width alone, which keeps each picture's
 // aspect. The pictures are scaled to each size (scale real photographs down,
 // not up: an enlarged picture is softer than real footage). --crop cuts each
 // drawing to a part of the frame (fractions of its size) to show the
-// strokes; --only keeps the presets whose name contains TEXT (and
-// "Default"). Writes PREFIX-SIZE.png per size (PREFIX-NAME-SIZE.png per
+// strokes; --only keeps the presets whose name contains TEXT, or any of the
+// TEXTs when it is given several times (and "Default"). Writes PREFIX-SIZE.png per size (PREFIX-NAME-SIZE.png per
 // picture and size when there are several pictures), PREFIX-quarter-SIZE.txt
 // per size, the matrix of differences, and PREFIX.txt, the table:
 //   tone      mean luma of the drawing (0 black .. 255 white), per size, and
@@ -74,11 +74,11 @@ struct Style {
 Style classicStyle()
 {
     Style s;
-    for (const auto& p : Classic::presetList())
+    for (const auto& p : Classic::classicParams().presetList())
         s.names.push_back(p.name);
     s.valuesText = [](std::size_t preset, int record) {
-        return Test::valuesText(Classic::classicSlots(), Classic::presetList()[preset].records[std::size_t(record)],
-                                Classic::kPresetParamId, int(preset) + 2);
+        const auto& values = Classic::classicParams().presetList()[preset].records[std::size_t(record)];
+        return Test::valuesText(Classic::classicSlots(), values, Classic::kPresetParamId, int(preset) + 2);
     };
     s.render = [](const std::vector<char>& request) { return Classic::renderReply(request); };
     return s;
@@ -87,11 +87,11 @@ Style classicStyle()
 Style artisticStyle()
 {
     Style s;
-    for (const auto& p : Artistic::presetList())
+    for (const auto& p : Artistic::artisticParams().presetList())
         s.names.push_back(p.name);
     s.valuesText = [](std::size_t preset, int record) {
-        return Test::valuesText(Artistic::artisticSlots(), Artistic::presetList()[preset].records[std::size_t(record)],
-                                Artistic::kPresetParamId, int(preset) + 2);
+        const auto& values = Artistic::artisticParams().presetList()[preset].records[std::size_t(record)];
+        return Test::valuesText(Artistic::artisticSlots(), values, Artistic::kPresetParamId, int(preset) + 2);
     };
     s.render = [](const std::vector<char>& request) { return Artistic::renderReply(request); };
     return s;
@@ -101,7 +101,7 @@ struct Options {
     std::string style = "classic";
     std::vector<std::string> images;
     std::vector<std::pair<int, int>> sizes; // a height of 0 keeps each picture's aspect
-    std::string only;
+    std::vector<std::string> only;
     int columns = 6;
     int tile = 320;
     QRectF crop{0, 0, 1, 1};
@@ -200,7 +200,7 @@ bool parse(int argc, char** argv, Options& o)
                 at = comma + 1;
             }
         } else if (key == "--only")
-            o.only = value;
+            o.only.push_back(value);
         else if (key == "--columns")
             o.columns = std::max(1, std::atoi(value.c_str()));
         else if (key == "--tile")
@@ -294,7 +294,9 @@ int main(int argc, char** argv)
     const Style style = o.style == "classic" ? classicStyle() : artisticStyle();
     std::vector<std::size_t> presets;
     for (std::size_t i = 0; i < style.names.size(); ++i)
-        if (presets.empty() || o.only.empty() || style.names[i].find(o.only) != std::string::npos)
+        if (presets.empty() || o.only.empty() ||
+            std::any_of(o.only.begin(), o.only.end(),
+                        [&](const std::string& text) { return style.names[i].find(text) != std::string::npos; }))
             presets.push_back(i);
     if (o.images.empty())
         o.images.push_back(LINECAST_SAMPLE_PICTURE);

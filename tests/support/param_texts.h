@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the parameter-set tests of both styles: values texts as the
 // plug-ins send them, the bridge's log caught in a file, the Qt messages
-// written meanwhile.
+// written meanwhile, preset lists by name.
 
+#include "app/params/param_set.h"
+#include "app/params/presets.h"
 #include "app/params/value_slots.h"
 #include "bridge/log.h"
 #include "bridge/params.h"
@@ -38,6 +40,13 @@ std::string valuesText(const Params::ValueSlots<Values>& slotTable, const Values
         tree.push_back({"param", row});
     }
     return VRPC::serialize(tree);
+}
+
+// The same for a style's set: its slots and its preset choice's id.
+template <class Values>
+std::string valuesText(const Params::ParamSet<Values>& set, const Values& values, int presetChoice)
+{
+    return valuesText(set.slotTable(), values, set.table().presetId, presetChoice);
 }
 
 // Points the bridge's log at a fresh file for the life of the object.
@@ -83,5 +92,24 @@ private:
     }
     QtMessageHandler previous_;
 };
+
+// Whether a preset file's read error was reported (Qt's critical line).
+inline bool reportedReadError(const MessageCapture& capture)
+{
+    for (const auto& m : capture.logged())
+        if (m.type == QtCriticalMsg && m.category == "default"
+            && m.text.rfind("load_presets() - QXmlStreamReader return error: ", 0) == 0)
+            return true;
+    return false;
+}
+
+template <class Values>
+std::vector<std::string> namesOf(const Params::PresetList<Values>& presets)
+{
+    std::vector<std::string> names;
+    for (const auto& p : presets)
+        names.push_back(p.name);
+    return names;
+}
 
 } // namespace Norvo::Test

@@ -25,12 +25,12 @@ TEST(ArtisticApplication, AnswersItsDescriptionAndPresetValues)
     ASSERT_EQ(desc.type, VRPC::S2M_ParamStr);
     EXPECT_EQ(text(desc), Support::readFile(LINECAST_TEST_DATA "/artistic_description.info"));
 
-    const auto& list = presetList();
+    const auto& list = artisticParams().presetList();
     const auto preset = std::find_if(list.begin(), list.end(),
                                      [](const ArtisticPreset& p) { return p.name == "NORVO Inklinebook [B&W]"; });
     ASSERT_NE(preset, list.end());
     const int item = int(preset - list.begin()) + 2;
-    const std::string values = Support::valuesText(artisticDefaults(), item);
+    const std::string values = Support::valuesText(artisticParams(), artisticDefaults(), item);
 
     // The frame's size picks the record: 4K, HD, and the rest (the OpenFX
     // plug-in sends no size at all).
@@ -51,7 +51,8 @@ TEST(ArtisticApplication, AnswersItsDescriptionAndPresetValues)
     ArtisticParamValues moved = preset->records[0];
     moved.strokeWidth += 1;
     const VRPC::Message away = master.request(
-        VRPC::M2S_ParamChanged, VRPC::makeParamChanged(12, 3840, 2160, Support::valuesText(moved, item)));
+        VRPC::M2S_ParamChanged,
+        VRPC::makeParamChanged(12, 3840, 2160, Support::valuesText(artisticParams(), moved, item)));
     ASSERT_EQ(away.type, VRPC::S2M_ParamChanges);
     EXPECT_EQ(text(away), "param\n{\n    id 31\n    value 1\n}\n");
 }

@@ -35,7 +35,8 @@ TEST(ArtisticApplication, ExtremeValuesDrawAsTheEndsOfTheirRanges)
     header.width = source.width;
     header.height = source.height;
     const auto draw = [&](int id, const std::string& value) {
-        VRPC::ParamTree values = VRPC::deserialize(Artistic::Support::valuesText(Artistic::artisticDefaults(), 2));
+        VRPC::ParamTree values = VRPC::deserialize(
+            Artistic::Support::valuesText(Artistic::artisticParams(), Artistic::artisticDefaults(), 2));
         VRPC::findOrAddParam(values, id).put("value", value);
         // An endless drawing fails here, after the minute, instead of hanging.
         const VRPC::Message reply = master.request(

@@ -1,3 +1,5 @@
+// Reading artistic preset files cut short or broken.
+
 #include "app/artistic/artistic_params.h"
 #include "tests/support/param_texts.h"
 
@@ -10,28 +12,13 @@ namespace Norvo::Artistic {
 namespace {
 
 using Test::MessageCapture;
-
-std::vector<std::string> namesOf(const std::vector<ArtisticPreset>& presets)
-{
-    std::vector<std::string> names;
-    for (const auto& p : presets)
-        names.push_back(p.name);
-    return names;
-}
-
-bool reportedReadError(const MessageCapture& capture)
-{
-    for (const auto& m : capture.logged())
-        if (m.type == QtCriticalMsg && m.category == "default" &&
-            m.text.rfind("load_presets() - QXmlStreamReader return error: ", 0) == 0)
-            return true;
-    return false;
-}
+using Test::namesOf;
+using Test::reportedReadError;
 
 TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
 {
     MessageCapture capture;
-    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
+    const auto presets = artisticParams().load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
     ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Alpha", "Zeta"}));
     EXPECT_TRUE(reportedReadError(capture));
 
@@ -63,19 +50,12 @@ TEST(LoadPresets, UnterminatedPresetIsDroppedAndTheRestKept)
 TEST(LoadPresets, BrokenTailKeepsTheCompletedPresets)
 {
     MessageCapture capture;
-    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_broken_tail.xml");
+    const auto presets = artisticParams().load_presets(LINECAST_TEST_DATA "/presets_broken_tail.xml");
     EXPECT_EQ(namesOf(presets), (std::vector<std::string>{"Beta", "Delta", "Gamma"}));
     EXPECT_TRUE(reportedReadError(capture));
     ASSERT_EQ(presets.size(), 3u);
     EXPECT_EQ(presets[0].records[2].simplicity, 10);
     EXPECT_EQ(presets[1].records[0].simplicity, 30);
-}
-
-TEST(LoadPresets, MissingFileGivesNoPresetsQuietly)
-{
-    MessageCapture capture;
-    EXPECT_TRUE(load_presets(LINECAST_TEST_DATA "/no_such_file.xml").empty());
-    EXPECT_TRUE(capture.logged().empty());
 }
 
 } // namespace

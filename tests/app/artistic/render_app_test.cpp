@@ -37,7 +37,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
     VRPC::RenderHeader header;
     header.width = source.width;
     header.height = source.height;
-    const std::string text = Artistic::Support::valuesText(values, 2);
+    const std::string text = Artistic::Support::valuesText(Artistic::artisticParams(), values, 2);
     const auto payload = VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(source.data()), bytes);
 
     const VRPC::Message reply = master.request(VRPC::M2S_Render, payload, 60);
@@ -72,7 +72,7 @@ TEST(ArtisticApplication, DrawsAFrameSentThroughTheBridge)
 
     // The default look, post-processing included.
     const auto withDefaults = VRPC::makeRenderRequest(
-        header, Artistic::Support::valuesText(Artistic::artisticDefaults(), 2),
+        header, Artistic::Support::valuesText(Artistic::artisticParams(), Artistic::artisticDefaults(), 2),
         reinterpret_cast<const char*>(source.data()), bytes);
     const VRPC::Message again = master.request(VRPC::M2S_Render, withDefaults, 60);
     ASSERT_EQ(again.type, VRPC::S2M_Rendered);

@@ -5,6 +5,7 @@
 #include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "bridge/message.h"
+#include "tests/support/render_request.h"
 #include "test_support.h"
 
 #include "tests/bridge/broker_fixture.h"
@@ -22,31 +23,8 @@ using namespace Norvo;
 using Norvo::Artistic::renderReply;
 using Norvo::Artistic::RenderReply;
 
-// The payload of a request for a w x h frame (bytes per channel 1, scale
-// 1/1) holding `text` and pixels of a gradient with alpha 200.
-std::vector<char> request(int w, int h, const std::string& text = "",
-                          const std::function<void(VRPC::RenderHeader&)>& change = {})
-{
-    VRPC::RenderHeader header;
-    header.width = w;
-    header.height = h;
-    std::vector<char> pixels(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<char>(i % 4 == 0 ? 200 : (i * 37) % 256);
-    auto payload = VRPC::makeRenderRequest(header, text, pixels.data(), pixels.size());
-    if (change) {
-        std::memcpy(&header, payload.data(), sizeof header);
-        change(header);
-        std::memcpy(payload.data(), &header, sizeof header);
-    }
-    return payload;
-}
-
-std::vector<char> cut(std::vector<char> v, std::size_t bytes)
-{
-    v.resize(v.size() - bytes);
-    return v;
-}
+using Norvo::Test::cutShort;
+using Norvo::Test::renderRequest;
 
 struct Malformed {
     const char* name;
@@ -58,19 +36,20 @@ std::vector<Malformed> malformedRequests()
 {
     using H = VRPC::RenderHeader;
     return {
-        {"negative text length", request(4, 4, "", [](H& h) { h.textLength = -1; })},
-        {"text longer than the payload", request(4, 4, "", [](H& h) { h.textLength = 1000; })},
-        {"text length at the limit", request(4, 4, "", [](H& h) { h.textLength = INT32_MAX; })},
-        {"width 0", request(4, 4, "", [](H& h) { h.width = 0; })},
-        {"negative height", request(4, 4, "", [](H& h) { h.height = -4; })},
-        {"no bytes per channel", request(4, 4, "", [](H& h) { h.bytesPerChannel = 0; })},
-        {"two bytes per channel", request(4, 4, "", [](H& h) { h.bytesPerChannel = 2; })},
-        {"horizontal scale 0", request(4, 4, "", [](H& h) { h.scaleXNum = 0; })},
-        {"vertical scale denominator 0", request(4, 4, "", [](H& h) { h.scaleYDen = 0; })},
-        {"negative scale", request(4, 4, "", [](H& h) { h.scaleXNum = -1; })},
-        {"pixels one byte short", cut(request(4, 4), 1)},
-        {"rows times row length beyond 32 bits", request(4, 4, "", [](H& h) { h.width = 1 << 30; h.height = 1 << 30; })},
-        {"header only", cut(request(1, 1), 4)},
+        {"negative text length", renderRequest(4, 4, "", [](H& h) { h.textLength = -1; })},
+        {"text longer than the payload", renderRequest(4, 4, "", [](H& h) { h.textLength = 1000; })},
+        {"text length at the limit", renderRequest(4, 4, "", [](H& h) { h.textLength = INT32_MAX; })},
+        {"width 0", renderRequest(4, 4, "", [](H& h) { h.width = 0; })},
+        {"negative height", renderRequest(4, 4, "", [](H& h) { h.height = -4; })},
+        {"no bytes per channel", renderRequest(4, 4, "", [](H& h) { h.bytesPerChannel = 0; })},
+        {"two bytes per channel", renderRequest(4, 4, "", [](H& h) { h.bytesPerChannel = 2; })},
+        {"horizontal scale 0", renderRequest(4, 4, "", [](H& h) { h.scaleXNum = 0; })},
+        {"vertical scale denominator 0", renderRequest(4, 4, "", [](H& h) { h.scaleYDen = 0; })},
+        {"negative scale", renderRequest(4, 4, "", [](H& h) { h.scaleXNum = -1; })},
+        {"pixels one byte short", cutShort(renderRequest(4, 4), 1)},
+        {"rows times row length beyond 32 bits", renderRequest(4, 4, "",
+            [](H& h) { h.width = 1 << 30; h.height = 1 << 30; })},
+        {"header only", cutShort(renderRequest(1, 1), 4)},
     };
 }
 
@@ -94,7 +73,7 @@ TEST_F(RenderJob, MalformedRequestsAreRefused)
 
 TEST_F(RenderJob, OnePixelFrame)
 {
-    const RenderReply reply = renderReply(request(1, 1));
+    const RenderReply reply = renderReply(renderRequest(1, 1));
     ASSERT_EQ(reply.size(), 12u);
     EXPECT_EQ(reply.status(), VRPC::RenderOk);
     EXPECT_EQ(VRPC::readInt32(reply.data() + 4), 0) << "reserved word";
@@ -105,7 +84,7 @@ TEST_F(RenderJob, OnePixelFrame)
 // strokes and no post-processing, so the frame comes back white.
 TEST_F(RenderJob, EmptyParameterTextDrawsNothing)
 {
-    const auto payload = request(30, 20);
+    const auto payload = renderRequest(30, 20);
     const RenderReply reply = renderReply(payload);
     ASSERT_EQ(reply.status(), VRPC::RenderOk);
     ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
@@ -118,7 +97,7 @@ TEST_F(RenderJob, DrawsWithTheValuesOfItsText)
 {
     ArtisticParamValues values = Artistic::artisticDefaults();
     values.blackWhite = true;
-    const auto payload = request(40, 30, Artistic::Support::valuesText(values, 1));
+    const auto payload = renderRequest(40, 30, Artistic::Support::valuesText(Artistic::artisticParams(), values, 1));
     const RenderReply reply = renderReply(payload);
     ASSERT_EQ(reply.status(), VRPC::RenderOk);
     int grey = 0, drawn = 0;
@@ -144,7 +123,7 @@ TEST_F(RenderJobOverBridge, EveryRequestIsAnsweredOnceAndTheProcessLivesOn)
         ASSERT_EQ(reply.data.size(), 8u) << c.name;
         EXPECT_EQ(VRPC::renderReplyStatus(reply.data), VRPC::RenderRefused) << c.name;
     }
-    const VRPC::Message drawn = request(VRPC::M2S_Render, ::request(16, 9), 20);
+    const VRPC::Message drawn = request(VRPC::M2S_Render, renderRequest(16, 9), 20);
     ASSERT_EQ(drawn.type, VRPC::S2M_Rendered);
     EXPECT_EQ(VRPC::renderReplyStatus(drawn.data), VRPC::RenderOk);
     EXPECT_EQ(drawn.data.size(), 8u + 16 * 9 * 4);

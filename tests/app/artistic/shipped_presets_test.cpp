@@ -1,4 +1,5 @@
-// Data checks of the presets compiled into the artistic application.
+// Data checks of the presets compiled into the artistic application (the
+// checks both sets share are in tests/app/params).
 
 #include "app/artistic/artistic_params.h"
 #include "test_support.h"
@@ -16,39 +17,9 @@
 namespace Norvo::Artistic {
 namespace {
 
-const char* const kLooks[] = {"Charcoal",    "Dense Fill",   "Esquisse",      "Free Hand",
-                              "Hard Pencils", "High Contrast", "Inklinebook",  "Intense",
-                              "Long Strokes", "Natural",       "Relief",        "Sharp",
-                              "Smudge Effect", "Soft Pencils", "Storm",         "Thick Contours"};
-
-std::vector<std::string> expectedNames()
-{
-    std::vector<std::string> names{"Default"};
-    for (const char* look : kLooks)
-        for (const char* variant : {"B&W", "Color"})
-            names.push_back(std::string("NORVO ") + look + " [" + variant + "]");
-    return names;
-}
-
-TEST(ShippedPresets, ListHoldsDefaultAndTheThirtyTwoLooksInOrder)
-{
-    const auto& list = presetList();
-    std::vector<std::string> names;
-    for (const auto& p : list)
-        names.push_back(p.name);
-    EXPECT_EQ(names, expectedNames());
-    for (const auto& record : list.at(0).records)
-        EXPECT_TRUE(sameParams(record, artisticDefaults()));
-
-    std::string items = "Custom";
-    for (const auto& name : names)
-        items += "|" + name;
-    EXPECT_EQ(presetComboItems(), items);
-}
-
 TEST(ShippedPresets, FileHoldsThreeCompleteVariantsPerName)
 {
-    presetList(); // registers the resource
+    artisticParams().presetList(); // registers the resource
     QFile file(":/presets/builtin.artistic");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -81,7 +52,7 @@ TEST(ShippedPresets, FileHoldsThreeCompleteVariantsPerName)
 
 TEST(ShippedPresets, VariantsAndRanges)
 {
-    const auto& list = presetList();
+    const auto& list = artisticParams().presetList();
     for (std::size_t i = 1; i < list.size(); ++i) {
         const ArtisticPreset& preset = list[i];
         const bool bw = preset.name.find("[B&W]") != std::string::npos;
@@ -92,23 +63,12 @@ TEST(ShippedPresets, VariantsAndRanges)
             for (const auto& slot : artisticSlots()) {
                 if (slot.flag)
                     continue;
-                const Params::ParamRangeRow range = paramRange(slot.id);
+                const Params::ParamRangeRow range = artisticParams().paramRange(slot.id);
                 EXPECT_GE(v.*slot.number, range.sliderMin) << slot.id;
                 EXPECT_LE(v.*slot.number, range.sliderMax) << slot.id;
             }
         }
     }
-}
-
-TEST(ShippedPresets, NoTwoPresetsShareARecordOfOneSizeClass)
-{
-    // Otherwise choosing the later one would show the earlier one's name.
-    const auto& list = presetList();
-    for (int r = 0; r < 3; ++r)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j)
-                EXPECT_FALSE(sameParams(list[i].records[r], list[j].records[r]))
-                    << list[i].name << " and " << list[j].name << ", record " << r;
 }
 
 TEST(ShippedPresets, InklinebookBlackAndWhiteAt4K)
@@ -122,15 +82,17 @@ TEST(ShippedPresets, InklinebookBlackAndWhiteAt4K)
     for (const auto& [id, text] : values)
         ASSERT_TRUE(setParamFromPresetValue(expected, id, text));
 
-    const auto& list = presetList();
-    const auto names = expectedNames();
-    const auto at = std::find(names.begin(), names.end(), "NORVO Inklinebook [B&W]") - names.begin();
-    ASSERT_EQ(list.at(at).name, "NORVO Inklinebook [B&W]");
+    const auto& list = artisticParams().presetList();
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [](const ArtisticPreset& p) { return p.name == "NORVO Inklinebook [B&W]"; })
+                    - list.begin();
+    ASSERT_LT(std::size_t(at), list.size());
     EXPECT_TRUE(sameParams(list[at].records[0], expected));
 
     // Chosen in the combobox (item = index + 2) for a 4K frame, the same
     // values are written.
-    const std::string change = vrpc_param_changed(kPresetParamId, Support::valuesText(artisticDefaults(), int(at) + 2), 0);
+    const std::string change =
+        vrpc_param_changed(kPresetParamId, Support::valuesText(artisticParams(), artisticDefaults(), int(at) + 2), 0);
     const VRPC::ParamTree tree = VRPC::deserialize(change);
     EXPECT_EQ(tree.size(), artisticSlots().size());
     for (const auto& entry : tree)

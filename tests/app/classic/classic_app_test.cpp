@@ -18,11 +18,6 @@ namespace Support = Norvo::Test;
 
 std::string text(const VRPC::Message& m) { return std::string(m.data.begin(), m.data.end()); }
 
-std::string valuesText(const ClassicParamValues& values, int choice)
-{
-    return Support::valuesText(classicSlots(), values, kPresetParamId, choice);
-}
-
 TEST(ClassicApplication, AnswersItsDescriptionAndPresetValuesBySize)
 {
     AppTest::TestHome home;
@@ -34,8 +29,8 @@ TEST(ClassicApplication, AnswersItsDescriptionAndPresetValuesBySize)
 
     // "NORVO Academic [B&W]" is item 3; the frame's size picks its record
     // (the values are the preset's as given for 4K, HD and SD).
-    ASSERT_EQ(presetList().at(1).name, "NORVO Academic [B&W]");
-    const std::string values = valuesText(classicDefaults(), 3);
+    ASSERT_EQ(classicParams().presetList().at(1).name, "NORVO Academic [B&W]");
+    const std::string values = Support::valuesText(classicParams(), classicDefaults(), 3);
     const struct {
         int width, height;
         int lightness, simplicity; // of the record written
@@ -50,14 +45,15 @@ TEST(ClassicApplication, AnswersItsDescriptionAndPresetValuesBySize)
         EXPECT_EQ(written.lightness, f.lightness);
         EXPECT_EQ(written.simplicity, f.simplicity);
         const int record = f.width >= 2048 ? 0 : f.width >= 1280 ? 1 : 2;
-        EXPECT_TRUE(sameParams(written, presetList().at(1).records[record]));
+        EXPECT_TRUE(sameParams(written, classicParams().presetList().at(1).records[record]));
     }
 
     // Moving a slider away from the preset gives the choice back to "Custom".
-    ClassicParamValues moved = presetList().at(1).records[1];
+    ClassicParamValues moved = classicParams().presetList().at(1).records[1];
     moved.lightness += 1;
     const VRPC::Message away =
-        master.request(VRPC::M2S_ParamChanged, VRPC::makeParamChanged(8, 1920, 1080, valuesText(moved, 3)));
+        master.request(VRPC::M2S_ParamChanged,
+                       VRPC::makeParamChanged(8, 1920, 1080, Support::valuesText(classicParams(), moved, 3)));
     ASSERT_EQ(away.type, VRPC::S2M_ParamChanges);
     EXPECT_EQ(text(away), "param\n{\n    id 27\n    value 1\n}\n");
 }

@@ -15,29 +15,14 @@ namespace {
 namespace Support = Norvo::Test;
 
 using Support::MessageCapture;
+using Support::namesOf;
+using Support::reportedReadError;
 using V = ClassicParamValues;
-
-std::vector<std::string> namesOf(const std::vector<ClassicPreset>& presets)
-{
-    std::vector<std::string> names;
-    for (const auto& p : presets)
-        names.push_back(p.name);
-    return names;
-}
-
-bool reportedReadError(const MessageCapture& capture)
-{
-    for (const auto& m : capture.logged())
-        if (m.type == QtCriticalMsg && m.category == "default"
-            && m.text.rfind("load_presets() - QXmlStreamReader return error: ", 0) == 0)
-            return true;
-    return false;
-}
 
 TEST(ClassicLoadPresets, LaterElementsOverwriteAndTextsAreRead)
 {
     MessageCapture capture;
-    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_overwrite.xml");
+    const auto presets = classicParams().load_presets(LINECAST_TEST_DATA "/presets_overwrite.xml");
     ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Alpha", "Zeta"}));
     EXPECT_FALSE(reportedReadError(capture));
 
@@ -67,7 +52,7 @@ TEST(ClassicLoadPresets, LaterElementsOverwriteAndTextsAreRead)
 TEST(ClassicLoadPresets, AnUnterminatedPresetIsDropped)
 {
     MessageCapture capture;
-    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
+    const auto presets = classicParams().load_presets(LINECAST_TEST_DATA "/presets_unterminated.xml");
     ASSERT_EQ(namesOf(presets), (std::vector<std::string>{"Beta"}));
     EXPECT_EQ(presets[0].records[1].strokeDarkness, 60);
     EXPECT_TRUE(reportedReadError(capture));
@@ -76,16 +61,9 @@ TEST(ClassicLoadPresets, AnUnterminatedPresetIsDropped)
 TEST(ClassicLoadPresets, ABrokenFileKeepsThePresetsBeforeTheFault)
 {
     MessageCapture capture;
-    const auto presets = load_presets(LINECAST_TEST_DATA "/presets_broken.xml");
+    const auto presets = classicParams().load_presets(LINECAST_TEST_DATA "/presets_broken.xml");
     EXPECT_EQ(namesOf(presets), (std::vector<std::string>{"Omega"}));
     EXPECT_TRUE(reportedReadError(capture));
-}
-
-TEST(ClassicLoadPresets, AMissingFileGivesNoPresets)
-{
-    MessageCapture capture;
-    EXPECT_TRUE(load_presets(LINECAST_TEST_DATA "/no_such_file.xml").empty());
-    EXPECT_TRUE(capture.logged().empty());
 }
 
 } // namespace

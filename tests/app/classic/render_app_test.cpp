@@ -36,7 +36,7 @@ TEST(ClassicApplication, DrawsAFrameSentThroughTheBridge)
     header.width = source.width;
     header.height = source.height;
     header.time = 12;
-    const auto text = Support::valuesText(Classic::classicSlots(), values, Classic::kPresetParamId, 1);
+    const auto text = Support::valuesText(Classic::classicParams(), values, 1);
     const auto payload = VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(source.data()), bytes);
 
     const VRPC::Message reply = master.request(VRPC::M2S_Render, payload, 60);
@@ -71,7 +71,7 @@ TEST(ClassicApplication, DrawsAFrameSentThroughTheBridge)
 
     // The default look, post-processing included.
     const auto withDefaults = VRPC::makeRenderRequest(
-        header, Support::valuesText(Classic::classicSlots(), Classic::classicDefaults(), Classic::kPresetParamId, 2),
+        header, Support::valuesText(Classic::classicParams(), Classic::classicDefaults(), 2),
         reinterpret_cast<const char*>(source.data()), bytes);
     const VRPC::Message again = master.request(VRPC::M2S_Render, withDefaults, 60);
     ASSERT_EQ(again.type, VRPC::S2M_Rendered);

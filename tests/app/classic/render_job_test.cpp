@@ -4,6 +4,7 @@
 #include "app/classic/classic_params.h"
 #include "app/classic/render_job.h"
 #include "bridge/message.h"
+#include "tests/support/render_request.h"
 #include "tests/support/param_texts.h"
 
 #include <gtest/gtest.h>
@@ -23,32 +24,10 @@ using Norvo::Classic::renderReply;
 using Norvo::Classic::RenderReply;
 using H = VRPC::RenderHeader;
 
-// The payload of a request for a w x h frame (bytes per channel 1, scale
-// 1/1) holding `text` and pixels of a gradient with alpha 200.
-std::vector<char> request(int w, int h, const std::string& text = "", const std::function<void(H&)>& change = {})
-{
-    H header;
-    header.width = w;
-    header.height = h;
-    std::vector<char> pixels(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<char>(i % 4 == 0 ? 200 : (i * 37) % 256);
-    auto payload = VRPC::makeRenderRequest(header, text, pixels.data(), pixels.size());
-    if (change) {
-        std::memcpy(&header, payload.data(), sizeof header);
-        change(header);
-        std::memcpy(payload.data(), &header, sizeof header);
-    }
-    return payload;
-}
+using Norvo::Test::cutShort;
+using Norvo::Test::renderRequest;
 
-std::vector<char> cut(std::vector<char> v, std::size_t bytes)
-{
-    v.resize(v.size() - bytes);
-    return v;
-}
-
-std::string defaultsText() { return Support::valuesText(Classic::classicSlots(), Classic::classicDefaults(), 27, 2); }
+std::string defaultsText() { return Support::valuesText(Classic::classicParams(), Classic::classicDefaults(), 2); }
 
 class ClassicRenderJob : public ::testing::Test {
 protected:
@@ -63,21 +42,26 @@ TEST_F(ClassicRenderJob, RequestsRefusedOrDrawn)
         std::vector<char> payload;
         int32_t status;
     } cases[] = {
-        {"one byte short", cut(request(8, 6, text), 1), VRPC::RenderRefused},
-        {"rows times row bytes wrapping in 32 bits", request(8, 6, text, [](H& h) { h.width = 1 << 29; h.height = 16; }),
+        {"one byte short", cutShort(renderRequest(8, 6, text), 1), VRPC::RenderRefused},
+        {"rows times row bytes wrapping in 32 bits", renderRequest(8, 6, text,
+            [](H& h) { h.width = 1 << 29; h.height = 16; }),
          VRPC::RenderRefused},
-        {"rows times row bytes beyond 64 bits", request(8, 6, text, [](H& h) { h.width = INT_MAX; h.height = INT_MAX; }),
+        {"rows times row bytes beyond 64 bits", renderRequest(8, 6, text,
+            [](H& h) { h.width = INT_MAX; h.height = INT_MAX; }),
          VRPC::RenderRefused},
-        {"two bytes a channel", request(8, 6, text, [](H& h) { h.bytesPerChannel = 2; }), VRPC::RenderRefused},
-        {"text longer than the payload", request(8, 6, text, [](H& h) { h.textLength += 1000; }), VRPC::RenderRefused},
-        {"negative text length", request(8, 6, text, [](H& h) { h.textLength = -1; }), VRPC::RenderRefused},
-        {"width 0", request(8, 6, text, [](H& h) { h.width = 0; }), VRPC::RenderRefused},
-        {"sample ratio 0", request(8, 6, text, [](H& h) { h.scaleXNum = 0; }), VRPC::RenderRefused},
-        {"sample ratio 1/1000", request(8, 6, text, [](H& h) { h.scaleYDen = 1000; }), VRPC::RenderRefused},
-        {"sample ratio 100/1", request(8, 6, text, [](H& h) { h.scaleXNum = 100; }), VRPC::RenderRefused},
-        {"time step 0", request(8, 6, text, [](H& h) { h.time = 5; h.timeStep = 0; }), VRPC::RenderOk},
-        {"lowest time over -1", request(8, 6, text, [](H& h) { h.time = INT_MIN; h.timeStep = -1; }), VRPC::RenderOk},
-        {"sample ratio 1/64", request(8, 6, text, [](H& h) { h.scaleXDen = 64; h.scaleYDen = 64; }), VRPC::RenderOk},
+        {"two bytes a channel", renderRequest(8, 6, text, [](H& h) { h.bytesPerChannel = 2; }), VRPC::RenderRefused},
+        {"text longer than the payload", renderRequest(8, 6, text,
+            [](H& h) { h.textLength += 1000; }), VRPC::RenderRefused},
+        {"negative text length", renderRequest(8, 6, text, [](H& h) { h.textLength = -1; }), VRPC::RenderRefused},
+        {"width 0", renderRequest(8, 6, text, [](H& h) { h.width = 0; }), VRPC::RenderRefused},
+        {"sample ratio 0", renderRequest(8, 6, text, [](H& h) { h.scaleXNum = 0; }), VRPC::RenderRefused},
+        {"sample ratio 1/1000", renderRequest(8, 6, text, [](H& h) { h.scaleYDen = 1000; }), VRPC::RenderRefused},
+        {"sample ratio 100/1", renderRequest(8, 6, text, [](H& h) { h.scaleXNum = 100; }), VRPC::RenderRefused},
+        {"time step 0", renderRequest(8, 6, text, [](H& h) { h.time = 5; h.timeStep = 0; }), VRPC::RenderOk},
+        {"lowest time over -1", renderRequest(8, 6, text,
+            [](H& h) { h.time = INT_MIN; h.timeStep = -1; }), VRPC::RenderOk},
+        {"sample ratio 1/64", renderRequest(8, 6, text,
+            [](H& h) { h.scaleXDen = 64; h.scaleYDen = 64; }), VRPC::RenderOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +82,7 @@ TEST(ClassicFrameValue, TimeOverTimeStep)
 
 TEST_F(ClassicRenderJob, OnePixelFrame)
 {
-    const RenderReply reply = renderReply(request(1, 1, defaultsText()));
+    const RenderReply reply = renderReply(renderRequest(1, 1, defaultsText()));
     ASSERT_EQ(reply.size(), 12u);
     EXPECT_EQ(reply.status(), VRPC::RenderOk);
     EXPECT_EQ(VRPC::readInt32(reply.data() + 4), 0) << "reserved word";
@@ -110,7 +94,7 @@ TEST_F(ClassicRenderJob, OnePixelFrame)
 // white with the source's alpha.
 TEST_F(ClassicRenderJob, EmptyParameterTextDrawsWhitePaper)
 {
-    const RenderReply reply = renderReply(request(30, 20));
+    const RenderReply reply = renderReply(renderRequest(30, 20));
     ASSERT_EQ(reply.status(), VRPC::RenderOk);
     ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
     for (std::size_t i = 0; i < 30 * 20 * 4; ++i)
@@ -127,11 +111,11 @@ TEST_F(ClassicRenderJob, DrawsWithTheValuesOfItsText)
     ClassicParamValues values = Classic::classicDefaults();
     values.postProcessing = false;
     const RenderReply grey =
-        renderReply(request(48, 32, Support::valuesText(Classic::classicSlots(), values, 27, 1)));
+        renderReply(renderRequest(48, 32, Support::valuesText(Classic::classicParams(), values, 1)));
     values.colored = true;
     values.saturation = 100;
     const RenderReply colour =
-        renderReply(request(48, 32, Support::valuesText(Classic::classicSlots(), values, 27, 1)));
+        renderReply(renderRequest(48, 32, Support::valuesText(Classic::classicParams(), values, 1)));
     ASSERT_EQ(grey.status(), VRPC::RenderOk);
     ASSERT_EQ(colour.status(), VRPC::RenderOk);
     int greyPixels = 0, tinted = 0, drawn = 0;

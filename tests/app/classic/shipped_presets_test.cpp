@@ -1,4 +1,5 @@
-// Data checks of the presets compiled into the classic application.
+// Data checks of the presets compiled into the classic application (the
+// checks both sets share are in tests/app/params).
 
 #include "app/classic/classic_params.h"
 #include "tests/support/param_texts.h"
@@ -18,47 +19,17 @@ namespace {
 
 using V = ClassicParamValues;
 
-const char* const kLooks[] = {"Academic",     "Aquarelle Pencils", "Blurred Vision", "Charcoal Drawing",
-                              "Dynamic",      "Graphite",          "Hard Pencils",   "Harmony",
-                              "Intense",      "Long Strokes",      "Ostrel",         "Rough Draft",
-                              "Scrawls",      "Smoke Screen",      "Soft Lines",     "White Key"};
-
-std::vector<std::string> expectedNames()
-{
-    std::vector<std::string> names{"Default"};
-    for (const char* look : kLooks)
-        for (const char* variant : {"B&W", "Color"})
-            names.push_back(std::string("NORVO ") + look + " [" + variant + "]");
-    return names;
-}
-
 const ClassicPreset& presetNamed(const std::string& name)
 {
-    const auto& list = presetList();
+    const auto& list = classicParams().presetList();
     const auto at = std::find_if(list.begin(), list.end(), [&](const ClassicPreset& p) { return p.name == name; });
     EXPECT_NE(at, list.end()) << name;
     return *at;
 }
 
-TEST(ClassicShippedPresets, ListHoldsDefaultAndTheThirtyTwoLooksInOrder)
-{
-    const auto& list = presetList();
-    std::vector<std::string> names;
-    for (const auto& p : list)
-        names.push_back(p.name);
-    EXPECT_EQ(names, expectedNames());
-    for (const auto& record : list.at(0).records)
-        EXPECT_TRUE(sameParams(record, classicDefaults()));
-    std::string items = "Custom";
-    for (const auto& name : names)
-        items += "|" + name;
-    EXPECT_EQ(presetComboItems(), items);
-    EXPECT_EQ(std::count(items.begin(), items.end(), '|'), 33) << "34 items";
-}
-
 TEST(ClassicShippedPresets, FileHoldsThreeVariantsPerNameWithoutPostBlur)
 {
-    presetList(); // registers the resource
+    classicParams().presetList(); // registers the resource
     QFile file(":/presets/builtin.classic");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -84,7 +55,7 @@ TEST(ClassicShippedPresets, FileHoldsThreeVariantsPerNameWithoutPostBlur)
 
 TEST(ClassicShippedPresets, EveryValueWithinItsRangeAndVariantsByName)
 {
-    const auto& list = presetList();
+    const auto& list = classicParams().presetList();
     for (std::size_t i = 1; i < list.size(); ++i) {
         const ClassicPreset& preset = list[i];
         const bool colour = preset.name.find("[Color]") != std::string::npos;
@@ -96,7 +67,7 @@ TEST(ClassicShippedPresets, EveryValueWithinItsRangeAndVariantsByName)
             for (const auto& slot : classicSlots()) {
                 if (slot.flag || slot.id == 7)
                     continue;
-                const Params::ParamRangeRow range = paramRange(slot.id);
+                const Params::ParamRangeRow range = classicParams().paramRange(slot.id);
                 EXPECT_GE(v.*slot.number, range.sliderMin) << slot.id;
                 EXPECT_LE(v.*slot.number, range.sliderMax) << slot.id;
             }
@@ -104,17 +75,6 @@ TEST(ClassicShippedPresets, EveryValueWithinItsRangeAndVariantsByName)
             EXPECT_LT(v.hatchAngle, 360);
         }
     }
-}
-
-TEST(ClassicShippedPresets, NoTwoPresetsShareARecordOfOneSizeClass)
-{
-    // Otherwise choosing the later one would show the earlier one's name.
-    const auto& list = presetList();
-    for (int r = 0; r < 3; ++r)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j)
-                EXPECT_FALSE(sameParams(list[i].records[r], list[j].records[r]))
-                    << list[i].name << " and " << list[j].name << ", record " << r;
 }
 
 // The two presets whose values are given, slot by slot in the record's

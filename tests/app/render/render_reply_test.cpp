@@ -33,7 +33,7 @@ std::vector<char> request()
 RenderReply drawn(const VRPC::RenderRequestView& r, DataStorage::ProgressData*)
 {
     ++drawCalls;
-    RenderReply reply = RenderReply::withPixels(std::size_t(r.header.height) * r.rowBytes);
+    RenderReply reply = RenderReply::withPixels(r);
     reply.pixels()[0] = 1;
     return reply;
 }

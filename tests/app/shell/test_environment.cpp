@@ -1,5 +1,7 @@
 #include "test_environment.h"
 
+#include "tests/support/private_home.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,15 +13,9 @@ namespace Norvo::AppTest {
 
 TestHome::TestHome()
 {
-    const std::string home = file("home");
-    fs::create_directories(home);
+    Test::useHome(file("home"));
     fs::create_directories(file("run"));
     fs::permissions(file("run"), fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", file("run").c_str(), 1);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "NORVO_LOG_RULES", "NORVO_RPC_LOG", "LANGUAGE",
                              "LC_ALL", "LC_MESSAGES", "FIXTURE_MARK_DIR"})

@@ -100,7 +100,7 @@ protected:
 
 TEST_F(RealPlugin, ParametersFollowTheApplicationsDescription)
 {
-    const VRPC::ParamTree description = VRPC::deserialize(Artistic::paramDescription());
+    const VRPC::ParamTree description = VRPC::deserialize(Artistic::artisticParams().description());
     const auto p = host_->params();
     ASSERT_EQ(p.size(), description.size() + 1);
     const std::map<std::string, PF_ParamType> kinds = {
@@ -171,7 +171,7 @@ TEST_F(RealPlugin, FramesAreDrawnAsTheEngineDrawsThem)
 
 TEST_F(RealPlugin, PresetChoiceWritesEveryValueWithTheChangeFlag)
 {
-    const auto& presets = Artistic::presetList();
+    const auto& presets = Artistic::artisticParams().presetList();
     ASSERT_GT(presets.size(), 3u);
     const std::size_t chosen = 3; // the popup counts "Custom" first, from 1
     const int presetIndex = indexOf(Artistic::kPresetParamId);
@@ -182,7 +182,7 @@ TEST_F(RealPlugin, PresetChoiceWritesEveryValueWithTheChangeFlag)
     const ArtisticParamValues& expected = presets[chosen].records[Params::presetRecordIndex(1)];
     const auto p = host_->params();
     const auto flags = host_->changeFlags();
-    const auto& set = Artistic::artisticValueSet();
+    const auto& set = Artistic::artisticParams().valueSet();
     ASSERT_FALSE(set.presetWriteOrder.empty());
     for (int id : set.presetWriteOrder) {
         SCOPED_TRACE("id " + std::to_string(id));

@@ -9,6 +9,7 @@
 #include "bridge/message.h"
 #include "bridge/params.h"
 
+#include "tests/support/private_home.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,6 @@ struct Request {
     int type = 0;
     std::vector<char> data;
 };
-
-// Points HOME and the XDG folders at `home`.
-inline void useHome(const fs::path& home)
-{
-    fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-}
 
 // True once no process of that id exists any more, not even as a zombie.
 inline bool vanishes(int pid, std::chrono::seconds limit = std::chrono::seconds(10))

@@ -8,6 +8,7 @@
 
 #include "tests/plugins/ae/ae_host.h"
 
+#include "tests/support/private_home.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
@@ -24,6 +25,7 @@
 
 using namespace Norvo;
 using namespace Norvo::Test::AE;
+using Norvo::Test::useHome;
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,16 +117,6 @@ std::optional<Options> parseOptions(int argc, char** argv)
     if (o.play ? !o.files.empty() : o.files.size() != 2)
         return std::nullopt;
     return o;
-}
-
-void useHome(const fs::path& home)
-{
-    fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
 }
 
 // Counts the failed checks and reports every step.

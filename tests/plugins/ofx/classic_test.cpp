@@ -88,7 +88,7 @@ TEST(OfxClassic, HostParametersFollowTheApplicationsDescription)
     TestHost host;
     startEffect(host, OFX_BUNDLE);
     const Effect& e = host.contextDescriptor();
-    const VRPC::ParamTree description = VRPC::deserialize(Classic::paramDescription());
+    const VRPC::ParamTree description = VRPC::deserialize(Classic::classicParams().description());
     ASSERT_FALSE(description.empty());
     std::string group;
     int defined = 0;
@@ -137,7 +137,7 @@ TEST(OfxClassic, PresetChoicesAndEditsRoundTrip)
     TestHost host;
     startEffect(host, OFX_BUNDLE);
     Param& preset = *host.param(ofxName(Classic::kPresetParamId));
-    const auto& presets = Classic::presetList();
+    const auto& presets = Classic::classicParams().presetList();
     ASSERT_EQ(preset.props.strings(ParamPropChoiceOption).size(), presets.size() + 1); // "Custom" first
     // The plug-in sends no frame size: the presets' small-frame records.
     constexpr int kSmallFrames = 2;

@@ -187,7 +187,7 @@ int run(const Options& o, TestHost& host)
     }
     host.destroyInstance();
     host.unload();
-    std::printf("Drawing written to %s\n", o.output.c_str());
+    std::printf("Classic drawing (OpenFX plug-in) written to %s\n", o.output.c_str());
     return 0;
 }
 
