@@ -8,29 +8,30 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace Norvo::Render {
 
-void RenderReply::Free::operator()(char* p) const { std::free(p); }
-
 RenderReply::RenderReply(int32_t status) { VRPC::writeInt32(head_, status); }
 
-RenderReply::RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size)
+RenderReply::RenderReply(Detail::Plane<char> bytes, std::size_t size)
     : bytes_(std::move(bytes)), size_(size)
 {
 }
 
 RenderReply RenderReply::withPixels(const VRPC::RenderRequestView& request)
 {
-    // calloc: a large block comes as fresh pages that are zero already, so
-    // the pages are first touched by the engine's workers, not here.
+    // Plane memory: a frame's reply is a fresh mapping in large pages, zero
+    // already, whose pages the engine's workers first touch as they write
+    // their rows. (From the heap, calloc cleared a frame's reply on this
+    // thread alone before the drawing began, and the first frame's reply
+    // took a page fault for every 4 KiB.) A small reply is zeroed here.
     const std::size_t pixelBytes =
         static_cast<std::size_t>(request.header.height) * static_cast<std::size_t>(request.rowBytes);
     const std::size_t size = VRPC::kRenderReplyHeadSize + pixelBytes;
-    char* bytes = static_cast<char*>(std::calloc(1, size));
-    if (!bytes)
-        throw std::bad_alloc();
-    return RenderReply(std::unique_ptr<char, Free>(bytes), size);
+    Detail::Plane<char> bytes = Detail::newPlane<char>(size);
+    Detail::zeroFill({Detail::spanOf(bytes)});
+    return RenderReply(std::move(bytes), size);
 }
 
 int32_t RenderReply::status() const { return VRPC::readInt32(data()); }

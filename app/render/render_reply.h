@@ -6,6 +6,7 @@
 
 #include "bridge/message.h"
 #include "engine/common/geometry.h"
+#include "engine/common/planes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +36,9 @@ public:
     char* pixels() { return bytes_.get() + VRPC::kRenderReplyHeadSize; } // null without pixels
 
 private:
-    struct Free {
-        void operator()(char* p) const;
-    };
-    RenderReply(std::unique_ptr<char, Free> bytes, std::size_t size);
+    RenderReply(Detail::Plane<char> bytes, std::size_t size);
     char head_[VRPC::kRenderReplyHeadSize] = {};
-    std::unique_ptr<char, Free> bytes_;
+    Detail::Plane<char> bytes_;
     std::size_t size_ = VRPC::kRenderReplyHeadSize;
 };
 
