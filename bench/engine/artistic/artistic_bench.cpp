@@ -8,8 +8,11 @@
 // pool is created with that thread count and the process's memory is that
 // of one configuration. A run with T threads sets the pool's thread cap to T
 // and binds the process to T processors. The sample picture is scaled to the
-// frame size. The first frame of a process also creates the pool and draws
-// the noise values for the frame size; it is reported apart ("first").
+// frame size. The pool starts before the first frame, as in the filter
+// application; the first frame of a process still draws the noise values
+// for the frame size and meets fresh memory, and is reported apart
+// ("first"), with the process's processor time and page faults of the first
+// frame and of a later one (figures a loaded machine changes little).
 //
 // Memory: the peak resident size of the process while one frame is drawn
 // (the peak mark is reset before each frame), and that peak less the
@@ -22,6 +25,8 @@
 #include "kernel/jobs_pool.h"
 #include "tools/pictures/argb_frame.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -33,6 +38,26 @@ using Norvo::ArtisticReport;
 using namespace Norvo::Bench;
 
 double ms(int64_t ns) { return double(ns) / 1e6; }
+
+// The process's processor time (ms) and minor page faults so far.
+struct Usage {
+    double cpuMs;
+    long faults;
+};
+Usage usage()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto toMs = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {toMs(u.ru_utime) + toMs(u.ru_stime), u.ru_minflt};
+}
+Usage usageOf(const std::function<void()>& run)
+{
+    const Usage before = usage();
+    run();
+    const Usage after = usage();
+    return {after.cpuMs - before.cpuMs, after.faults - before.faults};
+}
 
 double runOne(const EngineBenchOptions& o, Size size, int threads)
 {
@@ -50,15 +75,20 @@ double runOne(const EngineBenchOptions& o, Size size, int threads)
         Norvo::FilterArtistic({size.width, size.height}, source.data(), source.rowBytes(),
                               destination.data(), source.rowBytes(), 0, params, nullptr, &report);
     };
+    Norvo::JobsPool::start();
     ArtisticReport first;
-    draw(first);
+    const Usage firstUsage = usageOf([&] { draw(first); });
 
     std::vector<std::vector<double>> stages(ArtisticReport::StageCount);
     std::vector<double> totals;
     double peak = 0, peakAbove = 0;
     ArtisticReport report;
+    std::vector<double> laterCpu, laterFaults;
     for (int i = 0; i < o.frames; ++i) {
-        const FrameMemory m = measureFrameMemory([&] { draw(report); });
+        FrameMemory m;
+        const Usage u = usageOf([&] { m = measureFrameMemory([&] { draw(report); }); });
+        laterCpu.push_back(u.cpuMs);
+        laterFaults.push_back(double(u.faults));
         peak = std::max(peak, m.peak);
         peakAbove = std::max(peakAbove, m.aboveBefore);
         totals.push_back(ms(report.totalNanoseconds));
@@ -73,9 +103,15 @@ double runOne(const EngineBenchOptions& o, Size size, int threads)
                 result, *std::min_element(totals.begin(), totals.end()),
                 ms(first.totalNanoseconds), peak, peakAbove, report.edgeStrokes,
                 report.shuffledStrokes, report.candidateStrokes, loadAverage().c_str());
+    std::printf("    processor time: first %.1f ms, later %.1f ms; page faults: first %ld, later %.0f\n",
+                firstUsage.cpuMs, median(laterCpu), firstUsage.faults, median(laterFaults));
     std::printf("   ");
     for (int s = 0; s < ArtisticReport::StageCount; ++s)
         std::printf(" %s %.1f%s", ArtisticReport::stageName(s), median(stages[s]),
+                    s + 1 < ArtisticReport::StageCount ? "," : "\n");
+    std::printf("    first frame:");
+    for (int s = 0; s < ArtisticReport::StageCount; ++s)
+        std::printf(" %s %.1f%s", ArtisticReport::stageName(s), ms(first.nanoseconds[s]),
                     s + 1 < ArtisticReport::StageCount ? "," : "\n");
     std::fflush(stdout);
 
