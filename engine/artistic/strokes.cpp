@@ -14,6 +14,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LINECAST_DAB_AVX2 1
+#endif
 
 namespace Norvo::Detail {
 
@@ -146,6 +150,60 @@ void CanvasLocks::unlock(int y0, int y1)
         bands_[b].lock.unlock();
 }
 
+#ifdef LINECAST_DAB_AVX2
+namespace {
+
+// What a dab's rows share: the centre, the disc and the blend.
+struct DabShape {
+    float x, r, r2, k;
+    const float* colour;
+};
+
+// Blends the pixels of one dab row eight at a time from `px` while the row
+// has eight more pixels and `px` is within the chord end `xb`; returns the
+// first pixel not done. Each lane runs the operations of the four-pixel
+// loop in drawDab in the same order, and without fused multiply-adds, so
+// every value is rounded as there: the pixels do not depend on the path.
+__attribute__((target("avx2"))) int blendEight(float* row, int px, int xb, int width, float dy2,
+                                               const DabShape& d)
+{
+    const __m256 vx = _mm256_set1_ps(d.x), vr = _mm256_set1_ps(d.r), vr2 = _mm256_set1_ps(d.r2),
+                 vk = _mm256_set1_ps(d.k), one = _mm256_set1_ps(1.0f), c15 = _mm256_set1_ps(1.5f),
+                 c25 = _mm256_set1_ps(2.5f), vdy2 = _mm256_set1_ps(dy2);
+    const float* c = d.colour;
+    const __m256 col0 = _mm256_setr_ps(c[0], c[1], c[2], c[0], c[1], c[2], c[0], c[1]);
+    const __m256 col1 = _mm256_setr_ps(c[2], c[0], c[1], c[2], c[0], c[1], c[2], c[0]);
+    const __m256 col2 = _mm256_setr_ps(c[1], c[2], c[0], c[1], c[2], c[0], c[1], c[2]);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The weight of pixel i spread over its three values.
+    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+    for (; px <= xb && px + 7 < width; px += 8) {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(px), lanes));
+        const __m256 dx = _mm256_sub_ps(fx, vx);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2);
+        const __m256 u = _mm256_div_ps(_mm256_sqrt_ps(d2), vr);
+        const __m256 shape = _mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(c15, u), u), _mm256_mul_ps(c25, u));
+        const __m256 weight = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(shape, _mm256_sqrt_ps(u)), one), vk);
+        const __m256 w = _mm256_and_ps(_mm256_cmp_ps(d2, vr2, _CMP_LT_OQ), weight);
+        const __m256 w0 = _mm256_permutevar8x32_ps(w, spread0);
+        const __m256 w1 = _mm256_permutevar8x32_ps(w, spread1);
+        const __m256 w2 = _mm256_permutevar8x32_ps(w, spread2);
+        float* p = row + 3 * std::size_t(px);
+        const __m256 a0 = _mm256_loadu_ps(p), a1 = _mm256_loadu_ps(p + 8), a2 = _mm256_loadu_ps(p + 16);
+        _mm256_storeu_ps(p, _mm256_add_ps(_mm256_mul_ps(col0, w0), _mm256_mul_ps(a0, _mm256_sub_ps(one, w0))));
+        _mm256_storeu_ps(p + 8, _mm256_add_ps(_mm256_mul_ps(col1, w1), _mm256_mul_ps(a1, _mm256_sub_ps(one, w1))));
+        _mm256_storeu_ps(p + 16, _mm256_add_ps(_mm256_mul_ps(col2, w2), _mm256_mul_ps(a2, _mm256_sub_ps(one, w2))));
+    }
+    return px;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+#endif
+
 void drawDab(int width, int height, const float* colour, float* canvas, float x, float y,
              float opacity, float radius, CanvasLocks* locks)
 {
@@ -199,6 +257,10 @@ void drawDab(int width, int height, const float* colour, float* canvas, float x,
         const int xb = std::min(x1, boundIndex(x + half, width) + 1);
         float* row = canvas + 3 * std::size_t(py) * std::size_t(width);
         int px = xa;
+#ifdef LINECAST_DAB_AVX2
+        if (kHasAvx2)
+            px = blendEight(row, px, xb, width, dy2, DabShape{x, r, r2, k, colour});
+#endif
 #ifdef __SSE2__
         const __m128 vdy2 = _mm_set1_ps(dy2);
         for (; px <= xb && px + 3 < width; px += 4) {
