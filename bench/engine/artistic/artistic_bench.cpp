@@ -18,10 +18,15 @@
 // (the peak mark is reset before each frame), and that peak less the
 // resident size just before the frame (the frame's own planes; the frames,
 // the noise table and the pool already exist then).
+//
+// With --save the noise table starts from a fixed seed, so that the saved
+// drawings of one thread are the same to the byte in every run of a build:
+// two builds' drawings can be compared with cmp.
 
 #include "app/artistic/artistic_params.h"
 #include "bench/engine/engine_bench.h"
 #include "engine/artistic/filter_artistic.h"
+#include "engine/common/noise_table.h"
 #include "kernel/jobs_pool.h"
 #include "tools/pictures/argb_frame.h"
 
@@ -76,6 +81,8 @@ double runOne(const EngineBenchOptions& o, Size size, int threads)
                               destination.data(), source.rowBytes(), 0, params, nullptr, &report);
     };
     Norvo::JobsPool::start();
+    if (!o.save.empty())
+        Norvo::NoiseTable::instance().seedForTesting(20240611);
     ArtisticReport first;
     const Usage firstUsage = usageOf([&] { draw(first); });
 
