@@ -69,21 +69,35 @@ struct Stamp {
 void strokeStamps(int width, int height, float halfWidth, float x1, float y1, float dx, float dy,
                   float length, std::vector<Stamp>& stamps)
 {
-    stamps.clear();
+    // The stamps' places along the stroke, t accumulated in float; then
+    // their half-widths, in a loop of independent lanes the compiler turns
+    // into vector square roots and divisions (the same operations).
+    thread_local std::vector<float> places, reaches;
+    places.clear();
     const float step = 1.0f / length;
     const float end = 0.5f * step + 1.0f;
-    for (float t = 0.0f; t < end; t += step) {
+    for (float t = 0.0f; t < end; t += step)
+        places.push_back(t);
+    const std::size_t count = places.size();
+    reaches.resize(count);
+    const float* const t = places.data();
+    float* const reach = reaches.data();
+    if (length < 10.0f) {
+        std::fill(reach, reach + count, halfWidth);
+    } else {
         // Long strokes taper toward their ends: g = (...)^0.25.
-        float reach = halfWidth;
-        if (!(length < 10.0f)) {
-            const float g = std::sqrt(std::sqrt(2.0f * (0.5f - std::fabs(0.5f - t / end))));
-            reach = (0.75f * g + 0.25f) * halfWidth / 0.85f;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float g = std::sqrt(std::sqrt(2.0f * (0.5f - std::fabs(0.5f - t[i] / end))));
+            reach[i] = (0.75f * g + 0.25f) * halfWidth / 0.85f;
         }
-        const float cx = x1 + t * dx, cy = y1 + t * dy;
-        const Stamp s{reach, cy, std::max(0, truncToInt(cy - reach)),
-                      std::min(height - 1, truncToInt(cy + reach) + 1),
-                      std::max(0, truncToInt(cx - reach)),
-                      std::min(width - 1, truncToInt(cx + reach) + 1)};
+    }
+    stamps.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const float cx = x1 + t[i] * dx, cy = y1 + t[i] * dy;
+        const Stamp s{reach[i], cy, std::max(0, truncToInt(cy - reach[i])),
+                      std::min(height - 1, truncToInt(cy + reach[i]) + 1),
+                      std::max(0, truncToInt(cx - reach[i])),
+                      std::min(width - 1, truncToInt(cx + reach[i]) + 1)};
         if (s.top <= s.bottom && s.left <= s.right)
             stamps.push_back(s);
     }
