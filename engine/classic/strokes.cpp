@@ -65,6 +65,11 @@ struct Stamp {
     int top, bottom, left, right;
 };
 
+// A box edge: the coordinate truncated toward zero. A stamp's centre lies
+// within a pixel of the plane and its half-width is a few pixels, so the
+// value is far inside the int range (and a plain conversion vectorises).
+inline int boxEdge(float coordinate) { return int(coordinate); }
+
 // The stamps of the stroke from (x1, y1) along (dx, dy), in order.
 void strokeStamps(int width, int height, float halfWidth, float x1, float y1, float dx, float dy,
                   float length, std::vector<Stamp>& stamps)
@@ -91,16 +96,18 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
             reach[i] = (0.75f * g + 0.25f) * halfWidth / 0.85f;
         }
     }
-    stamps.clear();
+    stamps.resize(count);
+    Stamp* const box = stamps.data();
     for (std::size_t i = 0; i < count; ++i) {
         const float cx = x1 + t[i] * dx, cy = y1 + t[i] * dy;
-        const Stamp s{reach[i], cy, std::max(0, truncToInt(cy - reach[i])),
-                      std::min(height - 1, truncToInt(cy + reach[i]) + 1),
-                      std::max(0, truncToInt(cx - reach[i])),
-                      std::min(width - 1, truncToInt(cx + reach[i]) + 1)};
-        if (s.top <= s.bottom && s.left <= s.right)
-            stamps.push_back(s);
+        box[i] = Stamp{reach[i], cy, std::max(0, boxEdge(cy - reach[i])),
+                       std::min(height - 1, boxEdge(cy + reach[i]) + 1),
+                       std::max(0, boxEdge(cx - reach[i])),
+                       std::min(width - 1, boxEdge(cx + reach[i]) + 1)};
     }
+    stamps.erase(std::remove_if(stamps.begin(), stamps.end(),
+                                [](const Stamp& s) { return s.top > s.bottom || s.left > s.right; }),
+                 stamps.end());
 }
 
 // A stroke painted row by row: a row's pixels are read once, take the
