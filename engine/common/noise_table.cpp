@@ -15,6 +15,13 @@ std::uint64_t wholeBlocks(std::uint64_t values)
     return (values + NoiseTable::kBlockValues - 1) / NoiseTable::kBlockValues * NoiseTable::kBlockValues;
 }
 
+// The Mersenne twister of std::mt19937 on 32-bit state words. std::mt19937
+// keeps its state in 64-bit words on this platform and draws about a third
+// slower; the parameters, the seeding and hence every value drawn are the
+// same.
+using Twister32 = std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908b0dfu, 11, 0xffffffffu, 7,
+                                               0x9d2c5680u, 15, 0xefc60000u, 18, 1812433253u>;
+
 } // namespace
 
 NoiseTable::NoiseTable(std::uint64_t reservedValues) : seed_(std::random_device("/dev/urandom")())
@@ -71,7 +78,7 @@ void NoiseTable::drawBlocks(float* values, std::uint64_t first, std::uint64_t en
     Detail::parallelRows(0, int(end - first), [&](unsigned a, unsigned b) {
         for (std::uint64_t block = first + a; block < first + b; ++block) {
             std::seed_seq seeds{seed_, std::uint32_t(block), std::uint32_t(block >> 32)};
-            std::mt19937 engine(seeds);
+            Twister32 engine(seeds);
             std::normal_distribution<float> distribution(0.0f, 2.0f);
             float* out = values + block * kBlockValues;
             for (std::uint64_t i = 0; i < kBlockValues; ++i)
