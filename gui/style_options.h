@@ -98,8 +98,9 @@ struct RoundedFrameOptionMembers : QStyleOption {
 };
 using RoundedFrameOption = CustomOption<RoundedFrameOptionMembers, QStyleOption::SO_CustomBase + 6, 1>;
 
-// The custom complex controls of the Modern and shadowed looks, by number.
+// The custom complex controls of every look, by number.
 enum CustomComplex : unsigned {
+    IconButton = QStyle::CC_CustomBase + 2,
     DockSeparators = QStyle::CC_CustomBase + 3,
     DockAreaFrame = QStyle::CC_CustomBase + 4,
     FloatingDockFrame = QStyle::CC_CustomBase + 5,

@@ -576,7 +576,7 @@ QStyle::SubControl ModernStyle::hitTestComplexControl(ComplexControl control, co
 void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    if (control == CC_CustomBase + 2) {
+    if (control == ComplexControl(IconButton)) {
         NorvoStyle::drawComplexControl(control, option, painter, widget);
         if (option && painter && (option->state & State_HasFocus))
             drawKeyboardFocusFrame(painter, option->rect,

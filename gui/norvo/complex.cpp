@@ -329,28 +329,26 @@ void insetFrame(const Complex& c)
     drawOutline(c.painter, c.rect().adjusted(1, 1, -1, -1));
 }
 
-constexpr int custom(int n) { return QStyle::CC_CustomBase + n; }
-
 // False for the controls the common style draws.
 bool drawOwnComplexControl(QStyle::ComplexControl control, const Complex& c)
 {
     using S = QStyle;
-    switch (int(control)) {
+    switch (unsigned(control)) {
     case S::CC_SpinBox: spinBox(c); return true;
     case S::CC_ComboBox: comboBox(c); return true;
     case S::CC_ScrollBar: scrollBar(c); return true;
     case S::CC_Slider: slider(c); return true;
     case S::CC_ToolButton: toolButton(c); return true;
     case S::CC_GroupBox: groupBox(c); return true;
-    case custom(2): iconButton(c); return true;
-    case custom(3): dockSeparators(c); return true;
-    case custom(4): dockAreaFrame(c); return true;
-    case custom(5): insetFrame(c); return true;
-    case custom(6): rollupHeader(c); return true;
-    case custom(7): colourPair(c, 7); return true;
-    case custom(8): colourPair(c, 8); return true;
-    case custom(9): colourComponentSlider(c); return true;
-    case custom(10): rangeSlider(c); return true;
+    case IconButton: iconButton(c); return true;
+    case DockSeparators: dockSeparators(c); return true;
+    case DockAreaFrame: dockAreaFrame(c); return true;
+    case FloatingDockFrame: insetFrame(c); return true;
+    case RollupHeader: rollupHeader(c); return true;
+    case ColourPairLarge: colourPair(c, ColourPairLarge); return true;
+    case ColourPairSmall: colourPair(c, ColourPairSmall); return true;
+    case ColourComponentSlider: colourComponentSlider(c); return true;
+    case RangeSlider: rangeSlider(c); return true;
     default: return false;
     }
 }

@@ -23,7 +23,8 @@ void toolButtonMenuIndicator(const Complex& c, const QStyleOptionToolButton* but
 // custom_complex.cpp
 void dockSeparators(const Complex& c);
 void rollupHeader(const Complex& c);
-void colourPair(const Complex& c, int first);
+// `control` is ColourPairLarge or ColourPairSmall.
+void colourPair(const Complex& c, unsigned control);
 void colourComponentSlider(const Complex& c);
 void rangeSlider(const Complex& c);
 

@@ -99,13 +99,13 @@ void rollupHeader(const Complex& c)
 
 // Background and foreground squares with two small black-and-white ones;
 // the rectangles are the custom sub-elements, first the background's.
-void colourPair(const Complex& c, int control)
+void colourPair(const Complex& c, unsigned control)
 {
     const auto* pair = qstyleoption_cast<const ColourPairOption*>(c.option);
     if (!pair)
         return;
     const int numbers[2][4] = {{2, 1, 4, 3}, {7, 6, 9, 8}};
-    const int* n = numbers[control == 7 ? 0 : 1];
+    const int* n = numbers[control == ColourPairLarge ? 0 : 1];
     const auto rect = [&](int i) {
         return c.style.proxy()->subElementRect(QStyle::SubElement(QStyle::SE_CustomBase + n[i]), pair, c.widget);
     };
