@@ -188,7 +188,10 @@ bool ChildProcess::running()
 {
     if (!valid())
         return false;
-    return !reap(false);
+    // A child whose main thread has ended is ending: its other threads may
+    // still be torn down, and until then waitpid does not report it, but its
+    // peers already take it for gone (processAlive).
+    return !reap(false) && processAlive(pid_);
 }
 
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout)

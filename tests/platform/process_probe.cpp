@@ -6,11 +6,14 @@
 //                   once it is in place and wait for the signal
 //   exit <code>     exit at once with <code>
 //   sleep           wait to be signalled
+//   main-ends <f>   end the main thread alone, another thread living on;
+//                   create <f> first
 
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -56,6 +59,15 @@ int main(int argc, char** argv)
     }
     if (mode == "exit" && argc > 2)
         return std::atoi(argv[2]);
+    if (mode == "main-ends" && argc > 2) {
+        pthread_t other;
+        ::pthread_create(&other, nullptr, [](void*) -> void* {
+            for (;;)
+                ::pause();
+        }, nullptr);
+        std::ofstream(argv[2]) << "ready\n";
+        ::pthread_exit(nullptr);
+    }
     if (mode == "sleep") {
         for (;;)
             ::pause();

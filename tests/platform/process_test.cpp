@@ -160,6 +160,23 @@ TEST(ChildProcess, DestructionLeavesNoZombie)
     EXPECT_FALSE(processAlive(pid));
 }
 
+TEST(ChildProcess, AChildWhoseMainThreadEndedIsNotRunning)
+{
+    // Its main thread is a zombie while another thread lives on, so waitpid
+    // does not report it yet; its peers already take it for gone, and so
+    // must the one who started it.
+    Norvo::Test::TempDir dir;
+    const std::string ready = dir.file("ready");
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"main-ends", ready});
+    for (int i = 0; i < 1000 && (!std::filesystem::exists(ready) || processAlive(child.pid())); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(processAlive(child.pid()));
+    EXPECT_EQ(::waitpid(child.pid(), nullptr, WNOHANG), 0) << "the process is still there";
+    EXPECT_FALSE(child.running());
+    child.terminate(5s);
+    EXPECT_EQ(::waitpid(child.pid(), nullptr, WNOHANG), -1) << "reaped";
+}
+
 TEST(ProcessAlive, ZombiesAndImpossibleIdsAreNotAlive)
 {
     EXPECT_TRUE(processAlive(::getpid()));
