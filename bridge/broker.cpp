@@ -355,6 +355,7 @@ void BrokerBase::prepareTransfers(int64_t bytes)
     if (bytes <= 0)
         return;
     const auto size = static_cast<std::size_t>(std::min<int64_t>(bytes, kDataLimit));
+    stageMark("transfers readied");
     preparer_->prepare(size, true, true, isMaster_);
 }
 
@@ -572,7 +573,9 @@ void BrokerBase::receiver()
             }
         } else {
             if (msg.length > 0) {
-                msg.data = preparer_->takeBuffer(static_cast<std::size_t>(msg.length));
+                const auto length = static_cast<std::size_t>(msg.length);
+                msg.data = preparer_->takeBuffer(length);
+                readyToReceive(in.header()->data(), length, msg.data);
                 msg.data.assign(in.header()->data(), in.header()->data() + msg.length);
             }
             markFrameTransfer("read", msg.type);

@@ -76,6 +76,11 @@ constexpr int32_t kRenderHeaderSize = 40;
 constexpr int32_t kRenderReplyHeadSize = 8;
 constexpr int32_t kParamChangedHeadSize = 12;
 
+// What a master readies the bridge for (prepareTransfers) once it knows a
+// frame's size: the request of `pixelBytes` bytes of pixels, with room for
+// its parameter text, and the reply, which is smaller.
+constexpr int64_t renderTransferBytes(int64_t pixelBytes) { return kRenderHeaderSize + 64 * 1024 + pixelBytes; }
+
 // The head of an M2S_Render payload.
 struct RenderHeader {
     int32_t width = 0;

@@ -1,5 +1,7 @@
 #include "transfer_preparer.h"
 
+#include "platform/memory_pages.h"
+
 #include <algorithm>
 #include <system_error>
 #include <unistd.h>
@@ -22,8 +24,67 @@ std::size_t pageSize()
 constexpr std::size_t kOutgoingStep = std::size_t(2) << 20;
 // How often a long step looks whether it must stop.
 constexpr std::size_t kStopCheckStep = std::size_t(1) << 20;
+// Smaller messages take few enough fresh pages to find them on first touch.
+constexpr std::size_t kReadyAbove = std::size_t(1) << 20;
+// Fresh pages cost far more than the copy (each one is a fault, and on a
+// virtual machine often an exit to its host as well); several cores take
+// them side by side.
+constexpr unsigned kReadyThreads = 4;
+
+// Runs body(from, to) over [0, length) cut into up to kReadyThreads slices
+// of whole large pages, all but the first on threads of their own; a slice
+// that gets no thread runs on the caller.
+template <class Body>
+void inSlices(std::size_t length, const Body& body)
+{
+    const std::size_t large = Platform::kLargePageSize;
+    const std::size_t count = std::min<std::size_t>(
+        {kReadyThreads, std::max(1u, std::thread::hardware_concurrency()), (length + large - 1) / large});
+    const std::size_t slice = (length / std::max<std::size_t>(count, 1) + large - 1) / large * large;
+    std::vector<std::thread> threads;
+    for (std::size_t from = slice; from < length; from += slice) {
+        const std::size_t to = std::min(length, from + slice);
+        try {
+            threads.emplace_back([&body, from, to] { body(from, to); });
+        } catch (const std::system_error&) {
+            body(from, to);
+        }
+    }
+    body(0, std::min(length, slice));
+    for (std::thread& t : threads)
+        t.join();
+}
 
 } // namespace
+
+void readyToReceive(const char* from, std::size_t length, std::vector<char>& buffer)
+{
+    // A buffer readied ahead comes with its slot pages readied too.
+    if (length < kReadyAbove || buffer.capacity() >= length)
+        return;
+    std::vector<char>().swap(buffer);
+    buffer.reserve(length);
+    char* to = buffer.data();
+    // Memory the allocator had in use before (a later frame of the same
+    // size) is ready as it is: threads would only cost their start.
+    if (Platform::pagesPresent(to, length))
+        return;
+    // Fresh room on large pages costs one fault per large page. The slot's
+    // pages have the system's own size, and only a first access through this
+    // process's mapping readies one (populating the range does not, on a
+    // virtual machine whose host maps the pages lazily), so each slice reads
+    // one byte of each of its pages.
+    Platform::adviseLargePages(to, length);
+    const std::size_t page = pageSize();
+    inSlices(length, [from, to, page](std::size_t begin, std::size_t end) {
+        Platform::populateWritable(to + begin, end - begin);
+        if (!from)
+            return;
+        const auto* source = reinterpret_cast<const volatile char*>(from);
+        for (std::size_t at = begin; at < end; at += page)
+            (void)source[at];
+    });
+}
 
 TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot)
     : incoming_(incoming), outgoing_(outgoing), withOutgoingSlot_(std::move(withOutgoingSlot))
@@ -116,6 +177,7 @@ void TransferPreparer::run()
             lock.unlock();
             std::vector<char> fresh;
             try {
+                readyToReceive(nullptr, bytes, fresh);
                 fresh.assign(bytes, 0); // every page written once
             } catch (const std::bad_alloc&) {
                 fresh = {};

@@ -14,6 +14,10 @@
 // Nothing is kept beyond one frame of the size in use: the slot pages are
 // the ones the frame's messages use anyway, and the buffer goes with the
 // message that takes it.
+//
+// A side that could not get ready ahead (the filter application learns a
+// frame's size from its request) readies the pages when it reads the
+// message's length, on several threads at once (readyToReceive).
 
 #include "pump.h"
 
@@ -25,6 +29,14 @@
 #include <vector>
 
 namespace Norvo::VRPC {
+
+// Readies the pages of a large message of `length` bytes before it is
+// copied, when `buffer` cannot hold it yet and the room it gets (its
+// contents are dropped) is fresh memory: those of the room, on large pages
+// where the system offers them, and those of the slot at `from` (may be
+// null), each read once, cut into slices readied side by side. Throws
+// std::bad_alloc when there is no room.
+void readyToReceive(const char* from, std::size_t length, std::vector<char>& buffer);
 
 class TransferPreparer {
 public:

@@ -18,6 +18,7 @@ struct ConnectionState {
     bool tried = false;
     bool connected = false;
     bool childEnded = false;
+    int64_t expectedFrameBytes = 0; // the bridge is readied for these at connect
 };
 
 ConnectionState& state()
@@ -218,6 +219,7 @@ bool initConnection()
         throw;
     }
     holdExit();
+    VRPC::prepareTransfers(handle, s.expectedFrameBytes);
 
     VRPC::traceLog("initConnection(): childIsRunning() == false\n");
     bool started;
@@ -262,6 +264,12 @@ bool initConnection()
     s.connected = true;
     s.childEnded = false;
     return true;
+}
+
+void expectFrames(int64_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    state().expectedFrameBytes = bytes;
 }
 
 void closeConnection()

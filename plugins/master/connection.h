@@ -77,6 +77,11 @@ std::recursive_mutex& connectionMutex();
 // Connects once: bridge, child, handshake. Later calls return the result of
 // the first finished attempt until closeConnection() has run.
 bool initConnection();
+// For a master that knows its frames' size before it connects: the next
+// connection readies its bridge for messages of `bytes` bytes
+// (VRPC::prepareTransfers) as soon as its broker exists, while the child
+// starts and answers the handshake. 0 forgets it.
+void expectFrames(int64_t bytes);
 // Asks the child to quit, shuts the bridge, ends the child and removes the
 // shared files. Never blocks for long. Harmless when repeated.
 void closeConnection();

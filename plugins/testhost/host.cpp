@@ -230,9 +230,6 @@ void checkOutput(const std::string& path)
 
 // ---- the bridge ---------------------------------------------------------------------------
 
-// Room for the parameter values beside a frame's pixels in its request.
-constexpr int64_t kValuesRoom = 64 * 1024;
-
 // A request that waits until its reply, the end of the bridge, a signal or
 // the deadline.
 VRPC::Message request(int32_t type, const std::vector<char>& payload,
@@ -330,6 +327,10 @@ void run(const Options& o)
     VRPC::stageMark("decoded");
     stopIfSignalled();
 
+    // The frame's size is known: the bridge readies its pages and the reply's
+    // buffer while the filter application starts, the parameters are set up
+    // and the request is built.
+    Master::expectFrames(VRPC::renderTransferBytes(int64_t(picture.pixels.size())));
     bool connected;
     try {
         connected = Master::initConnection();
@@ -340,9 +341,6 @@ void run(const Options& o)
     if (!connected)
         throw Failure{"the filter application did not start"};
     VRPC::stageMark("connected");
-    // The frame's size is known: the bridge readies its pages and the reply's
-    // buffer while the parameters are set up and the request is built.
-    VRPC::prepareTransfers(VRPC::brokerHandle(), VRPC::kRenderHeaderSize + int64_t(picture.pixels.size()) + kValuesRoom);
     const auto setup = request(VRPC::M2S_ParamsSetup, VRPC::makeInt32Payload(1));
     if (setup.type != VRPC::S2M_ParamStr)
         throw Failure{"the filter application sent no parameters"};

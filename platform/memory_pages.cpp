@@ -1,0 +1,70 @@
+#include "memory_pages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+// Older system headers lack the populate request (the system has it since
+// Linux 5.14; older ones answer EINVAL).
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace Norvo::Platform {
+namespace {
+
+std::uintptr_t pageSize()
+{
+    static const std::uintptr_t size = [] {
+        const long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::uintptr_t>(s) : std::uintptr_t(4096);
+    }();
+    return size;
+}
+
+struct PageRange {
+    std::uintptr_t first, end;
+};
+
+// Every page that holds a byte of the range.
+PageRange pagesOf(const void* begin, std::size_t length)
+{
+    const std::uintptr_t page = pageSize();
+    const auto at = reinterpret_cast<std::uintptr_t>(begin);
+    return {at / page * page, (at + length + page - 1) / page * page};
+}
+
+} // namespace
+
+bool pagesPresent(const void* begin, std::size_t length)
+{
+    if (length == 0)
+        return true;
+    const PageRange r = pagesOf(begin, length);
+    std::vector<unsigned char> present((r.end - r.first) / pageSize());
+    if (::mincore(reinterpret_cast<void*>(r.first), r.end - r.first, present.data()) != 0)
+        return false;
+    return std::all_of(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; });
+}
+
+bool populateWritable(void* begin, std::size_t length)
+{
+    if (length == 0)
+        return true;
+    // The caller owns the bytes, so the whole pages around them are mapped too.
+    const PageRange r = pagesOf(begin, length);
+    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_POPULATE_WRITE) == 0;
+}
+
+bool adviseLargePages(void* begin, std::size_t length)
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + length) / kLargePageSize * kLargePageSize;
+    if (end <= first)
+        return false;
+    return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+}
+
+} // namespace Norvo::Platform
