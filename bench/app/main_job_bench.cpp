@@ -325,6 +325,7 @@ int main(int argc, char** argv)
 
         std::vector<std::vector<double>> stages(kStageCount);
         std::vector<double> walls, firstRenders, laterRenders, firstTransfers, laterTransfers;
+        std::vector<double> firstRequests, laterRequests, firstReplies, laterReplies;
         for (int r = 0; r < options->runs; ++r) {
             const auto run = runLinecast(input, dir + "/linecast.png", dir + "/stages.txt", options->frames);
             if (!run) {
@@ -336,9 +337,13 @@ int main(int argc, char** argv)
             walls.push_back(run->wall);
             firstRenders.push_back(run->renders.front());
             firstTransfers.push_back(run->requestTransfers.front() + run->replyTransfers.front());
+            firstRequests.push_back(run->requestTransfers.front());
+            firstReplies.push_back(run->replyTransfers.front());
             for (std::size_t f = 1; f < run->renders.size(); ++f) {
                 laterRenders.push_back(run->renders[f]);
                 laterTransfers.push_back(run->requestTransfers[f] + run->replyTransfers[f]);
+                laterRequests.push_back(run->requestTransfers[f]);
+                laterReplies.push_back(run->replyTransfers[f]);
             }
         }
         if (walls.empty())
@@ -356,6 +361,9 @@ int main(int argc, char** argv)
             std::printf("  first frame transfers %.1f ms, later frames %.1f ms (first/later %.2f)\n",
                         medianOf(firstTransfers), medianOf(laterTransfers),
                         medianOf(firstTransfers) / medianOf(laterTransfers));
+            std::printf("    request: first %.1f ms, later %.1f ms; reply: first %.1f ms, later %.1f ms\n",
+                        medianOf(firstRequests), medianOf(laterRequests), medianOf(firstReplies),
+                        medianOf(laterReplies));
         }
         for (const auto& c : others) {
             if (!c.program) {

@@ -8,6 +8,7 @@
 #include "plugins/ae/connection.h"
 #include "plugins/ae/params.h"
 
+#include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/message.h"
 
@@ -61,6 +62,10 @@ PF_Err CmdRender(CommandContext& ctx)
     if (w < 0 || h < 0)
         return PF_Err_BAD_CALLBACK_PARAM;
     const std::size_t r = static_cast<std::size_t>(w) * 4 * bytesPerChannel;
+    // The bridge readies its pages and the reply's buffer for a frame of this
+    // size while the parameters are gathered and the rows packed.
+    if (const std::size_t pixelBytes = static_cast<std::size_t>(h) * r; pixelBytes <= std::size_t(VRPC::kDataLimit))
+        VRPC::prepareTransfers(VRPC::brokerHandle(), VRPC::renderTransferBytes(static_cast<int64_t>(pixelBytes)));
 
     const auto map = ensureParamMap(ctx);
     const char* in = static_cast<const char*>(pixelAddress(ctx, input, deep));

@@ -5,6 +5,7 @@
 #include "plugins/ofx/pixels.h"
 #include "plugins/ofx/requests.h"
 
+#include "bridge/broker.h"
 #include "bridge/log.h"
 #include "bridge/message.h"
 #include "bridge/pump.h"
@@ -108,9 +109,13 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
         return Api::StatOK; // nothing of the output to draw
     const int w = window->x2 - window->x1;
     const int h = window->y2 - window->y1;
+    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 4;
+    // The bridge readies its pages and the reply's buffer for a frame of this
+    // size while the values are collected and the pixels converted.
+    if (pixelBytes <= static_cast<uint64_t>(VRPC::kDataLimit))
+        VRPC::prepareTransfers(VRPC::brokerHandle(), VRPC::renderTransferBytes(static_cast<int64_t>(pixelBytes)));
 
     const std::string text = collectParamValues(effect, *time);
-    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 4;
     const uint64_t size = VRPC::kRenderHeaderSize + text.size() + pixelBytes;
     VRPC::traceLog("data.size = %d + %d + %d * %d * %d = %llu\n", VRPC::kRenderHeaderSize,
                    static_cast<int>(text.size()), w, h, 4, static_cast<unsigned long long>(size));

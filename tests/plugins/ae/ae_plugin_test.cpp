@@ -1,7 +1,8 @@
 // The After Effects plug-in with the real artistic filter application inside
 // its bundle, driven by the test host: parameters from the application's
 // description, frames drawn as the artistic engine draws them in this
-// process, preset choices and the interface update.
+// process (the bridge readied for each before it is sent), preset choices
+// and the interface update.
 
 #include "tests/plugins/ae/ae_host.h"
 #include "tests/plugins/ae/fake_fixture.h"
@@ -9,6 +10,7 @@
 #include "app/artistic/artistic_params.h"
 #include "app/artistic/render_job.h"
 #include "bridge/params.h"
+#include "tests/support/stage_marks.h"
 
 #include "tools/pictures/argb_frame.h"
 
@@ -22,6 +24,8 @@ using namespace Norvo::Test;
 using namespace Norvo::Test::AE;
 
 namespace {
+
+const StageMarks stageMarks;
 
 class RealPlugin : public ::testing::Test {
 protected:
@@ -151,7 +155,12 @@ TEST_F(RealPlugin, FramesAreDrawnAsTheEngineDrawsThem)
                         static_cast<std::size_t>(c.width) * 4);
         Frame frame;
         frame.downsampleX = frame.downsampleY = c.scale;
+        stageMarks.clear();
         ASSERT_EQ(host_->render(input, output, frame), PF_Err_NONE);
+        const auto marks = stageMarks.read();
+        EXPECT_TRUE(StageMarks::readiedBeforeRequest(marks, ::getpid()))
+            << "the plug-in did not ready the bridge for the frame before its request";
+        EXPECT_GE(StageMarks::first(marks, "request read", 0), 0) << "the application took no request";
 
         VRPC::RenderHeader header;
         header.width = c.width;

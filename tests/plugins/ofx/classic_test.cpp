@@ -1,7 +1,8 @@
 // The shipped bundle with the real classic application inside: its
 // description becomes the host's parameters, preset choices and edits go
 // through the application, and frames of every depth and layout come back
-// as the classic engine draws them here, on the same frame.
+// as the classic engine draws them here, on the same frame; the plug-in
+// readies the bridge for each frame before it sends the frame.
 
 #include "tests/plugins/ofx/ofx_test_support.h"
 
@@ -9,6 +10,7 @@
 #include "app/classic/classic_values.h"
 #include "bridge/params.h"
 #include "engine/classic/filter_classic.h"
+#include "tests/support/stage_marks.h"
 #include "tests/support/tone_compare.h"
 #include "tools/pictures/argb_frame.h"
 
@@ -26,6 +28,8 @@ using namespace Norvo::OFX::Api;
 namespace {
 
 namespace Support = Norvo::Test;
+
+const Support::StageMarks stageMarks;
 
 const char* ofxTypeOf(const std::string& type)
 {
@@ -215,7 +219,12 @@ TEST(OfxClassic, FramesOfEveryDepthAndLayoutDrawLikeTheEngine)
                         in.set(bounds.x1 + x, bounds.y1 + 199 - r, c,
                                picture.pixels[(std::size_t(r) * 320 + x) * 4 + (c == 3 ? 0 : c + 1)] * scale);
             const double time = 12.6;
+            stageMarks.clear();
             ASSERT_EQ(host.render(time, bounds, in, out), StatOK);
+            const auto marks = stageMarks.read();
+            EXPECT_TRUE(Support::StageMarks::readiedBeforeRequest(marks, ::getpid()))
+                << "the plug-in did not ready the bridge for the frame before its request";
+            EXPECT_GE(Support::StageMarks::first(marks, "request read", 0), 0) << "the application took no request";
 
             const Pictures::ArgbFrame sent = bridgeFrame(in);
             const Pictures::ArgbFrame drawn = bridgeFrame(out);
