@@ -2,7 +2,8 @@
 // test host draws a photograph through the artistic filter application and
 // writes the drawing, beside OpenCV's pencil sketch and G'MIC's pencil
 // filter on the same picture, in the same run. The host's run is split into
-// stages from the marks both of its processes leave (bridge/stage_trace.h).
+// stages from the marks both of its processes leave (bridge/stage_trace.h);
+// the handshake overlaps the decoding and counts only what outlasts it.
 //
 //   main_job_bench [--runs N] [--sizes 1920x1080,3840x2160] [--frames N] [--linecast-only]
 //                  [--samples DIR] [--quick]
@@ -19,6 +20,7 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -221,12 +223,16 @@ std::optional<LinecastRun> runLinecast(const std::string& input, const std::stri
                                              m.at("reply read", frames - 1),
                                              m.at("written"),
                                              ended};
+    // The host decodes the picture while the filter application starts: a
+    // stage counts only the time it outlasts the stages before it.
+    int64_t reached = points[0];
     for (int s = 0; s < kStageCount; ++s) {
         if (points[s + 1] < 0) {
             std::fprintf(stderr, "main_job_bench: the mark after stage \"%s\" is missing\n", kStages[s]);
             return std::nullopt;
         }
-        run.stages[s] = double(points[s + 1] - points[s]) / 1e6;
+        run.stages[s] = double(std::max<int64_t>(0, points[s + 1] - reached)) / 1e6;
+        reached = std::max(reached, points[s + 1]);
     }
     if (frames > 1) // the frames after the first are not a stage of the job
         run.stages[6] = run.replyTransfers[0];

@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -187,13 +188,19 @@ void checkBridgeCarries(int width, int height, std::size_t textBytes)
                       std::to_string(height) + ", at most " + std::to_string(limit) + " pixels"};
 }
 
-Pictures::ArgbFrame readPicture(const std::string& path)
+// The picture's size from its header, when it tells: a picture the bridge
+// cannot carry is never decoded.
+QSize pictureSize(const std::string& path)
 {
-    // Its size first: a picture the bridge cannot carry is never decoded.
     QImageReader reader(QString::fromStdString(path));
     const QSize size = reader.size();
     if (size.isValid())
         checkBridgeCarries(size.width(), size.height(), 0);
+    return size;
+}
+
+Pictures::ArgbFrame readPicture(const std::string& path)
+{
     try {
         Pictures::ArgbFrame frame = Pictures::loadArgbFrame(path);
         if (frame.width <= 0 || frame.height <= 0)
@@ -323,21 +330,30 @@ std::string renderFailure(const VRPC::Message& reply, bool timedOut, double limi
 void run(const Options& o)
 {
     checkOutput(o.output);
-    const Pictures::ArgbFrame picture = readPicture(o.input);
-    VRPC::stageMark("decoded");
-    stopIfSignalled();
-
-    // The frame's size is known: the bridge readies its pages and the reply's
-    // buffer while the filter application starts, the parameters are set up
-    // and the request is built.
-    Master::expectFrames(VRPC::renderTransferBytes(int64_t(picture.pixels.size())));
-    bool connected;
+    const QSize size = pictureSize(o.input);
+    // The picture is decoded while the filter application starts. When the
+    // size is known, the bridge readies its pages and the reply's buffer
+    // meanwhile too, and while the parameters are set up and the request is
+    // built.
+    if (size.isValid())
+        Master::expectFrames(VRPC::renderTransferBytes(int64_t(size.width()) * size.height() * 4));
+    auto decoding = std::async(std::launch::async, [&] {
+        Pictures::ArgbFrame frame = readPicture(o.input);
+        VRPC::stageMark("decoded");
+        return frame;
+    });
+    bool connected = false;
+    std::optional<Failure> notStarted;
     try {
         connected = Master::initConnection();
     } catch (const std::exception& e) {
-        throw Failure{std::string("cannot start the filter application: ") + e.what()};
+        notStarted = Failure{std::string("cannot start the filter application: ") + e.what()};
     }
+    // A picture that cannot be read is the first thing to tell.
+    const Pictures::ArgbFrame picture = decoding.get();
     stopIfSignalled();
+    if (notStarted)
+        throw *notStarted;
     if (!connected)
         throw Failure{"the filter application did not start"};
     VRPC::stageMark("connected");

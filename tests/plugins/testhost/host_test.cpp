@@ -218,8 +218,13 @@ TEST(TestHost, RefusesWhatItCannotUse)
             args.clear();
         Host host(dir, args, c.limits);
         EXPECT_EQ(host.wait(), c.status);
+        // The host's own line; the filter application, which starts while
+        // the picture is decoded, may have written its own before it (under
+        // the memory limit it cannot open its log).
         const std::string errors = host.errors();
-        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "linecast-host: " + c.message);
+        const auto own = errors.find("linecast-host: ");
+        ASSERT_NE(own, std::string::npos) << errors;
+        EXPECT_EQ(errors.substr(own, errors.find('\n', own) + 1 - own), "linecast-host: " + c.message);
         EXPECT_FALSE(fs::exists(dir.file("b.png")));
         // Refused before anything was drawn, and nothing left behind.
         EXPECT_EQ(Norvo::Test::readFile(log).find("M2S_Render"), std::string::npos);
