@@ -46,13 +46,14 @@ struct PaperView {
     std::size_t stride;
 };
 
-// The bilinear interpolation of `value(i)` (i a pixel index) at (x, y).
+// The bilinear interpolation of `value(i)` (i a pixel index) at (x, y),
+// which are not negative: truncation is the floor.
 template <class Value>
 float bilinear(int width, float x, float y, const Value& value)
 {
-    const float fx0 = std::floor(x), fy0 = std::floor(y);
-    const float fx = x - fx0, fy = y - fy0;
-    const std::size_t i = std::size_t(fy0) * std::size_t(width) + std::size_t(fx0);
+    const int ix = int(x), iy = int(y);
+    const float fx = x - float(ix), fy = y - float(iy);
+    const std::size_t i = std::size_t(iy) * std::size_t(width) + std::size_t(ix);
     const std::size_t below = i + std::size_t(width);
     return (1.0f - fx) * (1.0f - fy) * value(i) + fx * (1.0f - fy) * value(i + 1)
            + (1.0f - fx) * fy * value(below) + fx * fy * value(below + 1);
@@ -280,20 +281,12 @@ Point strokeEnd(const Hatching& job, float x, float y, float stepX, float stepY,
     if (!(half >= 0.5f))
         return e;
     const float right = float(ws - 1), bottom = float(hs - 1);
-    const float* const sheet = job.planes.sheet;
-    const std::size_t below = 2 * std::size_t(ws); // the sheet's next row
+    const auto tone = [&job](std::size_t i) { return job.tone(i); };
     float walked = 0.5f;
     for (;;) {
         if (e.x < 0.0f || e.x >= right || e.y < 0.0f || e.y >= bottom)
             break;
-        // The bilinear interpolation of the remaining tone; inside the
-        // sheet the coordinates are not negative, so truncation is the floor.
-        const int ix = int(e.x), iy = int(e.y);
-        const float fx = e.x - float(ix), fy = e.y - float(iy);
-        const float* a = sheet + 2 * (std::size_t(iy) * std::size_t(ws) + std::size_t(ix));
-        const float t00 = loadShared(a) - a[1], t01 = loadShared(a + 2) - a[3];
-        const float t10 = loadShared(a + below) - a[below + 1], t11 = loadShared(a + below + 2) - a[below + 3];
-        if ((1.0f - fx) * (1.0f - fy) * t00 + fx * (1.0f - fy) * t01 + (1.0f - fx) * fy * t10 + fx * fy * t11 < 0.0f)
+        if (bilinear(ws, e.x, e.y, tone) < 0.0f)
             break;
         e.x = e.x + stepX;
         e.y = e.y + stepY;
