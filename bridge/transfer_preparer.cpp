@@ -4,20 +4,10 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace Norvo::VRPC {
 namespace {
-
-std::size_t pageSize()
-{
-    static const std::size_t size = [] {
-        const long s = ::sysconf(_SC_PAGESIZE);
-        return s > 0 ? static_cast<std::size_t>(s) : std::size_t(4096);
-    }();
-    return size;
-}
 
 // The outgoing slot is held for this many bytes at a time: a message that
 // waits for it meanwhile waits for one step only.
@@ -75,7 +65,7 @@ void readyToReceive(const char* from, std::size_t length, std::vector<char>& buf
     // virtual machine whose host maps the pages lazily), so each slice reads
     // one byte of each of its pages.
     Platform::adviseLargePages(to, length);
-    const std::size_t page = pageSize();
+    const std::size_t page = Platform::pageSize();
     inSlices(length, [from, to, page](std::size_t begin, std::size_t end) {
         Platform::populateWritable(to + begin, end - begin);
         if (!from)
@@ -195,7 +185,7 @@ void TransferPreparer::run()
 // here (its counters change under the peer's hands).
 void TransferPreparer::touchOutgoing(std::size_t from, std::size_t end)
 {
-    const std::size_t page = pageSize();
+    const std::size_t page = Platform::pageSize();
     auto* base = reinterpret_cast<volatile char*>(outgoing_.header());
     for (std::size_t at = std::max(page, from / page * page); at < end; at += page)
         base[at] = base[at];
@@ -205,7 +195,7 @@ void TransferPreparer::touchOutgoing(std::size_t from, std::size_t end)
 // what is read is thrown away.
 void TransferPreparer::touchIncoming(std::size_t end)
 {
-    const std::size_t page = pageSize();
+    const std::size_t page = Platform::pageSize();
     const auto* base = reinterpret_cast<const volatile char*>(incoming_.header());
     for (std::size_t at = page; at < end; at += page) {
         (void)base[at];

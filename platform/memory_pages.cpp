@@ -15,15 +15,6 @@
 namespace Norvo::Platform {
 namespace {
 
-std::uintptr_t pageSize()
-{
-    static const std::uintptr_t size = [] {
-        const long s = ::sysconf(_SC_PAGESIZE);
-        return s > 0 ? static_cast<std::uintptr_t>(s) : std::uintptr_t(4096);
-    }();
-    return size;
-}
-
 struct PageRange {
     std::uintptr_t first, end;
 };
@@ -37,6 +28,15 @@ PageRange pagesOf(const void* begin, std::size_t length)
 }
 
 } // namespace
+
+std::size_t pageSize()
+{
+    static const std::size_t size = [] {
+        const long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<std::size_t>(s) : std::size_t(4096);
+    }();
+    return size;
+}
 
 bool pagesPresent(const void* begin, std::size_t length)
 {

@@ -22,6 +22,9 @@ bool pagesPresent(const void* begin, std::size_t length);
 // yet touched, holds whole ones. False when the system will not.
 bool adviseLargePages(void* begin, std::size_t length);
 
+// The system's page size.
+std::size_t pageSize();
+
 // The size of the large pages adviseLargePages asks for.
 constexpr std::size_t kLargePageSize = std::size_t(2) << 20;
 
