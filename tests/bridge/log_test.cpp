@@ -45,6 +45,7 @@ protected:
     {
         log_ = dir_.file("thunk.log");
         setLogPaths(log_, dir_.file("app.log"));
+        setLogSide('S'); // other tests of this program write as the master
         Norvo::Platform::setAlertHandler([this](const std::string& title, const std::string& text) {
             alerts_.push_back(title + "|" + text);
         });

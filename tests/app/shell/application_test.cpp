@@ -55,6 +55,10 @@ protected:
         // The system scope of the settings, where "ForceLang" lives.
         systemDir_ = QString::fromStdString(home_.path()) + QStringLiteral("/system");
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemDir_);
+        // Qt reads the user's settings folder from the environment once a
+        // process; each test's home brings its own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userDir());
     }
     void TearDown() override
     {
