@@ -12,24 +12,33 @@ namespace Norvo::Pictures {
 
 ArgbFrame argbFromImage(const QImage& image)
 {
+    ArgbFrame f;
+    argbFromImage(image, [&f](int width, int height) {
+        f.width = width;
+        f.height = height;
+        f.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        return f.data();
+    });
+    return f;
+}
+
+void argbFromImage(const QImage& image, const PixelRoom& room)
+{
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull() && !image.isNull())
         throw std::bad_alloc(); // Qt gives a null picture when it has no memory
-    ArgbFrame f;
-    f.width = argb.width();
-    f.height = argb.height();
-    f.pixels.resize(std::size_t(f.width) * std::size_t(f.height) * 4);
-    for (int y = 0; y < f.height; ++y) {
+    const int width = argb.width(), height = argb.height();
+    unsigned char* pixels = room(width, height);
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        unsigned char* out = f.pixels.data() + std::size_t(y) * std::size_t(f.rowBytes());
-        for (int x = 0; x < f.width; ++x) {
+        unsigned char* out = pixels + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
             out[4 * x] = static_cast<unsigned char>(qAlpha(row[x]));
             out[4 * x + 1] = static_cast<unsigned char>(qRed(row[x]));
             out[4 * x + 2] = static_cast<unsigned char>(qGreen(row[x]));
             out[4 * x + 3] = static_cast<unsigned char>(qBlue(row[x]));
         }
     }
-    return f;
 }
 
 QImage imageFromArgb(const unsigned char* pixels, int width, int height, int rowBytes)

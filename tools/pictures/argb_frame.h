@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,16 @@ struct ArgbFrame {
     const unsigned char* data() const { return pixels.data(); }
 };
 
+// Where a reader puts a picture's pixels: called with the picture's size
+// once it is known, it gives room for width * height pixels in the frame
+// layout, rows packed. It may be called again with the same size when a
+// first reader gives up and another one reads the file.
+using PixelRoom = std::function<unsigned char*(int width, int height)>;
+
 // Throws std::bad_alloc when there is no memory for the converted picture.
 ArgbFrame argbFromImage(const QImage& image);
+// The same into the room `room` gives; also throws whatever `room` throws.
+void argbFromImage(const QImage& image, const PixelRoom& room);
 
 // A frame of width x height pixels, rows rowBytes apart, as an image.
 QImage imageFromArgb(const unsigned char* pixels, int width, int height, int rowBytes);

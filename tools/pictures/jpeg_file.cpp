@@ -20,25 +20,19 @@ bool looksLikeJpeg(const std::vector<unsigned char>& file)
     return file.size() >= 3 && file[0] == 0xff && file[1] == 0xd8 && file[2] == 0xff;
 }
 
-std::optional<ArgbFrame> decodeJpeg(const std::vector<unsigned char>& file)
+bool decodeJpeg(const std::vector<unsigned char>& file, const PixelRoom& room)
 {
     const Handle handle(tjInitDecompress());
     if (!handle)
-        return std::nullopt;
+        return false;
     int width = 0, height = 0, subsampling = 0, colourSpace = 0;
     if (tjDecompressHeader3(handle.get(), file.data(), static_cast<unsigned long>(file.size()), &width, &height,
                             &subsampling, &colourSpace) != 0 ||
         width <= 0 || height <= 0 || colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
-        return std::nullopt;
-    ArgbFrame frame;
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        return false;
     // The alpha byte of every decoded pixel is 255.
-    if (tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), frame.data(), width,
-                      frame.rowBytes(), height, TJPF_ARGB, 0) != 0)
-        return std::nullopt;
-    return frame;
+    return tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), room(width, height),
+                         width, width * 4, height, TJPF_ARGB, 0) == 0;
 }
 
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes)

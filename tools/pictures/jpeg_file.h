@@ -2,9 +2,8 @@
 // JPEG files to and from frames in the bridge's pixel layout, through
 // libjpeg-turbo.
 
-#include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,9 @@ namespace Norvo::Pictures::Detail {
 constexpr int kJpegQuality = 90;
 
 bool looksLikeJpeg(const std::vector<unsigned char>& file);
-// Nothing when libjpeg-turbo cannot decode the file into this layout (a
-// CMYK picture, say).
-std::optional<ArgbFrame> decodeJpeg(const std::vector<unsigned char>& file);
+// False when libjpeg-turbo cannot decode the file into this layout (a CMYK
+// picture, say).
+bool decodeJpeg(const std::vector<unsigned char>& file, const PixelRoom& room);
 // Throws std::runtime_error.
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes);
 

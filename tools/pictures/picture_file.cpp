@@ -64,22 +64,33 @@ const char* const kPictureCompression =
 
 ArgbFrame readPicture(const std::string& path)
 {
+    ArgbFrame frame;
+    readPicture(path, [&frame](int width, int height) {
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        return frame.data();
+    });
+    return frame;
+}
+
+void readPicture(const std::string& path, const PixelRoom& room)
+{
     const std::vector<unsigned char> bytes = readWhole(path);
     if (Detail::looksLikePng(bytes)) {
         try {
-            return Detail::decodePng(bytes);
+            Detail::decodePng(bytes, room);
+            return;
         } catch (const std::runtime_error&) {
             throw std::runtime_error("cannot read the picture " + path);
         }
     }
-    if (Detail::looksLikeJpeg(bytes)) {
-        if (auto frame = Detail::decodeJpeg(bytes))
-            return std::move(*frame);
-    }
+    if (Detail::looksLikeJpeg(bytes) && Detail::decodeJpeg(bytes, room))
+        return;
     QImage image;
     if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
         throw std::runtime_error("cannot read the picture " + path);
-    return argbFromImage(image);
+    argbFromImage(image, room);
 }
 
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)

@@ -21,6 +21,9 @@ extern const char* const kPictureCompression;
 // The picture at `path` (PNG and JPEG by their contents, else whatever Qt
 // reads). Throws std::runtime_error when it cannot be read.
 ArgbFrame readPicture(const std::string& path);
+// The same into the room `room` gives, which need not be cleared: every
+// byte of it is written. Also throws whatever `room` throws.
+void readPicture(const std::string& path, const PixelRoom& room);
 
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through

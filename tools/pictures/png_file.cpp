@@ -33,16 +33,19 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Quietly back to readRows' setjmp; the caller reports the failure.
 [[noreturn]] void leaveOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// libpng leaves by longjmp on an error: nothing in here owns anything, the
-// caller does. Returns false on an error.
-bool readRows(png_structp png, png_infop info, ArgbFrame* frame, std::vector<png_bytep>* rows)
+// libpng leaves by longjmp on an error: nothing in these two owns anything,
+// the caller does. Each returns false on an error.
+
+// Reads the header and sets up the steps to the frame layout; the size is
+// left in `width` and `height`.
+bool readHead(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > 1u << 16 || height > 1u << 16)
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    if (*width == 0 || *height == 0 || *width > 1u << 16 || *height > 1u << 16)
         return false;
     const int colour = png_get_color_type(png, info);
     // The same steps Qt takes, without gamma correction: 8 bits per
@@ -57,18 +60,23 @@ bool readRows(png_structp png, png_infop info, ArgbFrame* frame, std::vector<png
         png_set_add_alpha(png, 0xff, PNG_FILLER_BEFORE);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
+    return png_get_rowbytes(png, info) == std::size_t(*width) * 4;
+}
+
+bool readImage(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    frame->width = int(width);
-    frame->height = int(height);
-    frame->pixels.resize(std::size_t(width) * height * 4);
-    rows->resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        (*rows)[y] = frame->data() + std::size_t(y) * width * 4;
-    png_read_image(png, rows->data());
+    png_read_image(png, rows);
     png_read_end(png, nullptr);
     return true;
 }
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
+};
 
 // ---- writing -----------------------------------------------------------------------
 
@@ -175,23 +183,24 @@ bool looksLikePng(const std::vector<unsigned char>& file)
     return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
-ArgbFrame decodePng(const std::vector<unsigned char>& file)
+void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    ReadStruct read;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
+    read.info = read.png ? png_create_info_struct(read.png) : nullptr;
+    if (!read.info)
         throw std::runtime_error("cannot start libpng");
-    }
     MemoryReader reader{&file, 0};
-    png_set_read_fn(png, &reader, readFromMemory);
-    ArgbFrame frame;
-    std::vector<png_bytep> rows;
-    const bool read = readRows(png, info, &frame, &rows);
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!read)
+    png_set_read_fn(read.png, &reader, readFromMemory);
+    png_uint_32 width = 0, height = 0;
+    if (!readHead(read.png, read.info, &width, &height))
         throw std::runtime_error("not a readable PNG file");
-    return frame;
+    unsigned char* pixels = room(int(width), int(height));
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = pixels + std::size_t(y) * width * 4;
+    if (!readImage(read.png, rows.data()))
+        throw std::runtime_error("not a readable PNG file");
 }
 
 std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes)

@@ -1,7 +1,7 @@
 #pragma once
 // PNG files to and from frames in the bridge's pixel layout.
 
-#include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@ namespace Norvo::Pictures::Detail {
 
 bool looksLikePng(const std::vector<unsigned char>& file);
 // Throws std::runtime_error when the file is not a PNG libpng can read.
-ArgbFrame decodePng(const std::vector<unsigned char>& file);
+void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room);
 // The whole PNG file: fastest zlib level, "up" filter, bands of rows
 // compressed at once on the worker pool.
 std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);

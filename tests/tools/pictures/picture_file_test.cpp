@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +51,50 @@ int largestDifference(const TestFrame& f, const ArgbFrame& read)
             for (int c = 0; c < 4; ++c)
                 largest = std::max(largest, std::abs(int(f.pixel(x, y)[c]) - int(read.data()[(std::size_t(y) * f.width + x) * 4 + c])));
     return largest;
+}
+
+// A PNG written with libpng itself, in forms Qt's writer does not make:
+// Adam7 interlacing, 16-bit grey with alpha, RGB with a transparent colour.
+// The samples come from `frame`: grey from its green, 16-bit samples as
+// the 8-bit value in both bytes.
+void writeWithLibpng(const std::string& path, const TestFrame& frame, int colourType, int bitDepth, bool interlaced,
+                     bool transparentColour = false)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), bitDepth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (transparentColour) {
+        const unsigned char* p = frame.pixel(0, 0);
+        png_color_16 colour{};
+        colour.red = p[1];
+        colour.green = p[2];
+        colour.blue = p[3];
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info), bytes = bitDepth / 8;
+    std::vector<unsigned char> row(std::size_t(frame.width) * channels * bytes);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const unsigned char* p = frame.pixel(x, y);
+                const unsigned char grey[] = {p[2], p[0]}, colour[] = {p[1], p[2], p[3], p[0]};
+                for (int c = 0; c < channels; ++c)
+                    for (int b = 0; b < bytes; ++b)
+                        row[(std::size_t(x) * channels + c) * bytes + b] = channels <= 2 ? grey[c] : colour[c];
+            }
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -107,6 +153,74 @@ TEST_F(PictureFileTest, PngOfEveryKindReadsAsQtReadsIt)
         ASSERT_EQ(read.width, expected.width);
         ASSERT_EQ(read.height, expected.height);
         EXPECT_EQ(read.pixels, expected.pixels);
+    }
+}
+
+// The pixels a file written by writeWithLibpng holds, in the frame layout.
+std::vector<unsigned char> expectedPixels(const TestFrame& frame, int colourType, bool transparentColour)
+{
+    const unsigned char* first = frame.pixel(0, 0);
+    std::vector<unsigned char> out;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const unsigned char* p = frame.pixel(x, y);
+            unsigned char argb[4] = {255, p[1], p[2], p[3]};
+            if (!(colourType & PNG_COLOR_MASK_COLOR))
+                argb[1] = argb[3] = p[2];
+            if (colourType & PNG_COLOR_MASK_ALPHA)
+                argb[0] = p[0];
+            else if (transparentColour && std::equal(p + 1, p + 4, first + 1))
+                argb[0] = 0;
+            out.insert(out.end(), argb, argb + 4);
+        }
+    return out;
+}
+
+// Reading into given room writes every byte of it, whatever was there
+// before: interlaced pictures, whose passes each fill a part of every row,
+// most of all; other kinds read into it as into a fresh frame.
+TEST_F(PictureFileTest, ReadingIntoGivenRoomFillsEveryByte)
+{
+    const TestFrame frame(37, 29, false);
+    struct Case {
+        const char* name;
+        int colourType, bitDepth;
+        bool interlaced, transparentColour;
+    };
+    const Case cases[] = {
+        {"rgba-interlaced.png", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+        {"rgb-interlaced.png", PNG_COLOR_TYPE_RGB, 8, true, false},
+        {"rgb16-transparent-colour.png", PNG_COLOR_TYPE_RGB, 16, false, true},
+        {"grey-alpha16-interlaced.png", PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false},
+        {"grey-interlaced.png", PNG_COLOR_TYPE_GRAY, 8, true, false},
+    };
+    const auto readIntoDirtyRoom = [&frame](const std::string& path) {
+        std::vector<unsigned char> room;
+        int calls = 0;
+        readPicture(path, [&](int width, int height) {
+            ++calls;
+            EXPECT_EQ(width, frame.width);
+            EXPECT_EQ(height, frame.height);
+            room.assign(std::size_t(width) * std::size_t(height) * 4, 0xcd);
+            return room.data();
+        });
+        EXPECT_EQ(calls, 1);
+        return room;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        writeWithLibpng(path, frame, c.colourType, c.bitDepth, c.interlaced, c.transparentColour);
+        const std::vector<unsigned char> expected = expectedPixels(frame, c.colourType, c.transparentColour);
+        EXPECT_EQ(readIntoDirtyRoom(path), expected);
+        EXPECT_EQ(readPicture(path).pixels, expected);
+    }
+    for (const char* name : {"qt.jpg", "qt.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = file(name);
+        ASSERT_TRUE(imageFromArgb(frame.bytes.data(), frame.width, frame.height, frame.rowBytes)
+                        .save(QString::fromStdString(path)));
+        EXPECT_EQ(readIntoDirtyRoom(path), readPicture(path).pixels);
     }
 }
 
