@@ -25,7 +25,6 @@
 
 #include "platform/alert.h"
 
-#include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
@@ -40,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -199,17 +199,66 @@ QSize pictureSize(const std::string& path)
     return size;
 }
 
-Pictures::ArgbFrame readPicture(const std::string& path)
+// A render request built around its picture: the picture is decoded
+// straight into place behind room for the request's head (the header and
+// the values' text), so sending a frame copies no pixels here, and the
+// pages are touched while the filter application starts rather than after.
+class FrameRequest {
+public:
+    // Room for the decoder: width x height pixels in the bridge's layout.
+    unsigned char* pixelRoom(int width, int height)
+    {
+        const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
+        if (!bytes_ || width != width_ || height != height_) {
+            // Not cleared: the decoder writes every pixel.
+            bytes_.reset(new char[kHeadRoom + pixelBytes]);
+            width_ = width;
+            height_ = height;
+        }
+        return reinterpret_cast<unsigned char*>(bytes_.get() + kHeadRoom);
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    std::size_t pixelBytes() const { return std::size_t(width_) * std::size_t(height_) * 4; }
+    const unsigned char* pixels() const { return reinterpret_cast<const unsigned char*>(bytes_.get() + kHeadRoom); }
+
+    // The payload of one frame's request: the head put in front of the
+    // pixels, or, for a text longer than the room, a copy of everything.
+    std::pair<const char*, std::size_t> payload(const VRPC::RenderHeader& header, const std::string& text)
+    {
+        const std::vector<char> head = VRPC::makeRenderRequest(header, text, nullptr, 0);
+        if (head.size() > kHeadRoom) {
+            whole_ = VRPC::makeRenderRequest(header, text, bytes_.get() + kHeadRoom, pixelBytes());
+            return {whole_.data(), whole_.size()};
+        }
+        char* start = bytes_.get() + kHeadRoom - head.size();
+        std::memcpy(start, head.data(), head.size());
+        return {start, head.size() + pixelBytes()};
+    }
+
+private:
+    // What the bridge readies beside a frame's pixels.
+    static constexpr std::size_t kHeadRoom = std::size_t(VRPC::renderTransferBytes(0));
+
+    std::unique_ptr<char[]> bytes_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<char> whole_;
+};
+
+void readPicture(const std::string& path, FrameRequest& request)
 {
     try {
-        Pictures::ArgbFrame frame = Pictures::loadArgbFrame(path);
-        if (frame.width <= 0 || frame.height <= 0)
-            throw std::runtime_error("cannot read the picture " + path);
-        return frame;
+        Pictures::readPicture(path, [&request](int width, int height) {
+            if (width <= 0 || height <= 0)
+                throw std::runtime_error("cannot read the picture");
+            return request.pixelRoom(width, height);
+        });
     } catch (const std::bad_alloc&) {
         throw Failure{"not enough memory to read the picture " + path};
-    } catch (const std::runtime_error& e) {
-        throw Failure{e.what()};
+    } catch (const std::runtime_error&) {
+        throw Failure{"cannot read the picture " + path};
     }
 }
 
@@ -239,16 +288,21 @@ void checkOutput(const std::string& path)
 
 // A request that waits until its reply, the end of the bridge, a signal or
 // the deadline.
-VRPC::Message request(int32_t type, const std::vector<char>& payload,
+VRPC::Message request(int32_t type, const char* payload, std::size_t length,
                       std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
 {
     VRPC::Message reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, payload.data(), static_cast<int32_t>(payload.size()),
-                            &reply, 0, [deadline] {
+    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, payload, static_cast<int32_t>(length), &reply, 0,
+                            [deadline] {
                                 return g_signal != 0 || (deadline && std::chrono::steady_clock::now() >= *deadline);
                             });
     stopIfSignalled();
     return reply;
+}
+
+VRPC::Message request(int32_t type, const std::vector<char>& payload)
+{
+    return request(type, payload.data(), payload.size());
 }
 
 void setValue(ParamTree& values, int id, const std::string& value)
@@ -337,10 +391,10 @@ void run(const Options& o)
     // built.
     if (size.isValid())
         Master::expectFrames(VRPC::renderTransferBytes(int64_t(size.width()) * size.height() * 4));
+    FrameRequest picture;
     auto decoding = std::async(std::launch::async, [&] {
-        Pictures::ArgbFrame frame = readPicture(o.input);
+        readPicture(o.input, picture);
         VRPC::stageMark("decoded");
-        return frame;
     });
     bool connected = false;
     std::optional<Failure> notStarted;
@@ -350,7 +404,7 @@ void run(const Options& o)
         notStarted = Failure{std::string("cannot start the filter application: ") + e.what()};
     }
     // A picture that cannot be read is the first thing to tell.
-    const Pictures::ArgbFrame picture = decoding.get();
+    decoding.get();
     stopIfSignalled();
     if (notStarted)
         throw *notStarted;
@@ -362,12 +416,12 @@ void run(const Options& o)
         throw Failure{"the filter application sent no parameters"};
     const ParamTree description = VRPC::deserialize(VRPC::payloadText(setup.data));
     ParamTree values = VRPC::valuesFromDescription(description);
-    if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width, picture.height))
+    if (!o.preset.empty() && !choosePreset(description, values, o.preset, picture.width(), picture.height()))
         throw Failure{"no preset named \"" + o.preset + "\""};
     applySettings(description, values, o.values);
 
     const std::string text = VRPC::serialize(values);
-    checkBridgeCarries(picture.width, picture.height, text.size());
+    checkBridgeCarries(picture.width(), picture.height(), text.size());
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (o.timeLimit)
         deadline = std::chrono::steady_clock::now() +
@@ -376,16 +430,14 @@ void run(const Options& o)
     VRPC::Message reply;
     for (int frame = 0; frame < o.frames; ++frame) {
         VRPC::RenderHeader header;
-        header.width = picture.width;
-        header.height = picture.height;
+        header.width = picture.width();
+        header.height = picture.height();
         header.time = frame;
-        reply = request(VRPC::M2S_Render,
-                        VRPC::makeRenderRequest(header, text, reinterpret_cast<const char*>(picture.data()),
-                                                picture.pixels.size()),
-                        deadline);
+        const auto [payload, length] = picture.payload(header, text);
+        reply = request(VRPC::M2S_Render, payload, length, deadline);
         const auto status = VRPC::renderReplyStatus(reply.data);
         if (reply.type != VRPC::S2M_Rendered || status != VRPC::RenderOk ||
-            reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixels.size()) {
+            reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixelBytes()) {
             const bool timedOut = reply.type == VRPC::Msg_None && deadline &&
                                   std::chrono::steady_clock::now() >= *deadline;
             throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(0))};
@@ -394,7 +446,7 @@ void run(const Options& o)
     }
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     try {
-        Pictures::writePicture(drawn, picture.width, picture.height, picture.rowBytes(), o.output);
+        Pictures::writePicture(drawn, picture.width(), picture.height(), picture.width() * 4, o.output);
     } catch (const std::runtime_error&) {
         throw Failure{"cannot write the drawing to " + o.output};
     }
