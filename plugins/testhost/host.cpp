@@ -37,6 +37,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -444,6 +445,10 @@ void run(const Options& o)
         }
         stopIfSignalled();
     }
+    // The drawing is this process's own now: the filter application ends,
+    // and the connection's files go, while it is written. (Done when this
+    // function is left, however that happens.)
+    const auto closing = std::async(std::launch::async, Master::closeConnection);
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     try {
         Pictures::writePicture(drawn, picture.width(), picture.height(), picture.width() * 4, o.output);
@@ -494,5 +499,9 @@ int main(int argc, char** argv)
         status = kFailed;
     }
     Master::closeConnection();
-    return status;
+    // What is left is this process's own memory and threads, which the
+    // system takes back at once: the output is flushed and the process ends
+    // without taking them down one by one.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
