@@ -34,10 +34,12 @@ std::vector<unsigned char> readWhole(const std::string& path)
     return bytes;
 }
 
-void writeWhole(const std::vector<unsigned char>& bytes, const std::string& path)
+void writeWhole(const std::vector<std::vector<unsigned char>>& pieces, const std::string& path)
 {
     File file(std::fopen(path.c_str(), "wb"));
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    bool written = bool(file);
+    for (std::size_t i = 0; written && i < pieces.size(); ++i)
+        written = std::fwrite(pieces[i].data(), 1, pieces[i].size(), file.get()) == pieces[i].size();
     const bool closed = file && std::fclose(file.release()) == 0;
     if (!written || !closed)
         throw std::runtime_error("cannot write " + path);
@@ -99,7 +101,9 @@ void writePicture(const unsigned char* pixels, int width, int height, int rowByt
     if (suffix == "png") {
         writeWhole(Detail::encodePng(pixels, width, height, rowBytes), path);
     } else if (suffix == "jpg" || suffix == "jpeg") {
-        writeWhole(Detail::encodeJpeg(pixels, width, height, rowBytes), path);
+        std::vector<std::vector<unsigned char>> file;
+        file.push_back(Detail::encodeJpeg(pixels, width, height, rowBytes));
+        writeWhole(file, path);
     } else if (!imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path))) {
         throw std::runtime_error("cannot write " + path);
     }

@@ -80,7 +80,10 @@ struct ReadStruct {
 
 // ---- writing -----------------------------------------------------------------------
 
-constexpr int kBandRows = 64;
+// Bands short enough that every core gets several of a 1080-row picture:
+// each starts with an empty history, which costs almost nothing at this
+// length.
+constexpr int kBandRows = 16;
 
 // One band of rows, filtered and deflated as a part of one zlib stream: a
 // raw deflate stream that ends on a byte boundary (the last band ends the
@@ -89,6 +92,7 @@ struct Band {
     std::vector<unsigned char> deflated;
     uLong adler = 1;
     std::size_t rawLength = 0;
+    uLong crc = 0; // of the deflate data
 };
 
 void deflateBand(const unsigned char* pixels, int width, int rowBytes, int channels, int begin, int end,
@@ -203,7 +207,7 @@ void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room)
         throw std::runtime_error("not a readable PNG file");
 }
 
-std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes)
+std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, int width, int height, int rowBytes)
 {
     if (width <= 0 || height <= 0)
         throw std::runtime_error("cannot write an empty picture");
@@ -213,35 +217,49 @@ std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int
     JobsPool::parallelFor(
         0, unsigned(bandCount),
         [&](unsigned first, unsigned past) {
-            for (unsigned b = first; b < past; ++b)
+            for (unsigned b = first; b < past; ++b) {
+                Band& band = bands[b];
                 deflateBand(pixels, width, rowBytes, channels, int(b) * kBandRows,
-                            std::min(height, int(b + 1) * kBandRows), int(b) + 1 == bandCount, bands[b]);
+                            std::min(height, int(b + 1) * kBandRows), int(b) + 1 == bandCount, band);
+                band.crc = crc32_z(0, band.deflated.data(), band.deflated.size());
+            }
         },
         1, 0);
 
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> head;
     putBigEndian(head, uint32_t(width));
     putBigEndian(head, uint32_t(height));
     head.insert(head.end(), {8, static_cast<unsigned char>(channels == 4 ? 6 : 2), 0, 0, 0});
-    putChunk(out, "IHDR", head.data(), head.size());
+    putChunk(start, "IHDR", head.data(), head.size());
 
-    // One zlib stream over all bands: its header, the bands' deflate data in
-    // order, the Adler-32 of everything.
-    std::vector<unsigned char> stream = {0x78, 0x01};
-    uLong adler = 1;
-    std::size_t total = 2;
+    // One IDAT chunk holding one zlib stream over all bands: its header, the
+    // bands' deflate data in order (pieces of their own, not copied), the
+    // Adler-32 of everything. The chunk's CRC is combined from the bands'.
+    const unsigned char zlibHead[] = {0x78, 0x01};
+    std::size_t length = sizeof zlibHead + 4;
     for (const Band& band : bands)
-        total += band.deflated.size();
-    stream.reserve(total + 4);
-    for (const Band& band : bands) {
-        stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
+        length += band.deflated.size();
+    putBigEndian(start, uint32_t(length));
+    const std::size_t typeAt = start.size();
+    start.insert(start.end(), {'I', 'D', 'A', 'T', zlibHead[0], zlibHead[1]});
+    uLong crc = crc32_z(0, start.data() + typeAt, start.size() - typeAt);
+    uLong adler = 1;
+    std::vector<std::vector<unsigned char>> pieces;
+    pieces.reserve(bands.size() + 2);
+    pieces.push_back(std::move(start));
+    for (Band& band : bands) {
+        crc = crc32_combine(crc, band.crc, z_off_t(band.deflated.size()));
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawLength));
+        pieces.push_back(std::move(band.deflated));
     }
-    putBigEndian(stream, uint32_t(adler));
-    putChunk(out, "IDAT", stream.data(), stream.size());
-    putChunk(out, "IEND", nullptr, 0);
-    return out;
+    std::vector<unsigned char> end;
+    putBigEndian(end, uint32_t(adler));
+    crc = crc32_z(crc, end.data(), end.size());
+    putBigEndian(end, uint32_t(crc));
+    putChunk(end, "IEND", nullptr, 0);
+    pieces.push_back(std::move(end));
+    return pieces;
 }
 
 } // namespace Norvo::Pictures::Detail

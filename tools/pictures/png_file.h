@@ -11,8 +11,8 @@ namespace Norvo::Pictures::Detail {
 bool looksLikePng(const std::vector<unsigned char>& file);
 // Throws std::runtime_error when the file is not a PNG libpng can read.
 void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room);
-// The whole PNG file: fastest zlib level, "up" filter, bands of rows
-// compressed at once on the worker pool.
-std::vector<unsigned char> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);
+// The whole PNG file, in pieces to write one after another: fastest zlib
+// level, "up" filter, bands of rows compressed at once on the worker pool.
+std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);
 
 } // namespace Norvo::Pictures::Detail
