@@ -29,8 +29,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
 
 #include <cerrno>
 #include <charconv>
@@ -193,8 +191,7 @@ void checkBridgeCarries(int width, int height, std::size_t textBytes)
 // cannot carry is never decoded.
 QSize pictureSize(const std::string& path)
 {
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.size();
+    const QSize size = Pictures::pictureSize(path);
     if (size.isValid())
         checkBridgeCarries(size.width(), size.height(), 0);
     return size;
@@ -273,7 +270,7 @@ void checkOutput(const std::string& path)
     const QByteArray type = file.suffix().toLower().toLatin1();
     if (type.isEmpty())
         throw Failure{head + "name it with the type of picture to write, such as .png"};
-    if (!QImageWriter::supportedImageFormats().contains(type))
+    if (!Pictures::writesType(type.toStdString()))
         throw Failure{head + "pictures of type \"" + type.toStdString() + "\" cannot be written"};
     if (file.exists()) {
         if (::access(path.c_str(), W_OK) != 0)

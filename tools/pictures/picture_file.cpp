@@ -4,6 +4,8 @@
 #include "tools/pictures/png_file.h"
 
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QString>
 
 #include <algorithm>
@@ -93,6 +95,23 @@ void readPicture(const std::string& path, const PixelRoom& room)
     if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
         throw std::runtime_error("cannot read the picture " + path);
     argbFromImage(image, room);
+}
+
+QSize pictureSize(const std::string& path)
+{
+    std::vector<unsigned char> head(Detail::kPngHeadBytes);
+    if (const File file{std::fopen(path.c_str(), "rb")}) {
+        head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+        if (const auto size = Detail::pngSize(head))
+            return QSize(size->first, size->second);
+    }
+    return QImageReader(QString::fromStdString(path)).size();
+}
+
+bool writesType(const std::string& type)
+{
+    return type == "png" || type == "jpg" || type == "jpeg" ||
+           QImageWriter::supportedImageFormats().contains(QByteArray::fromStdString(type));
 }
 
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)

@@ -11,6 +11,8 @@
 
 #include "tools/pictures/argb_frame.h"
 
+#include <QSize>
+
 #include <string>
 
 namespace Norvo::Pictures {
@@ -24,6 +26,15 @@ ArgbFrame readPicture(const std::string& path);
 // The same into the room `room` gives, which need not be cleared: every
 // byte of it is written. Also throws whatever `room` throws.
 void readPicture(const std::string& path, const PixelRoom& room);
+
+// The picture's size as its file's head tells it (read by this library for
+// PNG, else by Qt), without decoding it; an invalid size when the head does
+// not tell.
+QSize pictureSize(const std::string& path);
+
+// Whether writePicture writes pictures of the type a name's suffix `type`
+// (lower case, such as "png") stands for.
+bool writesType(const std::string& type);
 
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through

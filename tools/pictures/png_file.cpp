@@ -187,6 +187,18 @@ bool looksLikePng(const std::vector<unsigned char>& file)
     return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
+std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& head)
+{
+    // The signature, then the IHDR chunk: length, type, width, height.
+    static const unsigned char ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (head.size() < kPngHeadBytes || !looksLikePng(head) || !std::equal(ihdr, ihdr + 8, head.data() + 8))
+        return std::nullopt;
+    const png_uint_32 width = png_get_uint_32(head.data() + 16), height = png_get_uint_32(head.data() + 20);
+    if (width == 0 || height == 0 || width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX)
+        return std::nullopt;
+    return std::pair<int, int>(int(width), int(height));
+}
+
 void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room)
 {
     ReadStruct read;

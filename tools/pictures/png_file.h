@@ -3,12 +3,18 @@
 
 #include "tools/pictures/picture_file.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Norvo::Pictures::Detail {
 
 bool looksLikePng(const std::vector<unsigned char>& file);
+// The size in the header of a PNG file whose first kPngHeadBytes bytes are
+// `head`; nothing when they are no PNG's head.
+constexpr std::size_t kPngHeadBytes = 24;
+std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& head);
 // Throws std::runtime_error when the file is not a PNG libpng can read.
 void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room);
 // The whole PNG file, in pieces to write one after another: fastest zlib

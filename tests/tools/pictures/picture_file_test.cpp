@@ -261,6 +261,31 @@ TEST_F(PictureFileTest, OtherFormatsGoThroughQt)
     EXPECT_EQ(largestDifference(frame, readPicture(path)), 0);
 }
 
+TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
+{
+    const TestFrame frame(45, 31, true);
+    for (const char* name : {"a.png", "a.jpg", "a.bmp"}) {
+        SCOPED_TRACE(name);
+        writePicture(frame.bytes.data(), frame.width, frame.height, frame.rowBytes, file(name));
+        EXPECT_EQ(pictureSize(file(name)), QSize(45, 31));
+    }
+    // A head cut short, a file that is no picture, none at all.
+    {
+        std::ifstream whole(file("a.png"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(file("cut.png"), std::ios::binary) << bytes.substr(0, 20);
+        std::ofstream(file("text.png"), std::ios::binary) << "not a picture at all, but long enough";
+    }
+    for (const char* name : {"cut.png", "text.png", "missing.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(pictureSize(file(name)).isValid());
+    }
+    for (const char* type : {"png", "jpg", "jpeg", "bmp"})
+        EXPECT_TRUE(writesType(type)) << type;
+    for (const char* type : {"txt", ""})
+        EXPECT_FALSE(writesType(type)) << type;
+}
+
 TEST_F(PictureFileTest, UnreadableAndUnwritableFilesThrow)
 {
     EXPECT_THROW(readPicture(file("missing.png")), std::runtime_error);
