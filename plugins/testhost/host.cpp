@@ -25,6 +25,8 @@
 
 #include "platform/alert.h"
 
+#include "engine/common/planes.h"
+
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
@@ -208,8 +210,9 @@ public:
     {
         const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
         if (!bytes_ || width != width_ || height != height_) {
-            // Not cleared: the decoder writes every pixel.
-            bytes_.reset(new char[kHeadRoom + pixelBytes]);
+            // Not cleared (the decoder writes every pixel), and on large
+            // pages: a fault per small page would cost more than decoding.
+            bytes_ = Detail::newPlane<char>(kHeadRoom + pixelBytes);
             width_ = width;
             height_ = height;
         }
@@ -239,7 +242,7 @@ private:
     // What the bridge readies beside a frame's pixels.
     static constexpr std::size_t kHeadRoom = std::size_t(VRPC::renderTransferBytes(0));
 
-    std::unique_ptr<char[]> bytes_;
+    Detail::Plane<char> bytes_;
     int width_ = 0;
     int height_ = 0;
     std::vector<char> whole_;

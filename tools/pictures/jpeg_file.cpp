@@ -15,12 +15,12 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 
 } // namespace
 
-bool looksLikeJpeg(const std::vector<unsigned char>& file)
+bool looksLikeJpeg(ByteView file)
 {
     return file.size() >= 3 && file[0] == 0xff && file[1] == 0xd8 && file[2] == 0xff;
 }
 
-bool decodeJpeg(const std::vector<unsigned char>& file, const PixelRoom& room)
+bool decodeJpeg(ByteView file, const PixelRoom& room)
 {
     const Handle handle(tjInitDecompress());
     if (!handle)

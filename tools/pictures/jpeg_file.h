@@ -2,6 +2,7 @@
 // JPEG files to and from frames in the bridge's pixel layout, through
 // libjpeg-turbo.
 
+#include "tools/pictures/byte_view.h"
 #include "tools/pictures/picture_file.h"
 
 #include <string>
@@ -11,10 +12,10 @@ namespace Norvo::Pictures::Detail {
 
 constexpr int kJpegQuality = 90;
 
-bool looksLikeJpeg(const std::vector<unsigned char>& file);
+bool looksLikeJpeg(ByteView file);
 // False when libjpeg-turbo cannot decode the file into this layout (a CMYK
 // picture, say).
-bool decodeJpeg(const std::vector<unsigned char>& file, const PixelRoom& room);
+bool decodeJpeg(ByteView file, const PixelRoom& room);
 // Throws std::runtime_error.
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes);
 

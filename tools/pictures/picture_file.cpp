@@ -3,6 +3,8 @@
 #include "tools/pictures/jpeg_file.h"
 #include "tools/pictures/png_file.h"
 
+#include "engine/common/planes.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -11,8 +13,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace Norvo::Pictures {
 namespace {
@@ -22,18 +27,40 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<unsigned char> readWhole(const std::string& path)
+// A picture file's bytes, in memory of large pages when there are many:
+// read once, into memory that costs one fault per large page rather than
+// one per small one.
+struct WholeFile {
+    Norvo::Detail::Plane<unsigned char> memory;
+    std::size_t size = 0;
+    Detail::ByteView bytes() const { return {memory.get(), size}; }
+};
+
+WholeFile readWhole(const std::string& path)
 {
     const File file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw std::runtime_error("cannot read the picture " + path);
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    // Room for one byte more than a regular file holds, so that its end is
+    // seen in one read; anything else grows the room as it comes.
+    struct stat status{};
+    std::size_t room = ::fstat(::fileno(file.get()), &status) == 0 && status.st_size > 0
+                           ? std::size_t(status.st_size) + 1
+                           : std::size_t(1) << 16;
+    WholeFile whole;
+    whole.memory = Norvo::Detail::newPlane<unsigned char>(room);
+    for (;;) {
+        whole.size += std::fread(whole.memory.get() + whole.size, 1, room - whole.size, file.get());
+        if (whole.size < room)
+            break;
+        auto larger = Norvo::Detail::newPlane<unsigned char>(room * 2);
+        std::memcpy(larger.get(), whole.memory.get(), whole.size);
+        whole.memory = std::move(larger);
+        room *= 2;
+    }
     if (std::ferror(file.get()))
         throw std::runtime_error("cannot read the picture " + path);
-    return bytes;
+    return whole;
 }
 
 void writeWhole(const std::vector<std::vector<unsigned char>>& pieces, const std::string& path)
@@ -80,7 +107,8 @@ ArgbFrame readPicture(const std::string& path)
 
 void readPicture(const std::string& path, const PixelRoom& room)
 {
-    const std::vector<unsigned char> bytes = readWhole(path);
+    const WholeFile file = readWhole(path);
+    const Detail::ByteView bytes = file.bytes();
     if (Detail::looksLikePng(bytes)) {
         try {
             Detail::decodePng(bytes, room);

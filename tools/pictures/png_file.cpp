@@ -15,16 +15,16 @@ namespace {
 // ---- reading ----------------------------------------------------------------------
 
 struct MemoryReader {
-    const std::vector<unsigned char>* file;
+    ByteView file;
     std::size_t at;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->file->size() - reader->at)
+    if (length > reader->file.size() - reader->at)
         png_error(png, "file ends early");
-    std::memcpy(out, reader->file->data() + reader->at, length);
+    std::memcpy(out, reader->file.data() + reader->at, length);
     reader->at += length;
 }
 
@@ -182,12 +182,12 @@ bool everyPixelOpaque(const unsigned char* pixels, int width, int height, int ro
 
 } // namespace
 
-bool looksLikePng(const std::vector<unsigned char>& file)
+bool looksLikePng(ByteView file)
 {
     return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
-std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& head)
+std::optional<std::pair<int, int>> pngSize(ByteView head)
 {
     // The signature, then the IHDR chunk: length, type, width, height.
     static const unsigned char ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -199,14 +199,14 @@ std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& hea
     return std::pair<int, int>(int(width), int(height));
 }
 
-void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room)
+void decodePng(ByteView file, const PixelRoom& room)
 {
     ReadStruct read;
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
     read.info = read.png ? png_create_info_struct(read.png) : nullptr;
     if (!read.info)
         throw std::runtime_error("cannot start libpng");
-    MemoryReader reader{&file, 0};
+    MemoryReader reader{file, 0};
     png_set_read_fn(read.png, &reader, readFromMemory);
     png_uint_32 width = 0, height = 0;
     if (!readHead(read.png, read.info, &width, &height))

@@ -1,6 +1,7 @@
 #pragma once
 // PNG files to and from frames in the bridge's pixel layout.
 
+#include "tools/pictures/byte_view.h"
 #include "tools/pictures/picture_file.h"
 
 #include <optional>
@@ -10,13 +11,13 @@
 
 namespace Norvo::Pictures::Detail {
 
-bool looksLikePng(const std::vector<unsigned char>& file);
+bool looksLikePng(ByteView file);
 // The size in the header of a PNG file whose first kPngHeadBytes bytes are
 // `head`; nothing when they are no PNG's head.
 constexpr std::size_t kPngHeadBytes = 24;
-std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& head);
+std::optional<std::pair<int, int>> pngSize(ByteView head);
 // Throws std::runtime_error when the file is not a PNG libpng can read.
-void decodePng(const std::vector<unsigned char>& file, const PixelRoom& room);
+void decodePng(ByteView file, const PixelRoom& room);
 // The whole PNG file, in pieces to write one after another: fastest zlib
 // level, "up" filter, bands of rows compressed at once on the worker pool.
 std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);

@@ -13,9 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace Norvo::Pictures;
 
@@ -284,6 +288,29 @@ TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
         EXPECT_TRUE(writesType(type)) << type;
     for (const char* type : {"txt", ""})
         EXPECT_FALSE(writesType(type)) << type;
+}
+
+// A file whose size is not known before it ends (a pipe) is read whole,
+// however long it is.
+TEST_F(PictureFileTest, ReadsAPictureFromAPipe)
+{
+    TestFrame frame(300, 200, false);
+    uint32_t noise = 1; // pixels that do not compress
+    for (unsigned char& byte : frame.bytes)
+        byte = static_cast<unsigned char>((noise = noise * 1664525u + 1013904223u) >> 24);
+    const std::string path = file("picture.png");
+    writePicture(frame.bytes.data(), frame.width, frame.height, frame.rowBytes, path);
+    ASSERT_GT(std::filesystem::file_size(path), 3u << 16) << "more than the first reads' room";
+    const std::string pipe = file("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ifstream in(path, std::ios::binary);
+        std::ofstream(pipe, std::ios::binary) << in.rdbuf();
+    });
+    const ArgbFrame read = readPicture(pipe);
+    writer.join();
+    EXPECT_EQ(read.width, 300);
+    EXPECT_EQ(largestDifference(frame, read), 0);
 }
 
 TEST_F(PictureFileTest, UnreadableAndUnwritableFilesThrow)
