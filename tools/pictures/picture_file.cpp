@@ -63,7 +63,7 @@ WholeFile readWhole(const std::string& path)
     return whole;
 }
 
-void writeWhole(const std::vector<std::vector<unsigned char>>& pieces, const std::string& path)
+void writeWhole(const std::vector<Detail::ByteView>& pieces, const std::string& path)
 {
     File file(std::fopen(path.c_str(), "wb"));
     bool written = bool(file);
@@ -146,11 +146,10 @@ void writePicture(const unsigned char* pixels, int width, int height, int rowByt
 {
     const std::string suffix = lowerSuffix(path);
     if (suffix == "png") {
-        writeWhole(Detail::encodePng(pixels, width, height, rowBytes), path);
+        writeWhole(Detail::encodePng(pixels, width, height, rowBytes).pieces, path);
     } else if (suffix == "jpg" || suffix == "jpeg") {
-        std::vector<std::vector<unsigned char>> file;
-        file.push_back(Detail::encodeJpeg(pixels, width, height, rowBytes));
-        writeWhole(file, path);
+        const std::vector<unsigned char> file = Detail::encodeJpeg(pixels, width, height, rowBytes);
+        writeWhole({file}, path);
     } else if (!imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path))) {
         throw std::runtime_error("cannot write " + path);
     }

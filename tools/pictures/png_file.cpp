@@ -1,5 +1,6 @@
 #include "tools/pictures/png_file.h"
 
+#include "engine/common/planes.h"
 #include "kernel/jobs_pool.h"
 
 #include <png.h>
@@ -87,25 +88,43 @@ constexpr int kBandRows = 16;
 
 // One band of rows, filtered and deflated as a part of one zlib stream: a
 // raw deflate stream that ends on a byte boundary (the last band ends the
-// stream), with its own Adler-32 to combine.
+// stream), with its own Adler-32 to combine. Its deflate data lies in the
+// memory all bands share.
 struct Band {
-    std::vector<unsigned char> deflated;
+    unsigned char* deflated = nullptr;
+    std::size_t room = 0;
+    std::size_t size = 0;
     uLong adler = 1;
     std::size_t rawLength = 0;
     uLong crc = 0; // of the deflate data
 };
 
-void deflateBand(const unsigned char* pixels, int width, int rowBytes, int channels, int begin, int end,
-                 bool last, Band& band)
-{
+// zlib's bound of deflated data for any setting, and room for the marker
+// that ends a band on a byte boundary.
+std::size_t deflatedRoom(std::size_t rawLength) { return rawLength + (rawLength + 7) / 8 + (rawLength + 63) / 64 + 64; }
+
+// The zlib state of one worker, kept over its bands.
+struct Deflater {
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    Deflater()
+    {
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("cannot start zlib");
+    }
+    ~Deflater() { deflateEnd(&z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+};
+
+void deflateBand(Deflater& deflater, const unsigned char* pixels, int width, int rowBytes, int channels, int begin,
+                 int end, bool last, Band& band)
+{
+    z_stream& z = deflater.z;
+    if (deflateReset(&z) != Z_OK)
         throw std::runtime_error("cannot start zlib");
     const std::size_t lineLength = 1 + std::size_t(width) * std::size_t(channels);
-    band.rawLength = lineLength * std::size_t(end - begin);
-    band.deflated.resize(deflateBound(&z, uLong(band.rawLength)) + 64);
-    z.next_out = band.deflated.data();
-    z.avail_out = uInt(band.deflated.size());
+    z.next_out = band.deflated;
+    z.avail_out = uInt(band.room);
 
     std::vector<unsigned char> line(lineLength), current(lineLength), previous(lineLength, 0);
     if (begin > 0) {
@@ -145,11 +164,10 @@ void deflateBand(const unsigned char* pixels, int width, int rowBytes, int chann
         else
             status = Z_BUF_ERROR;
     }
-    const std::size_t produced = band.deflated.size() - z.avail_out;
-    deflateEnd(&z);
     if (status != Z_OK)
         throw std::runtime_error("zlib could not compress the picture");
-    band.deflated.resize(produced);
+    band.size = band.room - z.avail_out;
+    band.crc = crc32_z(0, band.deflated, band.size);
 }
 
 void putBigEndian(std::vector<unsigned char>& out, uint32_t v)
@@ -219,26 +237,41 @@ void decodePng(ByteView file, const PixelRoom& room)
         throw std::runtime_error("not a readable PNG file");
 }
 
-std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, int width, int height, int rowBytes)
+FilePieces encodePng(const unsigned char* pixels, int width, int height, int rowBytes)
 {
     if (width <= 0 || height <= 0)
         throw std::runtime_error("cannot write an empty picture");
     const int channels = everyPixelOpaque(pixels, width, height, rowBytes) ? 3 : 4;
     const int bandCount = (height + kBandRows - 1) / kBandRows;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    FilePieces file;
+    // The bands' deflate data in one piece of memory, on large pages: fresh
+    // memory in small pages would cost a fault per 4 KiB.
+    const std::size_t lineLength = 1 + std::size_t(width) * std::size_t(channels);
+    std::size_t room = 0;
+    for (int b = 0; b < bandCount; ++b) {
+        bands[b].rawLength = lineLength * std::size_t(std::min(height, (b + 1) * kBandRows) - b * kBandRows);
+        bands[b].room = deflatedRoom(bands[b].rawLength);
+        room += bands[b].room;
+    }
+    file.memory = Norvo::Detail::newPlane<unsigned char>(room);
+    room = 0;
+    for (Band& band : bands) {
+        band.deflated = file.memory.get() + room;
+        room += band.room;
+    }
     JobsPool::parallelFor(
         0, unsigned(bandCount),
         [&](unsigned first, unsigned past) {
-            for (unsigned b = first; b < past; ++b) {
-                Band& band = bands[b];
-                deflateBand(pixels, width, rowBytes, channels, int(b) * kBandRows,
-                            std::min(height, int(b + 1) * kBandRows), int(b) + 1 == bandCount, band);
-                band.crc = crc32_z(0, band.deflated.data(), band.deflated.size());
-            }
+            Deflater deflater;
+            for (unsigned b = first; b < past; ++b)
+                deflateBand(deflater, pixels, width, rowBytes, channels, int(b) * kBandRows,
+                            std::min(height, int(b + 1) * kBandRows), int(b) + 1 == bandCount, bands[b]);
         },
         1, 0);
 
-    std::vector<unsigned char> start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char>& start = file.head;
+    start = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> head;
     putBigEndian(head, uint32_t(width));
     putBigEndian(head, uint32_t(height));
@@ -251,27 +284,26 @@ std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, i
     const unsigned char zlibHead[] = {0x78, 0x01};
     std::size_t length = sizeof zlibHead + 4;
     for (const Band& band : bands)
-        length += band.deflated.size();
+        length += band.size;
     putBigEndian(start, uint32_t(length));
     const std::size_t typeAt = start.size();
     start.insert(start.end(), {'I', 'D', 'A', 'T', zlibHead[0], zlibHead[1]});
     uLong crc = crc32_z(0, start.data() + typeAt, start.size() - typeAt);
     uLong adler = 1;
-    std::vector<std::vector<unsigned char>> pieces;
-    pieces.reserve(bands.size() + 2);
-    pieces.push_back(std::move(start));
-    for (Band& band : bands) {
-        crc = crc32_combine(crc, band.crc, z_off_t(band.deflated.size()));
+    file.pieces.reserve(bands.size() + 2);
+    file.pieces.emplace_back(start);
+    for (const Band& band : bands) {
+        crc = crc32_combine(crc, band.crc, z_off_t(band.size));
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawLength));
-        pieces.push_back(std::move(band.deflated));
+        file.pieces.emplace_back(band.deflated, band.size);
     }
-    std::vector<unsigned char> end;
+    std::vector<unsigned char>& end = file.tail;
     putBigEndian(end, uint32_t(adler));
     crc = crc32_z(crc, end.data(), end.size());
     putBigEndian(end, uint32_t(crc));
     putChunk(end, "IEND", nullptr, 0);
-    pieces.push_back(std::move(end));
-    return pieces;
+    file.pieces.emplace_back(end);
+    return file;
 }
 
 } // namespace Norvo::Pictures::Detail

@@ -4,6 +4,8 @@
 #include "tools/pictures/byte_view.h"
 #include "tools/pictures/picture_file.h"
 
+#include "engine/common/planes.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,8 +20,16 @@ constexpr std::size_t kPngHeadBytes = 24;
 std::optional<std::pair<int, int>> pngSize(ByteView head);
 // Throws std::runtime_error when the file is not a PNG libpng can read.
 void decodePng(ByteView file, const PixelRoom& room);
-// The whole PNG file, in pieces to write one after another: fastest zlib
-// level, "up" filter, bands of rows compressed at once on the worker pool.
-std::vector<std::vector<unsigned char>> encodePng(const unsigned char* pixels, int width, int height, int rowBytes);
+// A file's bytes in pieces to write one after another, and the memory the
+// pieces lie in (moving it keeps them valid).
+struct FilePieces {
+    std::vector<ByteView> pieces;
+    std::vector<unsigned char> head, tail;
+    Norvo::Detail::Plane<unsigned char> memory;
+};
+
+// The whole PNG file: fastest zlib level, "up" filter, bands of rows
+// compressed at once on the worker pool.
+FilePieces encodePng(const unsigned char* pixels, int width, int height, int rowBytes);
 
 } // namespace Norvo::Pictures::Detail
