@@ -21,11 +21,13 @@ RenderReply::RenderReply(Detail::Plane<char> bytes, std::size_t size)
 
 RenderReply RenderReply::withPixels(const VRPC::RenderRequestView& request)
 {
-    // Plane memory: a frame's reply is a fresh mapping in large pages, zero
-    // already, whose pages the engine's workers first touch as they write
-    // their rows. (From the heap, calloc cleared a frame's reply on this
-    // thread alone before the drawing began, and the first frame's reply
-    // took a page fault for every 4 KiB.) A small reply is zeroed here.
+    // Plane memory: a frame's reply is a mapping in large pages, either one
+    // an earlier plane of its size released, zeroed here on all workers, or
+    // a fresh one, zero already, whose pages the engine's workers first
+    // touch as they write their rows. (From the heap, calloc cleared a
+    // frame's reply on this thread alone before the drawing began, and the
+    // first frame's reply took a page fault for every 4 KiB.) A small reply
+    // is zeroed here.
     const std::size_t pixelBytes =
         static_cast<std::size_t>(request.header.height) * static_cast<std::size_t>(request.rowBytes);
     const std::size_t size = VRPC::kRenderReplyHeadSize + pixelBytes;

@@ -44,10 +44,10 @@ ClassicPlanes::ClassicPlanes(const ClassicSizes& z, bool colored, std::size_t se
     seeds_ = newPlane<Seed>(seedCount);
     seeds = seeds_.get();
 
-    const std::size_t mb = m * sizeof(float), nb = n * sizeof(float);
-    zeroFill({{red, mb}, {green, mb}, {blue, mb}, {lum_.get(), nb}, {target, nb}, {paper, nb},
-              {sheet, 2 * nb}, {scratch1, nb}, {scratch2, nb}, {full, mb},
-              {chroma1, mb}, {chroma2, mb}, {seeds, seedCount * sizeof(Seed)}});
+    // Every stage writes the whole of the planes it makes before reading
+    // them, but the strokes only move the chroma planes toward their
+    // colours: those start from zero.
+    zeroFill({spanOf(chroma1_), spanOf(chroma2_)});
 }
 
 void ClassicPlanes::keepOnlyStrokes()

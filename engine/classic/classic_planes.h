@@ -33,11 +33,12 @@ struct Seed {
     float dy;
 };
 
-// The planes, all zero when made. Frame planes hold w x h floats, working
-// planes ws x hs; a plane of no pixels is null. Where the working image is
-// the frame, `lum` is `red`, and the frame's paper is the sheet's paper. The
-// pointers are views; the object owns the memory and frees it on every
-// path.
+// The planes: the chroma planes zero when made, the others uninitialised
+// (each stage writes a plane whole before it reads it). Frame planes hold
+// w x h floats, working planes ws x hs; a plane of no pixels is null. Where
+// the working image is the frame, `lum` is `red`, and the frame's paper is
+// the sheet's paper. The pointers are views; the object owns the memory and
+// frees it on every path.
 class ClassicPlanes {
 public:
     ClassicPlanes(const ClassicSizes& sizes, bool colored, std::size_t seedCount);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -21,21 +22,91 @@ namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 std::size_t mappedBytes(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+// Released mappings, the last released at the back, at most
+// kKeptPlaneBytes of them.
+class KeptMappings {
+public:
+    // A kept mapping of `mapped` bytes, the last released first; null when
+    // none is kept.
+    void* take(std::size_t mapped)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = kept_.size(); i-- > 0;)
+            if (kept_[i].bytes == mapped) {
+                void* data = kept_[i].data;
+                kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+                bytes_ -= mapped;
+                return data;
+            }
+        return nullptr;
+    }
+
+    // Keeps the mapping, and unmaps those released first while more than
+    // kKeptPlaneBytes or kMaxKept mappings are kept.
+    void keep(void* data, std::size_t mapped)
+    {
+        Mapping dropped[kMaxKept + 1];
+        std::size_t n = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (kept_.size() == kMaxKept) {
+                dropped[n++] = kept_.front();
+                bytes_ -= kept_.front().bytes;
+                kept_.erase(kept_.begin());
+            }
+            kept_.push_back({data, mapped}); // within the reserved room
+            bytes_ += mapped;
+            while (bytes_ > kKeptPlaneBytes) {
+                dropped[n++] = kept_.front();
+                bytes_ -= kept_.front().bytes;
+                kept_.erase(kept_.begin());
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            munmap(dropped[i].data, dropped[i].bytes);
+    }
+
+    KeptMappings() { kept_.reserve(kMaxKept); } // keeping never allocates
+
+private:
+    static constexpr std::size_t kMaxKept = 64;
+    struct Mapping {
+        void* data = nullptr;
+        std::size_t bytes = 0;
+    };
+    std::mutex mutex_;
+    std::vector<Mapping> kept_;
+    std::size_t bytes_ = 0;
+};
+
+// Never destroyed: planes may be released while the process exits.
+KeptMappings& keptMappings()
+{
+    static KeptMappings* const kept = new KeptMappings;
+    return *kept;
+}
 #endif
 
 } // namespace
 
-void* allocatePlaneBytes(std::size_t bytes)
+void* allocatePlaneBytes(std::size_t bytes, bool* zeroed)
 {
+    if (zeroed)
+        *zeroed = false;
 #ifdef LINECAST_MAPPED_PLANES
     // (Under AddressSanitizer every plane comes from the heap, so that
     // overruns are caught.)
     if (bytes >= kLargePage) {
-        void* p = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const std::size_t mapped = mappedBytes(bytes);
+        if (void* kept = keptMappings().take(mapped))
+            return kept;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        madvise(p, mappedBytes(bytes), MADV_HUGEPAGE);
+        madvise(p, mapped, MADV_HUGEPAGE);
+        if (zeroed)
+            *zeroed = true; // a fresh mapping reads as zero
         return p;
     }
 #endif
@@ -48,22 +119,12 @@ void releasePlaneBytes(void* data, std::size_t bytes)
         return;
 #ifdef LINECAST_MAPPED_PLANES
     if (bytes >= kLargePage) {
-        munmap(data, mappedBytes(bytes));
+        keptMappings().keep(data, mappedBytes(bytes));
         return;
     }
 #endif
     (void)bytes;
     ::operator delete(data, std::align_val_t(kPlaneAlignment));
-}
-
-bool planeStartsZeroed(std::size_t bytes)
-{
-#ifdef LINECAST_MAPPED_PLANES
-    return bytes >= kLargePage; // a fresh mapping reads as zero
-#else
-    (void)bytes;
-    return false;
-#endif
 }
 
 void zeroFill(std::initializer_list<Span> spans)
@@ -72,7 +133,7 @@ void zeroFill(std::initializer_list<Span> spans)
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::vector<Span> pieces;
     for (const Span& s : spans)
-        for (std::size_t off = 0; s.data && !planeStartsZeroed(s.bytes) && off < s.bytes; off += kPiece)
+        for (std::size_t off = 0; s.data && !s.zeroed && off < s.bytes; off += kPiece)
             pieces.push_back({static_cast<char*>(s.data) + off, std::min(kPiece, s.bytes - off)});
     parallelRows(0, int(pieces.size()), [&](unsigned a, unsigned b) {
         for (unsigned i = a; i < b; ++i)

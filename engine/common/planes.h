@@ -9,15 +9,25 @@
 namespace Norvo::Detail {
 
 // Memory for a plane, left uninitialised, aligned to kPlaneAlignment bytes.
-// Large planes are mapped in large pages where the system offers them: a
-// frame's planes are touched once per frame, and small pages would cost a
-// fault per 4 KiB. Throws std::bad_alloc when no memory is left.
+// Large planes are mappings of their own, in large pages where the system
+// offers them: a frame's planes are touched once per frame, and small pages
+// would cost a fault per 4 KiB. A released mapping is kept for the next
+// plane of its size (see kKeptPlaneBytes), so that the planes of a frame
+// reuse those of the frame before instead of paying the kernel a fault and
+// a page clearing for every page of them again. `zeroed`, when given, tells
+// whether the memory reads as zero already (a fresh mapping). Throws
+// std::bad_alloc when no memory is left.
 constexpr std::size_t kPlaneAlignment = 64;
-void* allocatePlaneBytes(std::size_t bytes);
+void* allocatePlaneBytes(std::size_t bytes, bool* zeroed = nullptr);
 void releasePlaneBytes(void* data, std::size_t bytes);
+
+// At most this many bytes of released mappings are kept for reuse; beyond
+// it, those released first go back to the system.
+constexpr std::size_t kKeptPlaneBytes = std::size_t(1) << 30;
 
 struct PlaneRelease {
     std::size_t bytes = 0;
+    bool zeroed = false; // the memory read as zero when it was allocated
     void operator()(void* data) const { releasePlaneBytes(data, bytes); }
 };
 
@@ -31,7 +41,9 @@ Plane<T> newPlane(std::size_t count)
     if (count == 0)
         return Plane<T>();
     const std::size_t bytes = count * sizeof(T);
-    return Plane<T>(static_cast<T*>(allocatePlaneBytes(bytes)), PlaneRelease{bytes});
+    bool zeroed = false;
+    T* data = static_cast<T*>(allocatePlaneBytes(bytes, &zeroed));
+    return Plane<T>(data, PlaneRelease{bytes, zeroed});
 }
 
 // Makes `owner` a new plane of `count` values and returns it (null for 0).
@@ -45,21 +57,19 @@ T* makePlane(Plane<T>& owner, std::size_t count)
 struct Span {
     void* data;
     std::size_t bytes;
+    bool zeroed = false; // reads as zero already
 };
 
 // The memory of a plane, as its owner knows it.
 template <class T>
 Span spanOf(const Plane<T>& plane)
 {
-    return {plane.get(), plane ? plane.get_deleter().bytes : 0};
+    return {plane.get(), plane ? plane.get_deleter().bytes : 0, plane && plane.get_deleter().zeroed};
 }
 
-// Whether a new plane of this size is zero already: a fresh mapping is,
-// and its pages are then first touched by the stage that writes them.
-bool planeStartsZeroed(std::size_t bytes);
-
-// Zeroes every span of a new plane (null spans and planes that start
-// zeroed are skipped) on all workers at once.
+// Zeroes every span of a new plane on all workers at once. Null spans and
+// spans that read as zero already (fresh mappings, whose pages are then
+// first touched by the stage that writes them) are skipped.
 void zeroFill(std::initializer_list<Span> spans);
 
 // Sets every value of a plane, on all workers at once.

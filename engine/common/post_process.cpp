@@ -90,12 +90,13 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     const std::size_t plane = std::size_t(w) * std::size_t(h);
 
     // Fifteen planes: 0..8 scratch of the three blurs, 9..11 the source's
-    // red, green and blue, 12..14 their blurs.
-    auto block = newPlane<float>(15 * plane);
-    zeroFill({{block.get(), 15 * plane * sizeof(float)}});
+    // red, green and blue, 12..14 their blurs. Each is written before it is
+    // read. Planes of their own, so that they take the memory the drawing's
+    // planes of the same size released.
+    Plane<float> planes[15];
     float* pp[15];
     for (int i = 0; i < 15; ++i)
-        pp[i] = block.get() + std::size_t(i) * plane;
+        pp[i] = makePlane(planes[i], plane);
     const int64_t allocateTime = since(last);
 
     auto loadSource = [&] {
