@@ -1,7 +1,5 @@
 #include "tools/pictures/argb_frame.h"
 
-#include "tools/pictures/picture_file.h"
-
 #include <QString>
 
 #include <cstddef>
@@ -55,12 +53,5 @@ QImage imageFromArgb(const unsigned char* pixels, int width, int height, int row
 
 QImage imageFromArgb(const ArgbFrame& f) { return imageFromArgb(f.data(), f.width, f.height, f.rowBytes()); }
 
-ArgbFrame loadArgbFrame(const std::string& path, int width, int height)
-{
-    ArgbFrame frame = readPicture(path);
-    if (width <= 0 || height <= 0 || (frame.width == width && frame.height == height))
-        return frame;
-    return argbFromImage(imageFromArgb(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
 
 } // namespace Norvo::Pictures

@@ -1,14 +1,11 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tools/pictures/jpeg_file.h"
+#include "tools/pictures/other_formats.h"
 #include "tools/pictures/png_file.h"
 
 #include "engine/common/planes.h"
 
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -119,10 +116,9 @@ void readPicture(const std::string& path, const PixelRoom& room)
     }
     if (Detail::looksLikeJpeg(bytes) && Detail::decodeJpeg(bytes, room))
         return;
-    QImage image;
-    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
+    const Detail::OtherFormats* others = Detail::otherFormats();
+    if (!others || !others->read(bytes, room))
         throw std::runtime_error("cannot read the picture " + path);
-    argbFromImage(image, room);
 }
 
 QSize pictureSize(const std::string& path)
@@ -133,13 +129,16 @@ QSize pictureSize(const std::string& path)
         if (const auto size = Detail::pngSize(head))
             return QSize(size->first, size->second);
     }
-    return QImageReader(QString::fromStdString(path)).size();
+    const Detail::OtherFormats* others = Detail::otherFormats();
+    return others ? others->size(path) : QSize();
 }
 
 bool writesType(const std::string& type)
 {
-    return type == "png" || type == "jpg" || type == "jpeg" ||
-           QImageWriter::supportedImageFormats().contains(QByteArray::fromStdString(type));
+    if (type == "png" || type == "jpg" || type == "jpeg")
+        return true;
+    const Detail::OtherFormats* others = Detail::otherFormats();
+    return others && others->writes(type);
 }
 
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)
@@ -150,8 +149,10 @@ void writePicture(const unsigned char* pixels, int width, int height, int rowByt
     } else if (suffix == "jpg" || suffix == "jpeg") {
         const std::vector<unsigned char> file = Detail::encodeJpeg(pixels, width, height, rowBytes);
         writeWhole({file}, path);
-    } else if (!imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path))) {
-        throw std::runtime_error("cannot write " + path);
+    } else {
+        const Detail::OtherFormats* others = Detail::otherFormats();
+        if (!others || !others->write(pixels, width, height, rowBytes, path))
+            throw std::runtime_error("cannot write " + path);
     }
 }
 

@@ -9,7 +9,7 @@
 // picture whose every pixel is opaque is stored without its alpha channel.
 // JPEG files are written at quality 90 with 4:2:0 chroma.
 
-#include "tools/pictures/argb_frame.h"
+#include "tools/pictures/frame.h"
 
 #include <QSize>
 

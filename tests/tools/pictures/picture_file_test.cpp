@@ -1,6 +1,7 @@
 // Picture files: PNG and JPEG written and read in the bridge's pixel layout,
 // checked against Qt's own readers and writers.
 
+#include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>

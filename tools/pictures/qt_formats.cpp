@@ -1,0 +1,46 @@
+// Qt's picture formats, linked into the picture library or, built as a
+// module, loaded by the test hosts (see other_formats.h).
+
+#include "tools/pictures/argb_frame.h"
+#include "tools/pictures/other_formats.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QString>
+
+namespace Norvo::Pictures::Detail {
+namespace {
+
+bool read(ByteView file, const PixelRoom& room)
+{
+    QImage image;
+    if (!image.loadFromData(file.data(), static_cast<int>(file.size())))
+        return false;
+    argbFromImage(image, room);
+    return true;
+}
+
+bool write(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)
+{
+    return imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path));
+}
+
+QSize size(const std::string& path) { return QImageReader(QString::fromStdString(path)).size(); }
+
+bool writes(const std::string& type)
+{
+    return QImageWriter::supportedImageFormats().contains(QByteArray::fromStdString(type));
+}
+
+const OtherFormats kQtFormats{read, write, size, writes};
+
+} // namespace
+
+#ifdef LINECAST_QT_FORMATS_MODULE
+extern "C" __attribute__((visibility("default"))) const OtherFormats* linecastOtherFormats() { return &kQtFormats; }
+#else
+const OtherFormats* otherFormats() { return &kQtFormats; }
+#endif
+
+} // namespace Norvo::Pictures::Detail
