@@ -125,6 +125,9 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
     thread_local std::vector<F4> rowStore;
     const F4 lanes = {0.0f, 1.0f, 2.0f, 3.0f};
 
+    // (Copies the compiler need not read again after every shared access.)
+    float* const paper = sheet.paper;
+    const std::size_t stride = sheet.stride;
     const float dx = x2 - x1, dy = y2 - y1;
     const float step = 1.0f / length;
     strokeStamps(width, height, halfWidth, x1, y1, dx, dy, length, stamps);
@@ -152,8 +155,8 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
     for (int py = top; py <= bottom; ++py) {
         const Span& span = spans[std::size_t(py - top)];
         const std::size_t row = std::size_t(py) * std::size_t(width);
-        __builtin_prefetch(sheet.paper + (row + std::size_t(span.left)) * sheet.stride, 1);
-        __builtin_prefetch(sheet.paper + (row + std::size_t(span.right)) * sheet.stride, 1);
+        __builtin_prefetch(paper + (row + std::size_t(span.left)) * stride, 1);
+        __builtin_prefetch(paper + (row + std::size_t(span.right)) * stride, 1);
     }
 
     const int count = int(stamps.size());
@@ -191,8 +194,9 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
         const float across = (float(py) - y1) * dx;
         for (int k = 0; k < nv; ++k)
             q[k] = absolute((float(left + 4 * k) + lanes - x1) * dy - across) * step;
+        float* const paperRow = paper + row * stride;
         for (int i = 0; i < n; ++i)
-            p[i] = loadShared(sheet.paper + (row + std::size_t(i)) * sheet.stride);
+            p[i] = loadShared(paperRow + std::size_t(i) * stride);
         if (chroma1)
             for (int i = 0; i < n; ++i) {
                 c1[i] = loadShared(chroma1 + row + std::size_t(i));
@@ -226,7 +230,7 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
             }
         }
         for (int i = 0; i < n; ++i)
-            storeShared(sheet.paper + (row + std::size_t(i)) * sheet.stride, p[i]);
+            storeShared(paperRow + std::size_t(i) * stride, p[i]);
         if (chroma1)
             for (int i = 0; i < n; ++i) {
                 storeShared(chroma1 + row + std::size_t(i), c1[i]);
@@ -235,7 +239,7 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
         if (sheet.tone)
             for (int i = 0; i < n; ++i)
                 storeShared(sheet.tone + row + std::size_t(i),
-                            p[i] - sheet.target[(row + std::size_t(i)) * sheet.stride]);
+                            p[i] - sheet.target[(row + std::size_t(i)) * stride]);
     }
 }
 
@@ -362,8 +366,16 @@ bool hatchPass(Hatching& job, Chunk& chunk)
     int painted = 0; // without a progress record, counted here and added once
     int k = chunk.begin;
     for (int j = chunk.begin; j < chunk.end; ++j) {
-        if (j + kToneAhead < chunk.end)
-            __builtin_prefetch(job.planes.sheet + 2 * std::size_t(seeds[j + kToneAhead].index));
+        if (j + kToneAhead < chunk.end) {
+            // The seed's pixel, and the rows above and below it, where the
+            // walks to the stroke's ends take their first samples.
+            const std::size_t ahead = std::size_t(seeds[j + kToneAhead].index);
+            __builtin_prefetch(job.planes.sheet + 2 * ahead);
+            if (ahead >= std::size_t(job.z.ws))
+                __builtin_prefetch(job.planes.sheet + 2 * (ahead - std::size_t(job.z.ws)));
+            if (ahead + std::size_t(job.z.ws) < job.z.workingPixels())
+                __builtin_prefetch(job.planes.sheet + 2 * (ahead + std::size_t(job.z.ws)));
+        }
         const Seed seed = seeds[j];
         const float d = job.tone(std::size_t(seed.index));
         if (d < threshold)
