@@ -158,7 +158,8 @@ BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher di
     outgoing_ = std::make_unique<Pump>(isMaster ? toSlave : toMaster, kPumpCapacity, isMaster);
     dispatcher_ = std::move(dispatcher);
     preparer_ = std::make_unique<TransferPreparer>(
-        *incoming_, *outgoing_, [this](const std::function<void()>& step) { return withOutgoingSlot(step); });
+        *incoming_, *outgoing_, [this](const std::function<void()>& step) { return withOutgoingSlot(step); },
+        !isMaster);
     g_shutdown.store(0);
     try {
         receiver_ = std::thread(&BrokerBase::receiver, this);
@@ -574,8 +575,7 @@ void BrokerBase::receiver()
         } else {
             if (msg.length > 0) {
                 const auto length = static_cast<std::size_t>(msg.length);
-                msg.data = preparer_->takeBuffer(length);
-                readyToReceive(in.header()->data(), length, msg.data);
+                msg.data = preparer_->bufferFor(in.header()->data(), length);
                 msg.data.assign(in.header()->data(), in.header()->data() + msg.length);
             }
             markFrameTransfer("read", msg.type);
@@ -597,6 +597,11 @@ void BrokerBase::receiver()
                 } catch (...) {
                     warnLog("BrokerBase::receiver() : dispatcher failed\n");
                 }
+                // Answered: what the master readied for its frames while
+                // this process started gets ready on this side too, before
+                // the first frame comes.
+                if (msg.type == M2S_Handshake && !isMaster_)
+                    preparer_->followPeer();
             }
         }
         in.empty().post();

@@ -4,6 +4,7 @@
 #include "log.h"
 
 #include "platform/futex.h"
+#include "platform/memory_pages.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -195,6 +196,10 @@ Pump::Pump(const std::string& path, int32_t capacity, bool creator)
     } catch (const Platform::SharedFileError& e) {
         throw std::runtime_error(e.what());
     }
+    // A fault brings in its own page only: the pages of a pump in memory
+    // are the ones its messages used and the ones either end readied for a
+    // frame, which the other end sees and follows (transfer_preparer.h).
+    Platform::adviseRandomAccess(file_.data(), fileSize);
     header_ = static_cast<PumpHeader*>(file_.data());
     if (creator_) {
         empty().set(1);

@@ -1,8 +1,11 @@
 #include "transfer_preparer.h"
 
+#include "stage_trace.h"
+
 #include "platform/memory_pages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -11,77 +14,109 @@ namespace {
 
 // The outgoing slot is held for this many bytes at a time: a message that
 // waits for it meanwhile waits for one step only.
-constexpr std::size_t kOutgoingStep = std::size_t(2) << 20;
-// How often a long step looks whether it must stop.
-constexpr std::size_t kStopCheckStep = std::size_t(1) << 20;
+constexpr std::size_t kOutgoingStep = std::size_t(512) << 10;
+// The incoming slot is read this many bytes at a time; a message that
+// arrives meanwhile takes the rest.
+constexpr std::size_t kIncomingStep = std::size_t(2) << 20;
 // Smaller messages take few enough fresh pages to find them on first touch.
 constexpr std::size_t kReadyAbove = std::size_t(1) << 20;
 // Fresh pages cost far more than the copy (each one is a fault, and on a
 // virtual machine often an exit to its host as well); several cores take
 // them side by side.
 constexpr unsigned kReadyThreads = 4;
+// How often a follower looks whether the peer readied more, and how long it
+// goes on looking after the peer last did.
+constexpr auto kFollowLook = std::chrono::milliseconds(5);
+constexpr auto kFollowQuiet = std::chrono::milliseconds(250);
 
-// Runs body(from, to) over [0, length) cut into up to kReadyThreads slices
-// of whole large pages, all but the first on threads of their own; a slice
-// that gets no thread runs on the caller.
+// Runs body(begin, end) over [from, length) cut into up to kReadyThreads
+// slices of whole large pages, all but the first on threads of their own; a
+// slice that gets no thread runs on the caller.
 template <class Body>
-void inSlices(std::size_t length, const Body& body)
+void inSlices(std::size_t from, std::size_t length, const Body& body)
 {
     const std::size_t large = Platform::kLargePageSize;
+    const std::size_t span = length - from;
     const std::size_t count = std::min<std::size_t>(
-        {kReadyThreads, std::max(1u, std::thread::hardware_concurrency()), (length + large - 1) / large});
-    const std::size_t slice = (length / std::max<std::size_t>(count, 1) + large - 1) / large * large;
+        {kReadyThreads, std::max(1u, std::thread::hardware_concurrency()), (span + large - 1) / large});
+    const std::size_t slice = (span / std::max<std::size_t>(count, 1) + large - 1) / large * large;
     std::vector<std::thread> threads;
-    for (std::size_t from = slice; from < length; from += slice) {
-        const std::size_t to = std::min(length, from + slice);
+    for (std::size_t begin = from + slice; begin < length; begin += slice) {
+        const std::size_t end = std::min(length, begin + slice);
         try {
-            threads.emplace_back([&body, from, to] { body(from, to); });
+            threads.emplace_back([&body, begin, end] { body(begin, end); });
         } catch (const std::system_error&) {
-            body(from, to);
+            body(begin, end);
         }
     }
-    body(0, std::min(length, slice));
+    body(from, std::min(length, from + slice));
     for (std::thread& t : threads)
         t.join();
 }
 
-} // namespace
-
-void readyToReceive(const char* from, std::size_t length, std::vector<char>& buffer)
+// Readies a large message of `length` bytes before it is copied: room in
+// `buffer` (its contents are dropped) when it has too little and the room it
+// gets is fresh memory, on large pages where the system offers them; and
+// the pages of the slot at `slot` (may be null) from byte `slotReady` on,
+// each read once. Throws std::bad_alloc when there is no room.
+void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t length, std::vector<char>& buffer)
 {
-    // A buffer readied ahead comes with its slot pages readied too.
-    if (length < kReadyAbove || buffer.capacity() >= length)
+    if (length < kReadyAbove)
         return;
-    std::vector<char>().swap(buffer);
-    buffer.reserve(length);
-    char* to = buffer.data();
-    // Memory the allocator had in use before (a later frame of the same
-    // size) is ready as it is: threads would only cost their start.
-    if (Platform::pagesPresent(to, length))
+    bool fresh = false;
+    if (buffer.capacity() < length) {
+        std::vector<char>().swap(buffer);
+        buffer.reserve(length);
+        // Memory the allocator had in use before (a later frame of the same
+        // size) is ready as it is.
+        fresh = !Platform::pagesPresent(buffer.data(), length);
+    }
+    if (!slot)
+        slotReady = length;
+    if (!fresh && slotReady >= length)
         return;
     // Fresh room on large pages costs one fault per large page. The slot's
     // pages have the system's own size, and only a first access through this
     // process's mapping readies one (populating the range does not, on a
     // virtual machine whose host maps the pages lazily), so each slice reads
     // one byte of each of its pages.
-    Platform::adviseLargePages(to, length);
+    char* to = buffer.data();
+    if (fresh)
+        Platform::adviseLargePages(to, length);
     const std::size_t page = Platform::pageSize();
-    inSlices(length, [from, to, page](std::size_t begin, std::size_t end) {
-        Platform::populateWritable(to + begin, end - begin);
-        if (!from)
+    inSlices(fresh ? 0 : slotReady, length, [slot, slotReady, fresh, to, page](std::size_t begin, std::size_t end) {
+        if (fresh)
+            Platform::populateWritable(to + begin, end - begin);
+        if (!slot || end <= slotReady)
             return;
-        const auto* source = reinterpret_cast<const volatile char*>(from);
-        for (std::size_t at = begin; at < end; at += page)
+        const auto* source = reinterpret_cast<const volatile char*>(slot);
+        const std::size_t first = begin + (std::max(begin, slotReady) - begin + page - 1) / page * page;
+        for (std::size_t at = first; at < end; at += page)
             (void)source[at];
     });
 }
 
-TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot)
-    : incoming_(incoming), outgoing_(outgoing), withOutgoingSlot_(std::move(withOutgoingSlot))
+} // namespace
+
+TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot,
+                                   bool incomingFirst)
+    : incoming_(incoming), outgoing_(outgoing), withOutgoingSlot_(std::move(withOutgoingSlot)),
+      incomingFirst_(incomingFirst)
 {
 }
 
 TransferPreparer::~TransferPreparer() { stop(); }
+
+void TransferPreparer::start()
+{
+    if (thread_.joinable())
+        return;
+    try {
+        thread_ = std::thread(&TransferPreparer::run, this);
+    } catch (const std::system_error&) {
+        // the messages find the pages themselves
+    }
+}
 
 void TransferPreparer::prepare(std::size_t bytes, bool outgoing, bool incoming, bool buffer)
 {
@@ -96,22 +131,46 @@ void TransferPreparer::prepare(std::size_t bytes, bool outgoing, bool incoming, 
         wantIn_ = std::max(wantIn_, end);
     if (buffer && buffer_.size() < bytes)
         wantBuffer_ = std::max(wantBuffer_, bytes);
-    if (!thread_.joinable()) {
-        try {
-            thread_ = std::thread(&TransferPreparer::run, this);
-        } catch (const std::system_error&) {
-            return; // the messages find the pages themselves
-        }
-    }
+    start();
     work_.notify_all();
 }
 
-std::vector<char> TransferPreparer::takeBuffer(std::size_t length)
+void TransferPreparer::followPeer()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (buffer_.empty() || length > buffer_.size() || length < buffer_.size() / 2)
-        return {};
-    return std::move(buffer_);
+    if (stopping_)
+        return;
+    following_ = true;
+    followed_ = true;
+    start();
+    work_.notify_all();
+}
+
+std::vector<char> TransferPreparer::bufferFor(const char* slot, std::size_t length)
+{
+    std::vector<char> buffer;
+    if (length < kReadyAbove)
+        return buffer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The peer's frames are here: what it readied was for them.
+        following_ = false;
+        ++largeMessages_;
+        // A ready buffer serves the next large message or none: idle, it
+        // would hold a frame's memory nobody asked for.
+        if (!buffer_.empty() && length <= buffer_.size() && length >= buffer_.size() / 2)
+            buffer = std::move(buffer_);
+        buffer_ = {};
+    }
+    // The pages this preparer has begun are its own; the rest are this
+    // message's.
+    const std::size_t end = std::min(kPumpHeaderSize + length, kPumpFileSize);
+    std::size_t claimed = claimedIn_.load();
+    while (claimed < end && !claimedIn_.compare_exchange_weak(claimed, end)) {
+    }
+    const std::size_t slotReady = claimed > kPumpHeaderSize ? claimed - kPumpHeaderSize : 0;
+    readyRoomAndSlot(slot, slotReady, length, buffer);
+    return buffer;
 }
 
 void TransferPreparer::stop()
@@ -119,6 +178,7 @@ void TransferPreparer::stop()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        following_ = false;
         buffer_ = {};
     }
     work_.notify_all();
@@ -126,82 +186,157 @@ void TransferPreparer::stop()
         thread_.join();
 }
 
-bool TransferPreparer::stopping()
+bool TransferPreparer::lookAtPeer(std::unique_lock<std::mutex>& lock)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stopping_;
+    // The header's page is always in memory; the data pages start after it.
+    const std::size_t page = Platform::pageSize();
+    const std::size_t inFrom = std::max({wantIn_, claimedIn_.load(), page});
+    const std::size_t outFrom = std::max({wantOut_, readyOut_, page});
+    lock.unlock();
+    const auto present = [](const Pump& pump, std::size_t from) {
+        if (from >= kPumpFileSize)
+            return from;
+        return from + Platform::presentLength(reinterpret_cast<const char*>(pump.header()) + from,
+                                              kPumpFileSize - from);
+    };
+    const std::size_t inEnd = present(incoming_, inFrom);
+    const std::size_t outEnd = present(outgoing_, outFrom);
+    const bool shut = incoming_.isShut() || outgoing_.isShut();
+    lock.lock();
+    if (shut || !following_) {
+        following_ = false;
+        return false;
+    }
+    wantIn_ = std::max(wantIn_, inEnd);
+    wantOut_ = std::max(wantOut_, outEnd);
+    return inEnd > inFrom || outEnd > outFrom;
 }
 
 void TransferPreparer::run()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(mutex_);
+    auto lastGrowth = Clock::now();
+    bool wasFollowing = false;
     for (;;) {
-        work_.wait(lock, [this] {
-            return stopping_ || wantOut_ > readyOut_ || wantIn_ > readyIn_ || wantBuffer_ > 0;
-        });
         if (stopping_)
             return;
-        // In the order the frame needs them: its request's pages, then its
-        // reply's pages and buffer.
-        if (wantOut_ > readyOut_) {
+        if (following_) {
+            if (!wasFollowing)
+                lastGrowth = Clock::now();
+            if (lookAtPeer(lock))
+                lastGrowth = Clock::now();
+            else if (Clock::now() - lastGrowth >= kFollowQuiet)
+                following_ = false;
+            if (stopping_)
+                return;
+        }
+        wasFollowing = following_;
+        // In the order a frame needs them: the pages it comes by, the buffer
+        // it is copied into, the pages its reply leaves by; at the master,
+        // its request's pages, then its reply's pages and buffer.
+        const bool incoming = wantIn_ > claimedIn_.load();
+        const bool outgoing = wantOut_ > readyOut_;
+        const bool buffer = wantBuffer_ > buffer_.size();
+        if (incoming && (incomingFirst_ || !outgoing)) {
+            const std::size_t end = wantIn_;
+            lock.unlock();
+            readyIncomingStep(end);
+            lock.lock();
+        } else if (buffer && (incomingFirst_ || !outgoing)) {
+            readyBuffer(lock);
+        } else if (outgoing) {
             const std::size_t from = readyOut_, end = wantOut_;
             lock.unlock();
             const std::size_t to = std::min(end, std::max(from, kPumpHeaderSize) + kOutgoingStep);
             const bool held = withOutgoingSlot_([&] { touchOutgoing(from, to); });
             lock.lock();
-            if (held)
+            if (held) {
                 readyOut_ = std::max(readyOut_, to);
-            else
-                wantOut_ = readyOut_; // the bridge shut: nothing more travels
-            continue;
-        }
-        if (wantIn_ > readyIn_) {
-            const std::size_t end = wantIn_;
-            lock.unlock();
-            touchIncoming(end);
-            lock.lock();
-            readyIn_ = std::max(readyIn_, end);
-            continue;
-        }
-        if (const std::size_t bytes = std::exchange(wantBuffer_, 0); bytes > buffer_.size()) {
-            lock.unlock();
-            std::vector<char> fresh;
-            try {
-                readyToReceive(nullptr, bytes, fresh);
-                fresh.assign(bytes, 0); // every page written once
-            } catch (const std::bad_alloc&) {
-                fresh = {};
+            } else { // the bridge shut: nothing more travels
+                wantOut_ = readyOut_;
+                following_ = false;
             }
-            lock.lock();
-            if (fresh.size() > buffer_.size() && !stopping_)
-                buffer_ = std::move(fresh);
+        } else {
+            wantBuffer_ = 0;
+            // Caught up with the peer before its first frame came: both
+            // directions of a frame are ready for it.
+            if (followed_ && largeMessages_ == 0 && wantIn_ >= kReadyAbove && wantOut_ >= kReadyAbove) {
+                followed_ = false;
+                stageMark("transfers readied after the peer");
+            }
+            if (following_)
+                work_.wait_for(lock, kFollowLook);
+            else
+                work_.wait(lock);
         }
     }
+}
+
+// Makes the receive buffer asked for, every page written once. The lock is
+// held on entry and on return, not meanwhile. A large message that arrives
+// meanwhile makes its own room: this buffer then goes, unused.
+void TransferPreparer::readyBuffer(std::unique_lock<std::mutex>& lock)
+{
+    const std::size_t bytes = std::exchange(wantBuffer_, 0);
+    const unsigned long generation = largeMessages_;
+    buffer_ = {}; // never two at once
+    lock.unlock();
+    std::vector<char> fresh;
+    try {
+        readyRoomAndSlot(nullptr, 0, bytes, fresh);
+        fresh.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        fresh = {};
+    }
+    lock.lock();
+    if (!stopping_ && generation == largeMessages_)
+        buffer_ = std::move(fresh);
+    else if (!fresh.empty()) {
+        lock.unlock();
+        fresh = {};
+        lock.lock();
+    }
+}
+
+// Reads one byte of each page of the next step of the incoming slot not yet
+// claimed, below `end`. The peer may be writing the slot meanwhile: what is
+// read is thrown away.
+void TransferPreparer::readyIncomingStep(std::size_t end)
+{
+    const std::size_t page = Platform::pageSize();
+    std::size_t from = claimedIn_.load(), to;
+    do {
+        if (from >= end)
+            return;
+        to = std::min(end, std::max(from, page) + kIncomingStep);
+    } while (!claimedIn_.compare_exchange_weak(from, to));
+    char* base = reinterpret_cast<char*>(incoming_.header());
+    const std::size_t first = std::max(page, (from + page - 1) / page * page);
+    if (first >= to)
+        return;
+    Platform::readAhead(base + first, to - first);
+    const auto* bytes = reinterpret_cast<const volatile char*>(base);
+    for (std::size_t at = first; at < to; at += page)
+        (void)bytes[at];
 }
 
 // Writes one byte of every page back as it is, while this process holds the
 // empty slot: neither its own writers nor the peer's reader use the slot
 // then. The page holding the header is always in use and never touched
-// here (its counters change under the peer's hands).
+// here (its counters change under the peer's hands). The pages come in all
+// at once first, then each is mapped by its touch.
 void TransferPreparer::touchOutgoing(std::size_t from, std::size_t end)
 {
     const std::size_t page = Platform::pageSize();
-    auto* base = reinterpret_cast<volatile char*>(outgoing_.header());
-    for (std::size_t at = std::max(page, from / page * page); at < end; at += page)
+    char* header = reinterpret_cast<char*>(outgoing_.header());
+    const std::size_t first = std::max(page, from / page * page);
+    if (first >= end)
+        return;
+    Platform::readAhead(header + first, end - first);
+    auto* base = reinterpret_cast<volatile char*>(header);
+    for (std::size_t at = first; at < end; at += page)
         base[at] = base[at];
-}
-
-// Reads one byte of every page. The peer may be writing the slot meanwhile:
-// what is read is thrown away.
-void TransferPreparer::touchIncoming(std::size_t end)
-{
-    const std::size_t page = Platform::pageSize();
-    const auto* base = reinterpret_cast<const volatile char*>(incoming_.header());
-    for (std::size_t at = page; at < end; at += page) {
-        (void)base[at];
-        if (at % kStopCheckStep == 0 && stopping())
-            return;
-    }
 }
 
 } // namespace Norvo::VRPC

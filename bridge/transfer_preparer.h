@@ -2,10 +2,11 @@
 // Readies one end of the bridge for messages of a frame's size before the
 // first of them travels. A frame's message is tens of megabytes; the first
 // one to use the pump pages and a receive buffer pays for every fresh page
-// (the system allocates, zeroes and maps each one on first touch), which
-// costs far more than the copy itself. The preparer touches those pages on
-// a thread of its own while the process waits for something else (the
-// child's start, the drawing), so that the copies find them ready:
+// (the system allocates, zeroes and maps each one on first touch, and each
+// process's mapping of a pump file maps its pages anew), which costs far
+// more than the copy itself. The preparer touches those pages on a thread
+// of its own while the process waits for something else (the child's start,
+// the parameters, the drawing), so that the copies find them ready:
 //  - the outgoing slot, held while it is touched, in steps that let
 //    messages through in between;
 //  - the incoming slot, only read;
@@ -15,12 +16,19 @@
 // the ones the frame's messages use anyway, and the buffer goes with the
 // message that takes it.
 //
-// A side that could not get ready ahead (the filter application learns a
-// frame's size from its request) readies the pages when it reads the
-// message's length, on several threads at once (readyToReceive).
+// An end that does not know the frame's size (the filter application learns
+// it from its request) follows the other end instead. The pump files are
+// reserved on disk but hold no pages in memory until a message uses them or
+// a preparer brings them in (exactly the range it readies, before it touches
+// it; pump.cpp keeps faults from bringing in pages around them), so the
+// pages in memory beyond the small messages are the ones the peer readied
+// for its frames, and this end readies the same ones through its own mapping
+// (followPeer). A message that arrives before its pages are ready readies
+// the rest itself, on several threads at once (bufferFor).
 
 #include "pump.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -30,14 +38,6 @@
 
 namespace Norvo::VRPC {
 
-// Readies the pages of a large message of `length` bytes before it is
-// copied, when `buffer` cannot hold it yet and the room it gets (its
-// contents are dropped) is fresh memory: those of the room, on large pages
-// where the system offers them, and those of the slot at `from` (may be
-// null), each read once, cut into slices readied side by side. Throws
-// std::bad_alloc when there is no room.
-void readyToReceive(const char* from, std::size_t length, std::vector<char>& buffer);
-
 class TransferPreparer {
 public:
     // Runs the step while this process holds the empty outgoing slot, so
@@ -45,7 +45,9 @@ public:
     // slot could not be taken (the bridge shut).
     using WithOutgoingSlot = std::function<bool(const std::function<void()>& step)>;
 
-    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot);
+    // `incomingFirst`: this end's frames arrive (the slave) rather than
+    // leave (the master), so their incoming pages are readied first.
+    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot, bool incomingFirst);
     ~TransferPreparer();
     TransferPreparer(const TransferPreparer&) = delete;
     TransferPreparer& operator=(const TransferPreparer&) = delete;
@@ -54,32 +56,55 @@ public:
     // `buffer` also readies one receive buffer of that size. Returns at once.
     void prepare(std::size_t bytes, bool outgoing, bool incoming, bool buffer);
 
-    // The buffer for an incoming message of `length` bytes: the ready one
-    // when it fits and the message is large enough to be worth it (the
-    // caller then copies into its storage), else an empty vector.
-    std::vector<char> takeBuffer(std::size_t length);
+    // Readies the pages of both pump files that the peer has readied, and
+    // goes on as the peer readies more, until a large message arrives, the
+    // peer has readied nothing more for a while, or the bridge shuts.
+    // Returns at once.
+    void followPeer();
 
-    // Ends the work at once (a step in progress stops at its next page
-    // group) and joins the thread. Also done by the destructor.
+    // The buffer for an incoming message of `length` bytes, to be copied out
+    // of `slot`, its pages and the slot's ready for the copy: the ready one
+    // when it fits and the message is large enough to be worth it (the
+    // caller then copies into its storage), else an empty vector or, for a
+    // large message, an empty one with room readied for it. The slot pages
+    // this preparer has not yet begun are readied here, so the message
+    // waits for no readying and no page is read twice. Throws
+    // std::bad_alloc when there is no room.
+    std::vector<char> bufferFor(const char* slot, std::size_t length);
+
+    // Ends the work at once (a step in progress stops at its end) and joins
+    // the thread. Also done by the destructor.
     void stop();
 
 private:
     void run();
+    // Raises the wanted extents to what the peer has in memory; true when
+    // either grew. Called and returns with the lock held.
+    bool lookAtPeer(std::unique_lock<std::mutex>& lock);
+    void readyIncomingStep(std::size_t end);
+    void readyBuffer(std::unique_lock<std::mutex>& lock);
     void touchOutgoing(std::size_t from, std::size_t end);
-    void touchIncoming(std::size_t end);
-    bool stopping();
+    void start();
 
     Pump& incoming_;
     Pump& outgoing_;
     WithOutgoingSlot withOutgoingSlot_;
+    const bool incomingFirst_;
 
     std::mutex mutex_;
     std::condition_variable work_;
     std::thread thread_;
     bool stopping_ = false;
+    bool following_ = false;
+    bool followed_ = false;     // asked to follow, and not yet caught up
+    unsigned long largeMessages_ = 0; // arrived so far
     // Bytes from the start of each pump file asked for and already ready.
     std::size_t wantOut_ = 0, readyOut_ = 0;
-    std::size_t wantIn_ = 0, readyIn_ = 0;
+    std::size_t wantIn_ = 0;
+    // Bytes from the start of the incoming pump file whose pages are read
+    // (or being read) by this preparer or by a receiver: each takes its part
+    // from here, so that neither waits for the other.
+    std::atomic<std::size_t> claimedIn_{0};
     std::size_t wantBuffer_ = 0;
     std::vector<char> buffer_;
 };

@@ -49,6 +49,45 @@ bool pagesPresent(const void* begin, std::size_t length)
     return std::all_of(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; });
 }
 
+std::size_t presentLength(const void* begin, std::size_t length)
+{
+    // Looked at a block at a time: the answer usually ends early.
+    constexpr std::size_t kBlockPages = 512;
+    const PageRange r = pagesOf(begin, length);
+    const std::size_t page = pageSize();
+    unsigned char present[kBlockPages];
+    std::uintptr_t at = r.first;
+    while (at < r.end) {
+        const std::size_t pages = std::min<std::size_t>(kBlockPages, (r.end - at) / page);
+        if (::mincore(reinterpret_cast<void*>(at), pages * page, present) != 0)
+            break;
+        std::size_t i = 0;
+        while (i < pages && (present[i] & 1) != 0)
+            ++i;
+        at += i * page;
+        if (i < pages)
+            break;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    return at <= start ? 0 : std::min<std::size_t>(at - start, length);
+}
+
+bool adviseRandomAccess(void* begin, std::size_t length)
+{
+    if (length == 0)
+        return true;
+    const PageRange r = pagesOf(begin, length);
+    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_RANDOM) == 0;
+}
+
+bool readAhead(void* begin, std::size_t length)
+{
+    if (length == 0)
+        return true;
+    const PageRange r = pagesOf(begin, length);
+    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_WILLNEED) == 0;
+}
+
 bool populateWritable(void* begin, std::size_t length)
 {
     if (length == 0)

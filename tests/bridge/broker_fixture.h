@@ -48,12 +48,16 @@ protected:
     }
 
     // Creates the master broker, starts the peer in `mode` and handshakes.
-    void connect(const std::string& mode, std::vector<std::string> extra = {})
+    // With `readyFor`, the master readies the bridge for frames of that many
+    // bytes before the peer starts, as a master that knows its frames does.
+    void connect(const std::string& mode, std::vector<std::string> extra = {}, int64_t readyFor = 0)
     {
         handle_ = VRPC::createBroker(base_, true, [this](VRPC::Message& m) {
             std::lock_guard<std::mutex> lock(mutex_);
             unexpected_.push_back(m.type);
         });
+        if (readyFor > 0)
+            VRPC::prepareTransfers(handle_, readyFor);
         std::vector<std::string> args = {base_, log_, mode};
         args.insert(args.end(), extra.begin(), extra.end());
         peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);

@@ -4,6 +4,7 @@
 #include "broker_fixture.h"
 
 #include "tests/support/proc_stat.h"
+#include "tests/support/stage_marks.h"
 
 #include <atomic>
 #include <fstream>
@@ -16,9 +17,13 @@ using namespace Norvo::VRPC;
 using Norvo::Test::BrokerFixture;
 using Norvo::Test::countOf;
 using Norvo::Test::patterned;
+using Norvo::Test::StageMarks;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Both processes leave their stage marks here (set before any test runs).
+const StageMarks stageMarks;
 
 // Runs `f` on another thread and fails when it has not finished in `limit`:
 // a hung bridge must fail the test, not stall the run.
@@ -131,6 +136,74 @@ TEST_F(BrokerFixture, FramesArriveWholeWhileBothEndsGetReadyForThem)
         }
         return 0;
     }, 120s);
+}
+
+// The slave learns a frame's size only from the frame itself; what the
+// master readied for its frames while the slave started, the slave readies
+// on its side too, following it. Frames arrive whole whether the slave
+// caught up before the first one, was still following when it came, or had
+// nothing to follow.
+struct FollowCase {
+    const char* name;
+    bool masterReadies;
+    bool waitForPeer; // the first frame goes only once the peer caught up (or could have)
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class FollowingTheMaster : public BrokerFixture, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowingTheMaster, FirstFramesArriveWhole)
+{
+    const FollowCase c = GetParam();
+    stageMarks.clear();
+    const std::size_t frame = std::size_t(1920) * 1080 * 4;
+    connect("echo", {}, c.masterReadies ? renderTransferBytes(static_cast<int64_t>(frame)) : 0);
+    const int peer = static_cast<int>(peer_.pid());
+    const char* const followed = "transfers readied after the peer";
+    if (c.waitForPeer) {
+        // Without anything readied the peer has nothing to catch up with:
+        // it is given the time it would need to show it wrongly did.
+        const auto limit = std::chrono::steady_clock::now() + (c.masterReadies ? 30s : 2s);
+        while (StageMarks::first(stageMarks.read(), followed, peer) < 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(StageMarks::first(stageMarks.read(), followed, peer) >= 0, c.masterReadies);
+    }
+    withinLimit([&] {
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const auto payload = patterned(frame, seed);
+            const Message reply = request(M2S_Render, payload);
+            EXPECT_EQ(reply.type, S2M_ParamStr) << seed;
+            EXPECT_TRUE(reply.data == payload) << seed;
+        }
+        return 0;
+    }, 120s);
+    const auto marks = stageMarks.read();
+    const long long read = StageMarks::first(marks, "request read", peer);
+    EXPECT_GE(read, 0);
+    if (c.waitForPeer) {
+        EXPECT_LT(StageMarks::first(marks, followed, peer), read);
+    }
+    if (!c.masterReadies) { // the pages the small messages use are no frame's
+        EXPECT_LT(StageMarks::first(marks, followed, peer), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, FollowingTheMaster,
+                         ::testing::Values(FollowCase{"PeerCaughtUp", true, true},
+                                           FollowCase{"FrameWhilePeerFollows", true, false},
+                                           FollowCase{"NothingReadied", false, true}),
+                         [](const ::testing::TestParamInfo<FollowCase>& info) { return info.param.name; });
+
+// The master going away while the slave follows what it readied: the slave
+// stops following and ends as it always does.
+TEST_F(BrokerFixture, PeerFollowingTheMasterEndsWhenTheMasterLeaves)
+{
+    connect("echo", {}, renderTransferBytes(int64_t(3840) * 2160 * 4));
+    destroyBroker(handle_);
+    handle_ = nullptr;
+    EXPECT_EQ(peer_.wait(20s), 0);
 }
 
 TEST_F(BrokerFixture, PeerDyingWhileARequestWaitsEndsTheRequest)
