@@ -159,7 +159,7 @@ BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher di
     dispatcher_ = std::move(dispatcher);
     preparer_ = std::make_unique<TransferPreparer>(
         *incoming_, *outgoing_, [this](const std::function<void()>& step) { return withOutgoingSlot(step); },
-        !isMaster);
+        !isMaster, [this] { incoming_->full().wakeAll(); });
     g_shutdown.store(0);
     try {
         receiver_ = std::thread(&BrokerBase::receiver, this);
@@ -534,6 +534,7 @@ void BrokerBase::receiver()
         bool taken = false;
         while (!shutdownRequested() && !in.isShut()) {
             const auto r = in.full().timedWait(semaphoreDeadline(), [&] {
+                preparer_->makeRoom();
                 return shutdownRequested() || in.isShut();
             });
             if (r == PumpSemaphore::WaitResult::Acquired) {

@@ -28,6 +28,9 @@ constexpr unsigned kReadyThreads = 4;
 // goes on looking after the peer last did.
 constexpr auto kFollowLook = std::chrono::milliseconds(5);
 constexpr auto kFollowQuiet = std::chrono::milliseconds(250);
+// The peer readies its frames' pages in one go: when they have not grown
+// for this long, they are whole.
+constexpr auto kIncomingSettled = std::chrono::milliseconds(15);
 
 // Runs body(begin, end) over [from, length) cut into up to kReadyThreads
 // slices of whole large pages, all but the first on threads of their own; a
@@ -96,12 +99,15 @@ void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t lengt
     });
 }
 
+// Gives the vector's memory back (assigning {} would keep it).
+void release(std::vector<char>& v) { std::vector<char>().swap(v); }
+
 } // namespace
 
 TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot,
-                                   bool incomingFirst)
+                                   bool incomingFirst, std::function<void()> wakeReceiver)
     : incoming_(incoming), outgoing_(outgoing), withOutgoingSlot_(std::move(withOutgoingSlot)),
-      incomingFirst_(incomingFirst)
+      incomingFirst_(incomingFirst), wakeReceiver_(std::move(wakeReceiver))
 {
 }
 
@@ -160,7 +166,9 @@ std::vector<char> TransferPreparer::bufferFor(const char* slot, std::size_t leng
         // would hold a frame's memory nobody asked for.
         if (!buffer_.empty() && length <= buffer_.size() && length >= buffer_.size() / 2)
             buffer = std::move(buffer_);
-        buffer_ = {};
+        release(buffer_);
+        release(room_);
+        roomWanted_.store(0);
     }
     // The pages this preparer has begun are its own; the rest are this
     // message's.
@@ -179,7 +187,8 @@ void TransferPreparer::stop()
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         following_ = false;
-        buffer_ = {};
+        release(buffer_);
+        release(room_);
     }
     work_.notify_all();
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
@@ -209,6 +218,20 @@ bool TransferPreparer::lookAtPeer(std::unique_lock<std::mutex>& lock)
     }
     wantIn_ = std::max(wantIn_, inEnd);
     wantOut_ = std::max(wantOut_, outEnd);
+    // The peer readies the pages its frames leave by before those its
+    // replies come back by: once more of the latter are in memory than small
+    // messages use, or the former have not grown for a while, the former are
+    // whole, and so is the size of the buffer a frame is received into.
+    const auto now = std::chrono::steady_clock::now();
+    if (inEnd > inFrom)
+        incomingGrew_ = now;
+    const bool incomingWhole = outEnd >= kPumpHeaderSize + kReadyAbove || now - incomingGrew_ >= kIncomingSettled;
+    if (incomingWhole && !roomAsked_ && largeMessages_ == 0 && wantIn_ >= kPumpHeaderSize + kReadyAbove &&
+        wakeReceiver_) {
+        roomAsked_ = true;
+        roomWanted_.store(wantIn_ - kPumpHeaderSize);
+        wakeReceiver_();
+    }
     return inEnd > inFrom || outEnd > outFrom;
 }
 
@@ -237,7 +260,7 @@ void TransferPreparer::run()
         // its request's pages, then its reply's pages and buffer.
         const bool incoming = wantIn_ > claimedIn_.load();
         const bool outgoing = wantOut_ > readyOut_;
-        const bool buffer = wantBuffer_ > buffer_.size();
+        const bool buffer = wantBuffer_ > buffer_.size() || room_.capacity() > 0;
         if (incoming && (incomingFirst_ || !outgoing)) {
             const std::size_t end = wantIn_;
             lock.unlock();
@@ -273,30 +296,59 @@ void TransferPreparer::run()
     }
 }
 
-// Makes the receive buffer asked for, every page written once. The lock is
-// held on entry and on return, not meanwhile. A large message that arrives
+// Makes the receive buffer asked for, every page written once, in the room
+// the receiver made for it or else in room of its own. The lock is held on
+// entry and on return, not meanwhile. A large message that arrives
 // meanwhile makes its own room: this buffer then goes, unused.
 void TransferPreparer::readyBuffer(std::unique_lock<std::mutex>& lock)
 {
-    const std::size_t bytes = std::exchange(wantBuffer_, 0);
+    std::vector<char> fresh = std::move(room_);
+    release(room_);
+    const std::size_t wanted = std::exchange(wantBuffer_, 0);
+    const std::size_t bytes = fresh.capacity() > 0 ? fresh.capacity() : wanted;
     const unsigned long generation = largeMessages_;
-    buffer_ = {}; // never two at once
+    release(buffer_); // never two at once
     lock.unlock();
-    std::vector<char> fresh;
     try {
-        readyRoomAndSlot(nullptr, 0, bytes, fresh);
+        if (fresh.capacity() == 0) {
+            readyRoomAndSlot(nullptr, 0, bytes, fresh);
+        } else if (!Platform::pagesPresent(fresh.data(), bytes)) {
+            char* to = fresh.data();
+            Platform::adviseLargePages(to, bytes);
+            inSlices(0, bytes, [to](std::size_t begin, std::size_t end) {
+                Platform::populateWritable(to + begin, end - begin);
+            });
+        }
         fresh.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
-        fresh = {};
+        release(fresh);
     }
     lock.lock();
     if (!stopping_ && generation == largeMessages_)
         buffer_ = std::move(fresh);
-    else if (!fresh.empty()) {
+    else if (fresh.capacity() > 0) {
         lock.unlock();
-        fresh = {};
+        release(fresh);
         lock.lock();
     }
+}
+
+void TransferPreparer::makeRoom()
+{
+    const std::size_t bytes = roomWanted_.exchange(0);
+    if (bytes == 0)
+        return;
+    std::vector<char> room; // goes after the lock when it is not handed over
+    try {
+        room.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || largeMessages_ > 0)
+        return;
+    room_ = std::move(room);
+    work_.notify_all();
 }
 
 // Reads one byte of each page of the next step of the incoming slot not yet

@@ -29,6 +29,7 @@
 #include "pump.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,7 +48,9 @@ public:
 
     // `incomingFirst`: this end's frames arrive (the slave) rather than
     // leave (the master), so their incoming pages are readied first.
-    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot, bool incomingFirst);
+    // `wakeReceiver` makes the receiver call makeRoom soon.
+    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot, bool incomingFirst,
+                     std::function<void()> wakeReceiver);
     ~TransferPreparer();
     TransferPreparer(const TransferPreparer&) = delete;
     TransferPreparer& operator=(const TransferPreparer&) = delete;
@@ -71,6 +74,15 @@ public:
     // waits for no readying and no page is read twice. Throws
     // std::bad_alloc when there is no room.
     std::vector<char> bufferFor(const char* slot, std::size_t length);
+
+    // Called by the receiver on its own thread while it waits for a message.
+    // A follower that has seen how large the peer's frames are asks the
+    // receiver for the room of their receive buffer, so that the buffer
+    // comes from the memory the receiver's own messages come from (the
+    // allocator keeps memory apart per thread) and the frames after the
+    // first find it again; the preparer then readies it. Cheap when nothing
+    // is asked.
+    void makeRoom();
 
     // Ends the work at once (a step in progress stops at its end) and joins
     // the thread. Also done by the destructor.
@@ -107,6 +119,13 @@ private:
     std::atomic<std::size_t> claimedIn_{0};
     std::size_t wantBuffer_ = 0;
     std::vector<char> buffer_;
+    // The receiver's room for a buffer, asked for once, then made and
+    // handed over.
+    std::function<void()> wakeReceiver_;
+    bool roomAsked_ = false;
+    std::chrono::steady_clock::time_point incomingGrew_; // last seen growing
+    std::atomic<std::size_t> roomWanted_{0};
+    std::vector<char> room_;
 };
 
 } // namespace Norvo::VRPC
