@@ -27,6 +27,15 @@ PageRange pagesOf(const void* begin, std::size_t length)
     return {at / page * page, (at + length + page - 1) / page * page};
 }
 
+// Advice for every page that holds a byte of the range.
+bool advise(void* begin, std::size_t length, int advice)
+{
+    if (length == 0)
+        return true;
+    const PageRange r = pagesOf(begin, length);
+    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, advice) == 0;
+}
+
 } // namespace
 
 std::size_t pageSize()
@@ -72,29 +81,14 @@ std::size_t presentLength(const void* begin, std::size_t length)
     return at <= start ? 0 : std::min<std::size_t>(at - start, length);
 }
 
-bool adviseRandomAccess(void* begin, std::size_t length)
-{
-    if (length == 0)
-        return true;
-    const PageRange r = pagesOf(begin, length);
-    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_RANDOM) == 0;
-}
+bool adviseRandomAccess(void* begin, std::size_t length) { return advise(begin, length, MADV_RANDOM); }
 
-bool readAhead(void* begin, std::size_t length)
-{
-    if (length == 0)
-        return true;
-    const PageRange r = pagesOf(begin, length);
-    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_WILLNEED) == 0;
-}
+bool readAhead(void* begin, std::size_t length) { return advise(begin, length, MADV_WILLNEED); }
 
 bool populateWritable(void* begin, std::size_t length)
 {
-    if (length == 0)
-        return true;
     // The caller owns the bytes, so the whole pages around them are mapped too.
-    const PageRange r = pagesOf(begin, length);
-    return ::madvise(reinterpret_cast<void*>(r.first), r.end - r.first, MADV_POPULATE_WRITE) == 0;
+    return advise(begin, length, MADV_POPULATE_WRITE);
 }
 
 bool adviseLargePages(void* begin, std::size_t length)

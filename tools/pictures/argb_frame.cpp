@@ -11,12 +11,7 @@ namespace Norvo::Pictures {
 ArgbFrame argbFromImage(const QImage& image)
 {
     ArgbFrame f;
-    argbFromImage(image, [&f](int width, int height) {
-        f.width = width;
-        f.height = height;
-        f.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
-        return f.data();
-    });
+    argbFromImage(image, roomIn(f));
     return f;
 }
 

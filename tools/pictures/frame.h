@@ -2,6 +2,7 @@
 // A picture as a frame in the bridge's pixel layout (four bytes per pixel:
 // alpha, red, green, blue; rows packed), and room a reader decodes into.
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -22,5 +23,16 @@ struct ArgbFrame {
 // layout, rows packed. It may be called again with the same size when a
 // first reader gives up and another one reads the file.
 using PixelRoom = std::function<unsigned char*(int width, int height)>;
+
+// Room in `frame` itself: sized to the picture and filled in place.
+inline PixelRoom roomIn(ArgbFrame& frame)
+{
+    return [&frame](int width, int height) {
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        return frame.data();
+    };
+}
 
 } // namespace Norvo::Pictures

@@ -93,12 +93,7 @@ const char* const kPictureCompression =
 ArgbFrame readPicture(const std::string& path)
 {
     ArgbFrame frame;
-    readPicture(path, [&frame](int width, int height) {
-        frame.width = width;
-        frame.height = height;
-        frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
-        return frame.data();
-    });
+    readPicture(path, roomIn(frame));
     return frame;
 }
 
