@@ -3,10 +3,10 @@
 
 #include "tools/pictures/other_formats.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "platform/system_info.h"
 
-#include <climits>
+#include <dlfcn.h>
+
 #include <string>
 
 namespace Norvo::Pictures::Detail {
@@ -14,12 +14,10 @@ namespace Norvo::Pictures::Detail {
 const OtherFormats* otherFormats()
 {
     static const OtherFormats* const formats = []() -> const OtherFormats* {
-        char self[PATH_MAX];
-        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
+        const std::string self = Platform::executablePath();
+        if (self.empty())
             return nullptr;
-        std::string path(self, static_cast<std::size_t>(length));
-        path = path.substr(0, path.rfind('/') + 1) + LINECAST_QT_PICTURES_MODULE;
+        const std::string path = self.substr(0, self.rfind('/') + 1) + LINECAST_QT_PICTURES_MODULE;
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module)
             return nullptr;
