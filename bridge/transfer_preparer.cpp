@@ -58,22 +58,22 @@ void inSlices(std::size_t from, std::size_t length, const Body& body)
 }
 
 // Readies a large message of `length` bytes before it is copied: room in
-// `buffer` (its contents are dropped) when it has too little and the room it
-// gets is fresh memory, on large pages where the system offers them; and
+// `buffer` (its contents are dropped when it has too little), whose pages
+// are made present when they are not yet, on large pages where the system
+// offers them; and
 // the pages of the slot at `slot` (may be null) from byte `slotReady` on,
 // each read once. Throws std::bad_alloc when there is no room.
 void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t length, std::vector<char>& buffer)
 {
     if (length < kReadyAbove)
         return;
-    bool fresh = false;
     if (buffer.capacity() < length) {
         std::vector<char>().swap(buffer);
         buffer.reserve(length);
-        // Memory the allocator had in use before (a later frame of the same
-        // size) is ready as it is.
-        fresh = !Platform::pagesPresent(buffer.data(), length);
     }
+    // Memory the allocator had in use before (a later frame of the same
+    // size) is ready as it is.
+    const bool fresh = !Platform::pagesPresent(buffer.data(), length);
     if (!slot)
         slotReady = length;
     if (!fresh && slotReady >= length)
@@ -310,15 +310,7 @@ void TransferPreparer::readyBuffer(std::unique_lock<std::mutex>& lock)
     release(buffer_); // never two at once
     lock.unlock();
     try {
-        if (fresh.capacity() == 0) {
-            readyRoomAndSlot(nullptr, 0, bytes, fresh);
-        } else if (!Platform::pagesPresent(fresh.data(), bytes)) {
-            char* to = fresh.data();
-            Platform::adviseLargePages(to, bytes);
-            inSlices(0, bytes, [to](std::size_t begin, std::size_t end) {
-                Platform::populateWritable(to + begin, end - begin);
-            });
-        }
+        readyRoomAndSlot(nullptr, 0, bytes, fresh);
         fresh.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         release(fresh);

@@ -47,17 +47,6 @@ std::size_t pageSize()
     return size;
 }
 
-bool pagesPresent(const void* begin, std::size_t length)
-{
-    if (length == 0)
-        return true;
-    const PageRange r = pagesOf(begin, length);
-    std::vector<unsigned char> present((r.end - r.first) / pageSize());
-    if (::mincore(reinterpret_cast<void*>(r.first), r.end - r.first, present.data()) != 0)
-        return false;
-    return std::all_of(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; });
-}
-
 std::size_t presentLength(const void* begin, std::size_t length)
 {
     // Looked at a block at a time: the answer usually ends early.
@@ -80,6 +69,8 @@ std::size_t presentLength(const void* begin, std::size_t length)
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
     return at <= start ? 0 : std::min<std::size_t>(at - start, length);
 }
+
+bool pagesPresent(const void* begin, std::size_t length) { return presentLength(begin, length) == length; }
 
 bool adviseRandomAccess(void* begin, std::size_t length) { return advise(begin, length, MADV_RANDOM); }
 

@@ -403,11 +403,6 @@ bool hatchPass(Hatching& job, Chunk& chunk)
 
 } // namespace
 
-float sampleBilinear(int width, const float* plane, float x, float y)
-{
-    return bilinear(width, x, y, [plane](std::size_t i) { return loadShared(plane + i); });
-}
-
 void paintStroke(int width, int height, float* paper, const float* target, float* tone,
                  float* chroma1, float* chroma2, float halfWidth, float darkness, float x1, float y1,
                  float x2, float y2, float length, float u, float v)

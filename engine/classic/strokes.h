@@ -30,10 +30,6 @@ namespace Norvo::Detail {
 
 constexpr int kStrokeChunks = 64;
 
-// Bilinear interpolation of `plane` (rows of `width` values) at (x, y);
-// needs 0 <= x < width - 1 and 0 <= y < height - 1.
-float sampleBilinear(int width, const float* plane, float x, float y);
-
 // One straight stroke from (x1, y1) toward (x2, y2) of the given length:
 // a stamp per pixel of length, each darkening the paper by `darkness` times
 // a profile that falls from 1 on the line to 0 at the half-width (long

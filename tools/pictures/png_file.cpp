@@ -99,9 +99,10 @@ struct Band {
     uLong crc = 0; // of the deflate data
 };
 
-// zlib's bound of deflated data for any setting, and room for the marker
-// that ends a band on a byte boundary.
-std::size_t deflatedRoom(std::size_t rawLength) { return rawLength + (rawLength + 7) / 8 + (rawLength + 63) / 64 + 64; }
+// zlib's bound of deflated data for its default window and memory (the
+// bands' settings), and room for the marker that ends a band on a byte
+// boundary.
+std::size_t deflatedRoom(std::size_t rawLength) { return compressBound(uLong(rawLength)) + 64; }
 
 // The zlib state of one worker, kept over its bands.
 struct Deflater {
