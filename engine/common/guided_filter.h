@@ -14,8 +14,8 @@ void boxSumPlane(int radius, int width, int height, const float* input, float* o
 // Guided filter of one plane (0..255) by itself. `input` is left divided by
 // 255; `output` receives the filtered plane on the 0..255 scale, clamped.
 // When radius >= width, radius >= height or eps is 0 the output is a copy of
-// the input as it was on entry. The scratch planes hold width*height floats
-// each. Runs on the worker pool.
+// the input as it was on entry. The scratch planes are not used (they may
+// be null). Runs on the worker pool.
 void FastSmartBluringMono(int width, int height, int radius, float eps, float* input,
                           float* output, float* scratch1, float* scratch2, float* scratch3);
 

@@ -89,13 +89,12 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     Clock::time_point last = Clock::now();
     const std::size_t plane = std::size_t(w) * std::size_t(h);
 
-    // Fifteen planes: 0..8 scratch of the three blurs, 9..11 the source's
-    // red, green and blue, 12..14 their blurs. Each is written before it is
-    // read. Planes of their own, so that they take the memory the drawing's
-    // planes of the same size released.
-    Plane<float> planes[15];
-    float* pp[15];
-    for (int i = 0; i < 15; ++i)
+    // Six planes: 0..2 the source's red, green and blue, 3..5 their blurs.
+    // Each is written before it is read. Planes of their own, so that they
+    // take the memory the drawing's planes released.
+    Plane<float> planes[6];
+    float* pp[6];
+    for (int i = 0; i < 6; ++i)
         pp[i] = makePlane(planes[i], plane);
     const int64_t allocateTime = since(last);
 
@@ -105,9 +104,9 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
                 const unsigned char* s = frameRow(source, sourceRowBytes, y);
                 const std::size_t i0 = std::size_t(y) * std::size_t(w);
                 for (int x = 0; x < w; ++x) {
-                    pp[9][i0 + x] = float(s[4 * x + 1]);
-                    pp[10][i0 + x] = float(s[4 * x + 2]);
-                    pp[11][i0 + x] = float(s[4 * x + 3]);
+                    pp[0][i0 + x] = float(s[4 * x + 1]);
+                    pp[1][i0 + x] = float(s[4 * x + 2]);
+                    pp[2][i0 + x] = float(s[4 * x + 3]);
                 }
             }
         });
@@ -120,8 +119,7 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     std::function<void()> blurs[3];
     for (int k = 0; k < 3; ++k)
         blurs[k] = [&, k] {
-            FastSmartBluringMono(w, h, radius, p.epsilon, pp[9 + k], pp[12 + k], pp[3 * k],
-                                 pp[3 * k + 1], pp[3 * k + 2]);
+            FastSmartBluringMono(w, h, radius, p.epsilon, pp[k], pp[3 + k], nullptr, nullptr, nullptr);
         };
     JobsPool::runTasks(blurs, 3);
     const int64_t blurTime = since(last);
@@ -139,8 +137,8 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     parallelRows(0, h, [&](unsigned y0, unsigned y1) {
         for (int y = int(y0); y < int(y1); ++y) {
             const std::size_t i0 = std::size_t(y) * std::size_t(w);
-            const float* src[3] = {pp[9] + i0, pp[10] + i0, pp[11] + i0};
-            const float* blur[3] = {pp[12] + i0, pp[13] + i0, pp[14] + i0};
+            const float* src[3] = {pp[0] + i0, pp[1] + i0, pp[2] + i0};
+            const float* blur[3] = {pp[3] + i0, pp[4] + i0, pp[5] + i0};
             const float* nz = noise ? noise + 3 * i0 : nullptr;
             unsigned char* d = frameRow(destination, destinationRowBytes, y);
             int x = 0;
