@@ -3,6 +3,7 @@
 #include "engine/common/parallel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -23,61 +24,117 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 std::size_t mappedBytes(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 
-// Released mappings, the last released at the back, at most
-// kKeptPlaneBytes of them.
+// Released mappings, kept as address ranges for the planes to come, at
+// most kKeptPlaneBytes and kMaxKept ranges of them. A released mapping is
+// joined with the kept ranges next to it, and a plane takes the front of a
+// larger range when none of its size is kept: a frame's planes that are
+// released before its later, smaller ones are made (the drawing's before
+// the post-processing's) lend them their memory, so that even the first
+// frame touches fresh pages only for what it holds at once.
 class KeptMappings {
 public:
-    // A kept mapping of `mapped` bytes, the last released first; null when
-    // none is kept.
+    // Kept memory of `mapped` bytes: the range of that size released last,
+    // else the front of the smallest larger one; null when none is kept.
     void* take(std::size_t mapped)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (std::size_t i = kept_.size(); i-- > 0;)
-            if (kept_[i].bytes == mapped) {
-                void* data = kept_[i].data;
-                kept_.erase(kept_.begin() + std::ptrdiff_t(i));
-                bytes_ -= mapped;
-                return data;
+        std::size_t best = kNone;
+        for (std::size_t i = 0; i < kept_.size(); ++i) {
+            const Range& r = kept_[i];
+            if (r.bytes < mapped)
+                continue;
+            if (best == kNone) {
+                best = i;
+                continue;
             }
-        return nullptr;
+            const Range& b = kept_[best];
+            const bool better = r.bytes == mapped ? b.bytes != mapped || r.released > b.released
+                                                  : b.bytes != mapped && r.bytes < b.bytes;
+            if (better)
+                best = i;
+        }
+        if (best == kNone)
+            return nullptr;
+        Range& r = kept_[best];
+        char* const data = r.data;
+        if (r.bytes == mapped) {
+            kept_.erase(kept_.begin() + std::ptrdiff_t(best));
+        } else {
+            r.data += mapped;
+            r.bytes -= mapped;
+        }
+        bytes_ -= mapped;
+        return data;
     }
 
-    // Keeps the mapping, and unmaps those released first while more than
-    // kKeptPlaneBytes or kMaxKept mappings are kept.
+    // Keeps the mapping, joined with its kept neighbours, and gives back to
+    // the system what was released first while more than kKeptPlaneBytes or
+    // kMaxKept ranges are kept.
     void keep(void* data, std::size_t mapped)
     {
-        Mapping dropped[kMaxKept + 1];
+        Range dropped[kMaxKept + 2];
         std::size_t n = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (kept_.size() == kMaxKept) {
-                dropped[n++] = kept_.front();
-                bytes_ -= kept_.front().bytes;
-                kept_.erase(kept_.begin());
+            Range joined{static_cast<char*>(data), mapped, ++releases_};
+            // Kept ranges are never adjacent to one another, so the mapping
+            // joins at most one range before it and one after it.
+            for (std::size_t i = kept_.size(); i-- > 0;) {
+                const Range& r = kept_[i];
+                if (r.data + r.bytes == joined.data) {
+                    joined.data = r.data;
+                    joined.bytes += r.bytes;
+                } else if (joined.data + joined.bytes == r.data) {
+                    joined.bytes += r.bytes;
+                } else {
+                    continue;
+                }
+                kept_.erase(kept_.begin() + std::ptrdiff_t(i));
             }
-            kept_.push_back({data, mapped}); // within the reserved room
+            kept_.push_back(joined); // within the reserved room
             bytes_ += mapped;
-            while (bytes_ > kKeptPlaneBytes) {
-                dropped[n++] = kept_.front();
-                bytes_ -= kept_.front().bytes;
-                kept_.erase(kept_.begin());
-            }
+            if (kept_.size() > kMaxKept)
+                dropped[n++] = dropOldest(kNone); // the whole range
+            while (bytes_ > kKeptPlaneBytes)
+                dropped[n++] = dropOldest(bytes_ - kKeptPlaneBytes);
         }
         for (std::size_t i = 0; i < n; ++i)
             munmap(dropped[i].data, dropped[i].bytes);
     }
 
-    KeptMappings() { kept_.reserve(kMaxKept); } // keeping never allocates
+    KeptMappings() { kept_.reserve(kMaxKept + 1); } // keeping never allocates
 
 private:
     static constexpr std::size_t kMaxKept = 64;
-    struct Mapping {
-        void* data = nullptr;
+    static constexpr std::size_t kNone = ~std::size_t(0);
+    struct Range {
+        char* data = nullptr;
         std::size_t bytes = 0;
+        std::uint64_t released = 0; // the count of releases when it was kept
     };
+
+    // Takes up to `bytes` (whole large pages) off the end of the range
+    // released first, the whole range when it holds no more; what it took.
+    Range dropOldest(std::size_t bytes)
+    {
+        std::size_t oldest = 0;
+        for (std::size_t i = 1; i < kept_.size(); ++i)
+            if (kept_[i].released < kept_[oldest].released)
+                oldest = i;
+        Range& r = kept_[oldest];
+        const std::size_t cut = std::min(r.bytes, bytes);
+        const Range taken{r.data + (r.bytes - cut), cut, r.released};
+        r.bytes -= cut;
+        bytes_ -= cut;
+        if (r.bytes == 0)
+            kept_.erase(kept_.begin() + std::ptrdiff_t(oldest));
+        return taken;
+    }
+
     std::mutex mutex_;
-    std::vector<Mapping> kept_;
+    std::vector<Range> kept_;
     std::size_t bytes_ = 0;
+    std::uint64_t releases_ = 0;
 };
 
 // Never destroyed: planes may be released while the process exits.

@@ -11,10 +11,12 @@ namespace Norvo::Detail {
 // Memory for a plane, left uninitialised, aligned to kPlaneAlignment bytes.
 // Large planes are mappings of their own, in large pages where the system
 // offers them: a frame's planes are touched once per frame, and small pages
-// would cost a fault per 4 KiB. A released mapping is kept for the next
-// plane of its size (see kKeptPlaneBytes), so that the planes of a frame
-// reuse those of the frame before instead of paying the kernel a fault and
-// a page clearing for every page of them again. `zeroed`, when given, tells
+// would cost a fault per 4 KiB. A released mapping is kept for the planes
+// to come (see kKeptPlaneBytes), joined with kept memory next to it, and a
+// plane takes kept memory of its size or the front of a larger piece: the
+// planes of a frame reuse those of the frame before, and the planes made
+// late in a frame those released earlier in it, instead of paying the
+// kernel a fault and a page clearing for every page of them again. `zeroed`, when given, tells
 // whether the memory reads as zero already (a fresh mapping). Throws
 // std::bad_alloc when no memory is left.
 constexpr std::size_t kPlaneAlignment = 64;
