@@ -158,7 +158,8 @@ BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher di
     outgoing_ = std::make_unique<Pump>(isMaster ? toSlave : toMaster, kPumpCapacity, isMaster);
     dispatcher_ = std::move(dispatcher);
     preparer_ = std::make_unique<TransferPreparer>(
-        *incoming_, *outgoing_, [this](const std::function<void()>& step) { return withOutgoingSlot(step); },
+        *incoming_, *outgoing_,
+        [this](const std::function<void(std::size_t)>& step) { return withOutgoingWritersHeld(step); },
         !isMaster, [this] { incoming_->full().wakeAll(); });
     g_shutdown.store(0);
     try {
@@ -331,21 +332,24 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
     return SlotTaken::Yes;
 }
 
-bool BrokerBase::withOutgoingSlot(const std::function<void()>& step)
+bool BrokerBase::withOutgoingWritersHeld(const std::function<void(std::size_t)>& step)
 {
-    // Short waits only: the slot is taken and given back between them, so
-    // this never stands in a writer's way for long and never times out the
-    // bridge itself.
+    // Short waits only, so that this never stands in a writer's way for long.
+    // The slot itself is not waited for: a message this process wrote may
+    // sit in it, unread, for as long as the peer takes to start.
     while (!shutdownRequested() && !outgoing_->isShut()) {
         WriterTurn turn(writers_);
-        const auto deadline = Clock::now() + bridgeTimeouts().waitSlice;
-        if (!turn.enter(deadline, [this] { return shutdownRequested(); }))
+        if (!turn.enter(Clock::now() + bridgeTimeouts().waitSlice, [this] { return shutdownRequested(); }))
             continue;
-        if (waitForFreeSlot(deadline) != PumpSemaphore::WaitResult::Acquired)
-            continue;
-        if (!shutdownRequested() && !outgoing_->isShut())
-            step();
-        outgoing_->empty().post();
+        if (shutdownRequested() || outgoing_->isShut())
+            break;
+        // With this process's writers held off, a taken slot holds the last
+        // message written here (the peer frees the slot once it has read
+        // it); a free one holds nothing the peer reads.
+        std::size_t inUse = kPumpHeaderSize;
+        if (outgoing_->empty().value() == 0)
+            inUse += static_cast<std::size_t>(std::clamp(outgoing_->header()->length, 0, kDataLimit));
+        step(inUse);
         return !shutdownRequested();
     }
     return false;

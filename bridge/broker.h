@@ -145,9 +145,10 @@ private:
     // (or is now) shut, Aborted when `abort` said so. `who` names the caller
     // in log lines.
     SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort = {});
-    // Runs `step` while this process holds the empty outgoing slot; false
-    // when the bridge shut first.
-    bool withOutgoingSlot(const std::function<void()>& step);
+    // Runs `step` while no writer of this process can write into the
+    // outgoing slot (TransferPreparer::WithOutgoingWritersHeld); false when
+    // the bridge shut first.
+    bool withOutgoingWritersHeld(const std::function<void(std::size_t)>& step);
     void writeSlot(int32_t type, uint64_t value, uint64_t requestToken, const void* data, int32_t length);
     void deliverReply(Message&& msg);
     void joinReceiver();

@@ -12,8 +12,8 @@
 namespace Norvo::VRPC {
 namespace {
 
-// The outgoing slot is held for this many bytes at a time: a message that
-// waits for it meanwhile waits for one step only.
+// The outgoing slot is written back this many bytes at a time: a message
+// that waits for it meanwhile waits for one step only.
 constexpr std::size_t kOutgoingStep = std::size_t(512) << 10;
 // The incoming slot is read this many bytes at a time; a message that
 // arrives meanwhile takes the rest.
@@ -104,9 +104,9 @@ void release(std::vector<char>& v) { std::vector<char>().swap(v); }
 
 } // namespace
 
-TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot,
+TransferPreparer::TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingWritersHeld withOutgoingWritersHeld,
                                    bool incomingFirst, std::function<void()> wakeReceiver)
-    : incoming_(incoming), outgoing_(outgoing), withOutgoingSlot_(std::move(withOutgoingSlot)),
+    : incoming_(incoming), outgoing_(outgoing), withOutgoingWritersHeld_(std::move(withOutgoingWritersHeld)),
       incomingFirst_(incomingFirst), wakeReceiver_(std::move(wakeReceiver))
 {
 }
@@ -272,7 +272,7 @@ void TransferPreparer::run()
             const std::size_t from = readyOut_, end = wantOut_;
             lock.unlock();
             const std::size_t to = std::min(end, std::max(from, kPumpHeaderSize) + kOutgoingStep);
-            const bool held = withOutgoingSlot_([&] { touchOutgoing(from, to); });
+            const bool held = withOutgoingWritersHeld_([&](std::size_t inUse) { touchOutgoing(from, to, inUse); });
             lock.lock();
             if (held) {
                 readyOut_ = std::max(readyOut_, to);
@@ -365,16 +365,17 @@ void TransferPreparer::readyIncomingStep(std::size_t end)
         (void)bytes[at];
 }
 
-// Writes one byte of every page back as it is, while this process holds the
-// empty slot: neither its own writers nor the peer's reader use the slot
-// then. The page holding the header is always in use and never touched
-// here (its counters change under the peer's hands). The pages come in all
-// at once first, then each is mapped by its touch.
-void TransferPreparer::touchOutgoing(std::size_t from, std::size_t end)
+// Writes one byte of every page back as it is, while no writer of this
+// process can write into the slot; the pages the peer may be reading
+// (below `inUse`) are left alone. The page holding the header is always in
+// use and never touched here (its counters change under the peer's hands);
+// the pages of a message waiting in the slot were touched by its writer.
+// The pages come in all at once first, then each is mapped by its touch.
+void TransferPreparer::touchOutgoing(std::size_t from, std::size_t end, std::size_t inUse)
 {
     const std::size_t page = Platform::pageSize();
     char* header = reinterpret_cast<char*>(outgoing_.header());
-    const std::size_t first = std::max(page, from / page * page);
+    const std::size_t first = std::max((inUse + page - 1) / page * page, from / page * page);
     if (first >= end)
         return;
     Platform::readAhead(header + first, end - first);

@@ -7,8 +7,10 @@
 // more than the copy itself. The preparer touches those pages on a thread
 // of its own while the process waits for something else (the child's start,
 // the parameters, the drawing), so that the copies find them ready:
-//  - the outgoing slot, held while it is touched, in steps that let
-//    messages through in between;
+//  - the outgoing slot, written back as it is while this process's writers
+//    are held off, in steps that let messages through in between; beyond a
+//    message that waits in the slot for the peer (the handshake, while the
+//    child starts), whose own pages its writer has touched already;
 //  - the incoming slot, only read;
 //  - one receive buffer of the frame's size, which the receiver takes for
 //    the next large message instead of a fresh one.
@@ -41,15 +43,18 @@ namespace Norvo::VRPC {
 
 class TransferPreparer {
 public:
-    // Runs the step while this process holds the empty outgoing slot, so
-    // that no writer of either side touches it meanwhile; false when the
-    // slot could not be taken (the bridge shut).
-    using WithOutgoingSlot = std::function<bool(const std::function<void()>& step)>;
+    // Runs the step while no writer of this process can write into the
+    // outgoing slot (the peer only ever reads it), and tells it how many
+    // bytes from the start of the pump file the peer may be reading: the
+    // header and a message that waits in the slot. False when the bridge
+    // shut first.
+    using WithOutgoingWritersHeld = std::function<bool(const std::function<void(std::size_t inUse)>& step)>;
 
     // `incomingFirst`: this end's frames arrive (the slave) rather than
     // leave (the master), so their incoming pages are readied first.
     // `wakeReceiver` makes the receiver call makeRoom soon.
-    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingSlot withOutgoingSlot, bool incomingFirst,
+    TransferPreparer(Pump& incoming, Pump& outgoing, WithOutgoingWritersHeld withOutgoingWritersHeld,
+                     bool incomingFirst,
                      std::function<void()> wakeReceiver);
     ~TransferPreparer();
     TransferPreparer(const TransferPreparer&) = delete;
@@ -95,12 +100,12 @@ private:
     bool lookAtPeer(std::unique_lock<std::mutex>& lock);
     void readyIncomingStep(std::size_t end);
     void readyBuffer(std::unique_lock<std::mutex>& lock);
-    void touchOutgoing(std::size_t from, std::size_t end);
+    void touchOutgoing(std::size_t from, std::size_t end, std::size_t inUse);
     void start();
 
     Pump& incoming_;
     Pump& outgoing_;
-    WithOutgoingSlot withOutgoingSlot_;
+    WithOutgoingWritersHeld withOutgoingWritersHeld_;
     const bool incomingFirst_;
 
     std::mutex mutex_;

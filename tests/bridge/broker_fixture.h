@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Norvo::Test {
@@ -50,21 +53,41 @@ protected:
     // Creates the master broker, starts the peer in `mode` and handshakes.
     // With `readyFor`, the master readies the bridge for frames of that many
     // bytes before the peer starts, as a master that knows its frames does.
-    void connect(const std::string& mode, std::vector<std::string> extra = {}, int64_t readyFor = 0)
+    // With `whileUnread`, the handshake is written before the peer starts,
+    // the bridge is readied only then, and `whileUnread` runs while the
+    // handshake waits in the slot, unread.
+    void connect(const std::string& mode, std::vector<std::string> extra = {}, int64_t readyFor = 0,
+                 const std::function<void()>& whileUnread = {})
     {
         handle_ = VRPC::createBroker(base_, true, [this](VRPC::Message& m) {
             std::lock_guard<std::mutex> lock(mutex_);
             unexpected_.push_back(m.type);
         });
-        if (readyFor > 0)
+        if (readyFor > 0 && !whileUnread)
             VRPC::prepareTransfers(handle_, readyFor);
         std::vector<std::string> args = {base_, log_, mode};
         args.insert(args.end(), extra.begin(), extra.end());
-        peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);
-        handle_->p->setPeerProcess(peer_.pid());
         const auto pid = VRPC::makeInt32Payload(static_cast<int32_t>(Platform::currentProcessId()));
         VRPC::Message reply;
-        VRPC::send_message_sync(handle_, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply, 10);
+        const auto handshake = [&] {
+            VRPC::send_message_sync(handle_, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply, 30);
+        };
+        if (whileUnread) {
+            std::thread sender(handshake);
+            const auto written = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (handle_->p->outgoingPump().full().value() == 0 && std::chrono::steady_clock::now() < written)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (readyFor > 0)
+                VRPC::prepareTransfers(handle_, readyFor);
+            whileUnread();
+            peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);
+            handle_->p->setPeerProcess(peer_.pid());
+            sender.join();
+        } else {
+            peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);
+            handle_->p->setPeerProcess(peer_.pid());
+            handshake();
+        }
         ASSERT_EQ(reply.type, VRPC::S2M_Started);
         ASSERT_EQ(reply.data.size(), 8u);
         EXPECT_EQ(VRPC::readUInt64(reply.data.data()), static_cast<uint64_t>(peer_.pid()));

@@ -3,6 +3,8 @@
 
 #include "broker_fixture.h"
 
+#include "platform/memory_pages.h"
+
 #include "tests/support/proc_stat.h"
 #include "tests/support/stage_marks.h"
 
@@ -195,6 +197,33 @@ INSTANTIATE_TEST_SUITE_P(Bridge, FollowingTheMaster,
                                            FollowCase{"FrameWhilePeerFollows", true, false},
                                            FollowCase{"NothingReadied", false, true}),
                          [](const ::testing::TestParamInfo<FollowCase>& info) { return info.param.name; });
+
+// A master that knows its frames' size readies their pages while the child
+// starts, with its handshake waiting in the slot all that time (the peer
+// reads only the message, the rest of the slot is free to ready); the
+// child then finds them ready, and the frames arrive whole.
+TEST_F(BrokerFixture, MasterReadiesItsFramesWhileItsHandshakeWaitsUnread)
+{
+    const std::size_t frame = std::size_t(1920) * 1080 * 4;
+    const int64_t bytes = renderTransferBytes(static_cast<int64_t>(frame));
+    connect("echo", {}, bytes, [&] {
+        const char* pump = reinterpret_cast<const char*>(handle_->p->outgoingPump().header());
+        const std::size_t page = Platform::pageSize();
+        const std::size_t slot = kPumpHeaderSize + static_cast<std::size_t>(bytes) - page;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (Platform::presentLength(pump + page, slot) < slot && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(Platform::presentLength(pump + page, slot), slot);
+        EXPECT_EQ(handle_->p->outgoingPump().full().value(), 1u); // still unread
+    });
+    withinLimit([&] {
+        const auto payload = patterned(frame, 5);
+        const Message reply = request(M2S_Render, payload);
+        EXPECT_EQ(reply.type, S2M_ParamStr);
+        EXPECT_TRUE(reply.data == payload);
+        return 0;
+    }, 120s);
+}
 
 // The master going away while the slave follows what it readied: the slave
 // stops following and ends as it always does.
