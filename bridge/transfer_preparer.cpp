@@ -60,9 +60,9 @@ void inSlices(std::size_t from, std::size_t length, const Body& body)
 // Readies a large message of `length` bytes before it is copied: room in
 // `buffer` (its contents are dropped when it has too little), whose pages
 // are made present when they are not yet, on large pages where the system
-// offers them; and
-// the pages of the slot at `slot` (may be null) from byte `slotReady` on,
-// each read once. Throws std::bad_alloc when there is no room.
+// offers them, and then written once each; and the pages of the slot at
+// `slot` (may be null) from byte `slotReady` on, each read once. Throws
+// std::bad_alloc when there is no room.
 void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t length, std::vector<char>& buffer)
 {
     if (length < kReadyAbove)
@@ -78,18 +78,24 @@ void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t lengt
         slotReady = length;
     if (!fresh && slotReady >= length)
         return;
-    // Fresh room on large pages costs one fault per large page. The slot's
-    // pages have the system's own size, and only a first access through this
-    // process's mapping readies one (populating the range does not, on a
-    // virtual machine whose host maps the pages lazily), so each slice reads
-    // one byte of each of its pages.
+    // Fresh room on large pages costs one fault per large page. But only a
+    // first access through this process's mapping readies a page of the
+    // system's own size (populating a range does not, on a virtual machine
+    // whose host maps the pages lazily; the first copy into populated room
+    // took ten times a later one), so each slice writes one byte of each of
+    // its room's pages and reads one of each of its slot's pages.
     char* to = buffer.data();
     if (fresh)
         Platform::adviseLargePages(to, length);
     const std::size_t page = Platform::pageSize();
     inSlices(fresh ? 0 : slotReady, length, [slot, slotReady, fresh, to, page](std::size_t begin, std::size_t end) {
-        if (fresh)
+        if (fresh) {
             Platform::populateWritable(to + begin, end - begin);
+            auto* room = reinterpret_cast<volatile char*>(to);
+            for (std::size_t at = begin; at < end; at += page)
+                room[at] = 0;
+            room[end - 1] = 0;
+        }
         if (!slot || end <= slotReady)
             return;
         const auto* source = reinterpret_cast<const volatile char*>(slot);
@@ -101,6 +107,10 @@ void readyRoomAndSlot(const char* slot, std::size_t slotReady, std::size_t lengt
 
 // Gives the vector's memory back (assigning {} would keep it).
 void release(std::vector<char>& v) { std::vector<char>().swap(v); }
+
+// Whether a buffer of `capacity` bytes serves a message of `length` bytes
+// (a much smaller one would hold most of a frame's memory for nothing).
+bool fits(std::size_t capacity, std::size_t length) { return length <= capacity && length >= capacity / 2; }
 
 } // namespace
 
@@ -135,7 +145,7 @@ void TransferPreparer::prepare(std::size_t bytes, bool outgoing, bool incoming, 
         wantOut_ = std::max(wantOut_, end);
     if (incoming)
         wantIn_ = std::max(wantIn_, end);
-    if (buffer && buffer_.size() < bytes)
+    if (buffer && buffer_.capacity() < bytes)
         wantBuffer_ = std::max(wantBuffer_, bytes);
     start();
     work_.notify_all();
@@ -143,13 +153,19 @@ void TransferPreparer::prepare(std::size_t bytes, bool outgoing, bool incoming, 
 
 void TransferPreparer::followPeer()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_)
-        return;
-    following_ = true;
-    followed_ = true;
-    start();
-    work_.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        following_ = true;
+        followed_ = true;
+        // What the peer readied while this end started is seen at once: the
+        // receive buffer's room is made before the next message is taken.
+        lookAtPeer(lock);
+        start();
+        work_.notify_all();
+    }
+    makeRoom();
 }
 
 std::vector<char> TransferPreparer::bufferFor(const char* slot, std::size_t length)
@@ -157,19 +173,28 @@ std::vector<char> TransferPreparer::bufferFor(const char* slot, std::size_t leng
     std::vector<char> buffer;
     if (length < kReadyAbove)
         return buffer;
+    bool ahead = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         // The peer's frames are here: what it readied was for them.
         following_ = false;
+        // The memory made ahead for this message serves it however far its
+        // readying got: half readied is nearer ready than fresh memory.
+        readied_.wait(lock, [&] { return !fits(readying_, length); });
         ++largeMessages_;
         // A ready buffer serves the next large message or none: idle, it
         // would hold a frame's memory nobody asked for.
-        if (!buffer_.empty() && length <= buffer_.size() && length >= buffer_.size() / 2)
+        if (fits(buffer_.capacity(), length))
             buffer = std::move(buffer_);
+        else if (fits(room_.capacity(), length))
+            buffer = std::move(room_);
+        ahead = buffer.capacity() > 0;
         release(buffer_);
         release(room_);
         roomWanted_.store(0);
     }
+    if (ahead)
+        stageMark("buffer readied ahead taken");
     // The pages this preparer has begun are its own; the rest are this
     // message's.
     const std::size_t end = std::min(kPumpHeaderSize + length, kPumpFileSize);
@@ -260,7 +285,7 @@ void TransferPreparer::run()
         // its request's pages, then its reply's pages and buffer.
         const bool incoming = wantIn_ > claimedIn_.load();
         const bool outgoing = wantOut_ > readyOut_;
-        const bool buffer = wantBuffer_ > buffer_.size() || room_.capacity() > 0;
+        const bool buffer = wantBuffer_ > buffer_.capacity() || room_.capacity() > 0;
         if (incoming && (incomingFirst_ || !outgoing)) {
             const std::size_t end = wantIn_;
             lock.unlock();
@@ -297,9 +322,11 @@ void TransferPreparer::run()
 }
 
 // Makes the receive buffer asked for, every page written once, in the room
-// the receiver made for it or else in room of its own. The lock is held on
-// entry and on return, not meanwhile. A large message that arrives
-// meanwhile makes its own room: this buffer then goes, unused.
+// the receiver made for it or else in room of its own; the buffer is its
+// capacity (the message is copied into it). The lock is held
+// on entry and on return, not meanwhile. A large message that arrives
+// meanwhile waits for it if it fits, else makes its own room: this buffer
+// then goes, unused.
 void TransferPreparer::readyBuffer(std::unique_lock<std::mutex>& lock)
 {
     std::vector<char> fresh = std::move(room_);
@@ -308,14 +335,16 @@ void TransferPreparer::readyBuffer(std::unique_lock<std::mutex>& lock)
     const std::size_t bytes = fresh.capacity() > 0 ? fresh.capacity() : wanted;
     const unsigned long generation = largeMessages_;
     release(buffer_); // never two at once
+    readying_ = bytes;
     lock.unlock();
     try {
         readyRoomAndSlot(nullptr, 0, bytes, fresh);
-        fresh.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         release(fresh);
     }
     lock.lock();
+    readying_ = 0;
+    readied_.notify_all();
     if (!stopping_ && generation == largeMessages_)
         buffer_ = std::move(fresh);
     else if (fresh.capacity() > 0) {

@@ -67,14 +67,17 @@ public:
     // Readies the pages of both pump files that the peer has readied, and
     // goes on as the peer readies more, until a large message arrives, the
     // peer has readied nothing more for a while, or the bridge shuts.
-    // Returns at once.
+    // Called on the receiver's thread, between two messages: when what the
+    // peer readied is whole already, the receive buffer's room is made here
+    // (makeRoom). Returns soon.
     void followPeer();
 
     // The buffer for an incoming message of `length` bytes, to be copied out
-    // of `slot`, its pages and the slot's ready for the copy: the ready one
-    // when it fits and the message is large enough to be worth it (the
-    // caller then copies into its storage), else an empty vector or, for a
-    // large message, an empty one with room readied for it. The slot pages
+    // of `slot`, its pages and the slot's ready for the copy: for a large
+    // message the memory made ahead for it when it fits, however far its
+    // readying got (it waits for a readying under way), else an empty vector
+    // with room readied for it; an empty vector for a small message. The
+    // caller copies into its storage. The slot pages
     // this preparer has not yet begun are readied here, so the message
     // waits for no readying and no page is read twice. Throws
     // std::bad_alloc when there is no room.
@@ -123,7 +126,11 @@ private:
     // from here, so that neither waits for the other.
     std::atomic<std::size_t> claimedIn_{0};
     std::size_t wantBuffer_ = 0;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_; // its capacity, pages present, is the buffer
+    // The capacity of the buffer being readied, 0 when none is; a message it
+    // fits waits for it.
+    std::size_t readying_ = 0;
+    std::condition_variable readied_;
     // The receiver's room for a buffer, asked for once, then made and
     // handed over.
     std::function<void()> wakeReceiver_;

@@ -198,6 +198,19 @@ INSTANTIATE_TEST_SUITE_P(Bridge, FollowingTheMaster,
                                            FollowCase{"NothingReadied", false, true}),
                          [](const ::testing::TestParamInfo<FollowCase>& info) { return info.param.name; });
 
+// Waits (up to a generous limit) until the data pages of `pump` that
+// messages of `bytes` bytes use are in memory; how many bytes of them are.
+std::size_t readiedBytes(const Pump& pump, int64_t bytes)
+{
+    const char* file = reinterpret_cast<const char*>(pump.header());
+    const std::size_t page = Platform::pageSize();
+    const std::size_t data = kPumpHeaderSize + static_cast<std::size_t>(bytes) - page;
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (Platform::presentLength(file + page, data) < data && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
+    return Platform::presentLength(file + page, data);
+}
+
 // A master that knows its frames' size readies their pages while the child
 // starts, with its handshake waiting in the slot all that time (the peer
 // reads only the message, the rest of the slot is free to ready); the
@@ -207,13 +220,7 @@ TEST_F(BrokerFixture, MasterReadiesItsFramesWhileItsHandshakeWaitsUnread)
     const std::size_t frame = std::size_t(1920) * 1080 * 4;
     const int64_t bytes = renderTransferBytes(static_cast<int64_t>(frame));
     connect("echo", {}, bytes, [&] {
-        const char* pump = reinterpret_cast<const char*>(handle_->p->outgoingPump().header());
-        const std::size_t page = Platform::pageSize();
-        const std::size_t slot = kPumpHeaderSize + static_cast<std::size_t>(bytes) - page;
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (Platform::presentLength(pump + page, slot) < slot && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(Platform::presentLength(pump + page, slot), slot);
+        EXPECT_EQ(readiedBytes(handle_->p->outgoingPump(), bytes), kPumpHeaderSize + bytes - Platform::pageSize());
         EXPECT_EQ(handle_->p->outgoingPump().full().value(), 1u); // still unread
     });
     withinLimit([&] {
@@ -223,6 +230,41 @@ TEST_F(BrokerFixture, MasterReadiesItsFramesWhileItsHandshakeWaitsUnread)
         EXPECT_TRUE(reply.data == payload);
         return 0;
     }, 120s);
+}
+
+// When the master readied both directions of its frames before the child
+// answered it, the child makes its receive buffer's room as it answers. A
+// first frame written the moment the handshake is taken (before the child
+// could have readied that room) is received into it all the same, readied
+// then, and arrives whole; so does the next.
+TEST_F(BrokerFixture, FirstFrameRightAfterTheHandshakeIsReceivedIntoTheRoomMadeAhead)
+{
+    stageMarks.clear();
+    const std::size_t frame = std::size_t(1920) * 1080 * 4;
+    const int64_t bytes = renderTransferBytes(static_cast<int64_t>(frame));
+    const std::size_t whole = kPumpHeaderSize + bytes - Platform::pageSize();
+    const std::vector<char> payloads[] = {patterned(frame, 1), patterned(frame, 2)};
+    std::future<Message> first;
+    connect("echo", {}, bytes, [&] {
+        EXPECT_EQ(readiedBytes(handle_->p->outgoingPump(), bytes), whole);
+        EXPECT_EQ(readiedBytes(handle_->p->incomingPump(), bytes), whole);
+        // Waits behind the handshake for the slot.
+        first = std::async(std::launch::async, [&] { return request(M2S_Render, payloads[0]); });
+    });
+    withinLimit([&] {
+        for (const auto& payload : payloads) {
+            const Message reply = &payload == payloads ? first.get() : request(M2S_Render, payload);
+            EXPECT_EQ(reply.type, S2M_ParamStr);
+            EXPECT_TRUE(reply.data == payload);
+        }
+        return 0;
+    }, 120s);
+    const auto marks = stageMarks.read();
+    const int peer = static_cast<int>(peer_.pid());
+    const long long read = StageMarks::first(marks, "request read", peer);
+    const long long taken = StageMarks::first(marks, "buffer readied ahead taken", peer);
+    EXPECT_GE(taken, 0);
+    EXPECT_LT(taken, read);
 }
 
 // The master going away while the slave follows what it readied: the slave
