@@ -348,7 +348,7 @@ bool BrokerBase::withOutgoingWritersHeld(const std::function<void(std::size_t)>&
         // it); a free one holds nothing the peer reads.
         std::size_t inUse = kPumpHeaderSize;
         if (outgoing_->empty().value() == 0)
-            inUse += static_cast<std::size_t>(std::clamp(outgoing_->header()->length, 0, kDataLimit));
+            inUse += static_cast<std::size_t>(lastWritten_);
         step(inUse);
         return !shutdownRequested();
     }
@@ -368,6 +368,7 @@ void BrokerBase::writeSlot(int32_t type, uint64_t value, uint64_t requestToken, 
                            int32_t length)
 {
     markFrameTransfer("write", type);
+    lastWritten_ = std::max(length, 0);
     PumpHeader* h = outgoing_->header();
     h->type = type;
     h->replyWaiter = value;

@@ -162,6 +162,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> peerPid_{0};
     WriterGate writers_;
+    int32_t lastWritten_ = 0; // the last message's length; a writer's turn guards it
     std::unique_ptr<TransferPreparer> preparer_;
 
     std::thread receiver_;
