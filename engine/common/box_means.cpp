@@ -26,14 +26,14 @@ static_assert(kPlaneAlignment >= ScratchBlock::kAlignment);
 void* allocate(std::size_t bytes)
 {
     if (bytes >= kPlaneMemoryFrom)
-        return allocatePlaneBytes(bytes);
+        return allocateHeldPlaneBytes(bytes);
     return ::operator new(bytes, std::align_val_t(ScratchBlock::kAlignment));
 }
 
 void release(void* p, std::size_t bytes)
 {
     if (bytes >= kPlaneMemoryFrom)
-        releasePlaneBytes(p, bytes);
+        releaseHeldPlaneBytes(p, bytes);
     else
         ::operator delete(p, std::align_val_t(ScratchBlock::kAlignment));
 }

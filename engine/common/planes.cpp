@@ -34,14 +34,15 @@ std::size_t mappedBytes(std::size_t bytes) { return (bytes + kLargePage - 1) / k
 class KeptMappings {
 public:
     // Kept memory of `mapped` bytes: the range of that size released last,
-    // else the front of the smallest larger one; null when none is kept.
+    // else (with `pieces`) the front of the smallest larger one; null when
+    // none is kept.
     void* take(std::size_t mapped)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::size_t best = kNone;
         for (std::size_t i = 0; i < kept_.size(); ++i) {
             const Range& r = kept_[i];
-            if (r.bytes < mapped)
+            if (r.bytes < mapped || (r.bytes != mapped && !pieces_))
                 continue;
             if (best == kNone) {
                 best = i;
@@ -67,9 +68,9 @@ public:
         return data;
     }
 
-    // Keeps the mapping, joined with its kept neighbours, and gives back to
-    // the system what was released first while more than kKeptPlaneBytes or
-    // kMaxKept ranges are kept.
+    // Keeps the mapping, joined with its kept neighbours (with `pieces`), and
+    // gives back to the system what was released first while more than
+    // kKeptPlaneBytes or kMaxKept ranges are kept.
     void keep(void* data, std::size_t mapped)
     {
         Range dropped[kMaxKept + 2];
@@ -79,7 +80,7 @@ public:
             Range joined{static_cast<char*>(data), mapped, ++releases_};
             // Kept ranges are never adjacent to one another, so the mapping
             // joins at most one range before it and one after it.
-            for (std::size_t i = kept_.size(); i-- > 0;) {
+            for (std::size_t i = pieces_ ? kept_.size() : 0; i-- > 0;) {
                 const Range& r = kept_[i];
                 if (r.data + r.bytes == joined.data) {
                     joined.data = r.data;
@@ -102,7 +103,9 @@ public:
             munmap(dropped[i].data, dropped[i].bytes);
     }
 
-    KeptMappings() { kept_.reserve(kMaxKept + 1); } // keeping never allocates
+    // With `pieces`, released mappings are joined and taken in pieces;
+    // without, each is taken whole by a plane of its size.
+    explicit KeptMappings(bool pieces) : pieces_(pieces) { kept_.reserve(kMaxKept + 1); } // keeping never allocates
 
 private:
     static constexpr std::size_t kMaxKept = 64;
@@ -131,23 +134,27 @@ private:
         return taken;
     }
 
+    const bool pieces_;
     std::mutex mutex_;
     std::vector<Range> kept_;
     std::size_t bytes_ = 0;
     std::uint64_t releases_ = 0;
 };
 
-// Never destroyed: planes may be released while the process exits.
-KeptMappings& keptMappings()
+// The memory of frames' planes, and apart from it the memory threads hold
+// beyond a frame (their scratch, taken whole): held memory taken in pieces
+// out of the frames' memory would split it, and the next frame's planes
+// would not find room in it again. Never destroyed: planes may be released
+// while the process exits.
+KeptMappings& keptMappings(bool held)
 {
-    static KeptMappings* const kept = new KeptMappings;
-    return *kept;
+    static KeptMappings* const frames = new KeptMappings(true);
+    static KeptMappings* const heldKept = new KeptMappings(false);
+    return held ? *heldKept : *frames;
 }
 #endif
 
-} // namespace
-
-void* allocatePlaneBytes(std::size_t bytes, bool* zeroed)
+void* allocate(std::size_t bytes, bool* zeroed, bool held)
 {
     if (zeroed)
         *zeroed = false;
@@ -156,7 +163,7 @@ void* allocatePlaneBytes(std::size_t bytes, bool* zeroed)
     // overruns are caught.)
     if (bytes >= kLargePage) {
         const std::size_t mapped = mappedBytes(bytes);
-        if (void* kept = keptMappings().take(mapped))
+        if (void* kept = keptMappings(held).take(mapped))
             return kept;
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
@@ -167,22 +174,32 @@ void* allocatePlaneBytes(std::size_t bytes, bool* zeroed)
         return p;
     }
 #endif
+    (void)held;
     return ::operator new(bytes, std::align_val_t(kPlaneAlignment));
 }
 
-void releasePlaneBytes(void* data, std::size_t bytes)
+void release(void* data, std::size_t bytes, bool held)
 {
     if (!data)
         return;
 #ifdef LINECAST_MAPPED_PLANES
     if (bytes >= kLargePage) {
-        keptMappings().keep(data, mappedBytes(bytes));
+        keptMappings(held).keep(data, mappedBytes(bytes));
         return;
     }
 #endif
     (void)bytes;
+    (void)held;
     ::operator delete(data, std::align_val_t(kPlaneAlignment));
 }
+
+} // namespace
+
+void* allocatePlaneBytes(std::size_t bytes, bool* zeroed) { return allocate(bytes, zeroed, false); }
+void releasePlaneBytes(void* data, std::size_t bytes) { release(data, bytes, false); }
+
+void* allocateHeldPlaneBytes(std::size_t bytes) { return allocate(bytes, nullptr, true); }
+void releaseHeldPlaneBytes(void* data, std::size_t bytes) { release(data, bytes, true); }
 
 void zeroFill(std::initializer_list<Span> spans)
 {

@@ -23,6 +23,13 @@ constexpr std::size_t kPlaneAlignment = 64;
 void* allocatePlaneBytes(std::size_t bytes, bool* zeroed = nullptr);
 void releasePlaneBytes(void* data, std::size_t bytes);
 
+// The same for memory a thread holds beyond its frame (scratch it keeps for
+// its next call): it is kept apart from the frames' planes, and taken whole
+// by a block of its size, so that it does not split the memory the planes
+// of the next frame take again.
+void* allocateHeldPlaneBytes(std::size_t bytes);
+void releaseHeldPlaneBytes(void* data, std::size_t bytes);
+
 // At most this many bytes of released mappings are kept for reuse; beyond
 // it, those released first go back to the system.
 constexpr std::size_t kKeptPlaneBytes = std::size_t(1) << 30;

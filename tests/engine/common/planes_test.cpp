@@ -19,8 +19,10 @@
 
 namespace {
 
+using Norvo::Detail::allocateHeldPlaneBytes;
 using Norvo::Detail::kKeptPlaneBytes;
 using Norvo::Detail::newPlane;
+using Norvo::Detail::releaseHeldPlaneBytes;
 using Norvo::Detail::Plane;
 using Norvo::Detail::spanOf;
 using Norvo::Detail::zeroFill;
@@ -157,6 +159,50 @@ TEST(Planes, PlanesOfMixedSizesAliveAtOnceNeverShareMemory)
         th.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[std::size_t(t)], 0) << "thread " << t;
+}
+
+TEST(Planes, FramesAfterTheFirstTakeNoFreshMemory)
+{
+    // A frame as the application draws it: the reply first, the drawing's
+    // planes, scratch that workers hold from frame to frame and scratch of
+    // the frame's own thread, the drawing released, the post-processing's
+    // smaller planes, everything released. From the second frame on, every
+    // plane takes kept memory (a fresh mapping reads as zero): held scratch
+    // must not split the memory the next frame's planes need whole.
+    std::vector<std::pair<void*, std::size_t>> workerScratch;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        int fresh = 0;
+        auto plane = [&](std::size_t mib) {
+            Plane<float> p = newPlane<float>(floats(mib * kMiB));
+            fresh += spanOf(p).zeroed ? 1 : 0;
+            std::fill(p.get(), p.get() + floats(mib * kMiB), 1.0f);
+            return p;
+        };
+        Plane<float> reply = plane(8);
+        std::vector<Plane<float>> drawing;
+        for (const std::size_t mib : {24, 24, 4, 4})
+            drawing.push_back(plane(mib));
+        drawing.clear();
+        // The post-processing's blurs make their scratch once the drawing's
+        // planes are released.
+        if (frame == 0)
+            for (const std::size_t mib : {4, 6})
+                workerScratch.emplace_back(allocateHeldPlaneBytes(mib * kMiB), mib * kMiB);
+        const std::size_t ownScratchBytes = 4 * kMiB;
+        void* ownScratch = allocateHeldPlaneBytes(ownScratchBytes);
+        {
+            std::vector<Plane<float>> post;
+            for (int i = 0; i < 6; ++i)
+                post.push_back(plane(8));
+        }
+        reply.reset();
+        releaseHeldPlaneBytes(ownScratch, ownScratchBytes); // the frame's thread ends
+        if (frame > 0)
+            EXPECT_EQ(fresh, 0) << "planes in fresh mappings";
+    }
+    for (const auto& [data, bytes] : workerScratch)
+        releaseHeldPlaneBytes(data, bytes);
 }
 
 // The process's address space in bytes (VmSize), or 0 where unknown.
