@@ -238,11 +238,16 @@ void writeWhite(const ArtisticSizes& z, const Frames& f)
 
 // "PP": the destination shaded from the source; the sub-stages' times go
 // into the report.
+Detail::PostProcessSettings postSettings(const InklineArtistic_paramsCalc& p)
+{
+    return {p.postBlur, p.blurEpsilon, p.postNoise, p.postContrast};
+}
+
 void postProcessFrame(const InklineArtistic_paramsCalc& p, const ArtisticSizes& z, const Frames& f,
                       ArtisticReport& report)
 {
     Detail::PostStageTimes times;
-    const Detail::PostProcessSettings post{p.postBlur, p.blurEpsilon, p.postNoise, p.postContrast};
+    const Detail::PostProcessSettings post = postSettings(p);
     Detail::postProcess(z.w, z.h, post, f.source, f.sourceRowBytes, f.destination, f.destinationRowBytes,
                         &times);
     report.nanoseconds[ArtisticReport::PPInit] = times.allocate + times.load;
@@ -332,6 +337,11 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
     Detail::StrokeRandom random(0);
     shuffleStarts(p, z, planes, random);
     clock.stamp(ArtisticReport::Shuffle);
+
+    // The noise of a new frame size is drawn while the workers draw
+    // strokes, which leave processors idle as they wait on one another.
+    if (p.postProcessing)
+        Detail::prepareNoise(z.w, z.h, postSettings(p));
 
     Detail::CanvasLocks canvasLocks(z.hs);
     Detail::CanvasLocks fullCanvasLocks(z.scaled ? z.h : 1);

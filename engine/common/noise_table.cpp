@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <system_error>
+#include <thread>
 
 namespace Norvo {
 
@@ -24,6 +26,26 @@ using Twister32 = std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 
 
 } // namespace
 
+// Blocks first .. end-1 of `values`, drawn by whoever claims them first:
+// the thread of prepare, or the pool's threads once ensure needs them.
+struct NoiseTable::Ahead {
+    float* values;
+    std::uint64_t end;
+    std::atomic<std::uint64_t> next; // the first block not claimed
+    std::atomic<bool> finished{false}; // the thread has drawn its last block
+    std::thread thread;
+
+    Ahead(float* v, std::uint64_t first, std::uint64_t e) : values(v), end(e), next(first) {}
+
+    // Draws blocks until none is left to claim.
+    template <class Draw>
+    void claim(const Draw& draw)
+    {
+        for (std::uint64_t block; (block = next.fetch_add(1, std::memory_order_relaxed)) < end;)
+            draw(values, block);
+    }
+};
+
 NoiseTable::NoiseTable(std::uint64_t reservedValues) : seed_(std::random_device("/dev/urandom")())
 {
     capacity_ = wholeBlocks(std::max<std::uint64_t>(reservedValues, 1));
@@ -31,7 +53,11 @@ NoiseTable::NoiseTable(std::uint64_t reservedValues) : seed_(std::random_device(
     data_.store(blocks_.back().get(), std::memory_order_release);
 }
 
-NoiseTable::~NoiseTable() = default;
+NoiseTable::~NoiseTable()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishAhead(false);
+}
 
 NoiseTable& NoiseTable::instance()
 {
@@ -48,8 +74,55 @@ const float* NoiseTable::ensure(std::uint64_t count)
     return data_.load(std::memory_order_acquire);
 }
 
+void NoiseTable::prepare(std::uint64_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (size_.load(std::memory_order_relaxed) >= count)
+        return;
+    if (ahead_) {
+        if (!ahead_->finished.load(std::memory_order_acquire))
+            return; // being drawn
+        finishAhead(false);
+    }
+    const std::uint64_t drawTo = std::max(drawn_, wholeBlocks(count));
+    if (drawTo == drawn_ || drawTo > capacity_)
+        return;
+    ahead_ = std::make_unique<Ahead>(blocks_.back().get(), drawn_ / kBlockValues, drawTo / kBlockValues);
+    Ahead* const ahead = ahead_.get();
+    try {
+        // At the ordinary priority: a thread that runs only when nothing
+        // else wants the processor could hold a block half drawn for long
+        // on a busy machine, and ensure waits for that block.
+        ahead->thread = std::thread([this, ahead] {
+            ahead->claim([this](float* values, std::uint64_t block) { drawBlock(values, block); });
+            ahead->finished.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        ahead_.reset(); // no thread to spare: ensure draws them all
+    }
+}
+
+void NoiseTable::finishAhead(bool help)
+{
+    if (!ahead_)
+        return;
+    Ahead& ahead = *ahead_;
+    // Every block is drawn once the thread is joined when every block was
+    // claimed; blocks left unclaimed stay undrawn.
+    bool whole = true;
+    if (help)
+        Detail::onAllThreads([&] { ahead.claim([this](float* values, std::uint64_t block) { drawBlock(values, block); }); });
+    else
+        whole = ahead.next.exchange(ahead.end, std::memory_order_relaxed) >= ahead.end;
+    ahead.thread.join();
+    if (whole)
+        drawn_ = std::max(drawn_, ahead.end * kBlockValues);
+    ahead_.reset();
+}
+
 void NoiseTable::grow(std::uint64_t count)
 {
+    finishAhead(true);
     const std::uint64_t size = size_.load(std::memory_order_relaxed);
     if (size >= count)
         return;
@@ -76,20 +149,25 @@ void NoiseTable::grow(std::uint64_t count)
 void NoiseTable::drawBlocks(float* values, std::uint64_t first, std::uint64_t end) const
 {
     Detail::parallelRows(0, int(end - first), [&](unsigned a, unsigned b) {
-        for (std::uint64_t block = first + a; block < first + b; ++block) {
-            std::seed_seq seeds{seed_, std::uint32_t(block), std::uint32_t(block >> 32)};
-            Twister32 engine(seeds);
-            std::normal_distribution<float> distribution(0.0f, 2.0f);
-            float* out = values + block * kBlockValues;
-            for (std::uint64_t i = 0; i < kBlockValues; ++i)
-                out[i] = distribution(engine);
-        }
+        for (std::uint64_t block = first + a; block < first + b; ++block)
+            drawBlock(values, block);
     });
+}
+
+void NoiseTable::drawBlock(float* values, std::uint64_t block) const
+{
+    std::seed_seq seeds{seed_, std::uint32_t(block), std::uint32_t(block >> 32)};
+    Twister32 engine(seeds);
+    std::normal_distribution<float> distribution(0.0f, 2.0f);
+    float* out = values + block * kBlockValues;
+    for (std::uint64_t i = 0; i < kBlockValues; ++i)
+        out[i] = distribution(engine);
 }
 
 void NoiseTable::seedForTesting(std::uint32_t seed)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    finishAhead(false);
     seed_ = seed;
     drawn_ = 0;
     size_.store(0, std::memory_order_release);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +50,16 @@ public:
     // table. Safe to call from any thread while others read.
     const float* ensure(std::uint64_t count);
 
+    // Starts drawing the values up to `count` that are not drawn yet on a
+    // thread of its own, so that they are drawn, or some of them, by the
+    // time ensure(count) asks for them: a frame can have them drawn while its
+    // workers wait on one another, and ensure draws only what is left, on
+    // all the pool's threads (waiting for at most the block the thread is
+    // drawing). Does nothing
+    // when they are drawn or being drawn already, or would not fit in the
+    // reserved room. Safe to call from any thread while others read.
+    void prepare(std::uint64_t count);
+
     // The values drawn so far and their number, as published to readers.
     const float* data() const { return data_.load(std::memory_order_acquire); }
     std::uint64_t size() const { return size_.load(std::memory_order_acquire); }
@@ -59,8 +70,15 @@ public:
     void seedForTesting(std::uint32_t seed);
 
 private:
+    struct Ahead; // blocks drawn ahead by prepare
+
     void grow(std::uint64_t count);
     void drawBlocks(float* values, std::uint64_t first, std::uint64_t end) const;
+    void drawBlock(float* values, std::uint64_t block) const;
+    // With mutex_ held: the blocks drawn ahead all drawn, those not begun
+    // yet on all the pool's threads (`help`) or not at all; their thread
+    // joined.
+    void finishAhead(bool help);
 
     std::mutex mutex_;
     std::uint32_t seed_;
@@ -69,6 +87,7 @@ private:
     std::uint64_t drawn_ = 0;                      // values drawn: whole blocks
     std::atomic<const float*> data_{nullptr};
     std::atomic<std::uint64_t> size_{0};
+    std::unique_ptr<Ahead> ahead_;
 };
 
 } // namespace Norvo

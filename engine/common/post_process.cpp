@@ -80,7 +80,19 @@ V shaded(V mean, V channel, float lo, float hi, float gain)
         return o - lo <= 0.0f ? 0.0f : o >= hi ? 255.0f : steep;
 }
 
+// The noise values a w x h frame uses: three a pixel, none without noise.
+std::uint64_t noiseValues(int w, int h, const PostProcessSettings& p)
+{
+    return p.noise > 0.0f ? 3 * std::uint64_t(w) * std::uint64_t(h) : 0;
+}
+
 } // namespace
+
+void prepareNoise(int w, int h, const PostProcessSettings& settings)
+{
+    if (const std::uint64_t count = noiseValues(w, h, settings))
+        NoiseTable::instance().prepare(count);
+}
 
 void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char* source,
                  int sourceRowBytes, unsigned char* destination, int destinationRowBytes,
@@ -129,8 +141,8 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     const int64_t reloadTime = since(last);
 
     const float* noise = nullptr;
-    if (p.noise > 0.0f)
-        noise = NoiseTable::instance().ensure(3 * uint64_t(plane));
+    if (const std::uint64_t count = noiseValues(w, h, p))
+        noise = NoiseTable::instance().ensure(count);
     const float lo = p.contrast * 255.0f * 0.5f;
     const float hi = 255.0f - lo;
     const float gain = 255.0f / (255.0f - 2.0f * lo);

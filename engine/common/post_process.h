@@ -23,6 +23,12 @@ struct PostStageTimes {
     int64_t apply = 0;
 };
 
+// Starts drawing ahead, on a thread of its own, the noise values that
+// postProcess of a w x h frame will use and no earlier frame drew, so that a
+// process's first frame of a size finds them drawn, or most of them, at its
+// end (see NoiseTable::prepare).
+void prepareNoise(int w, int h, const PostProcessSettings& settings);
+
 // Post-processes `destination` (the drawn frame) from `source`; both are
 // w x h pixels of alpha, red, green, blue bytes addressed with their own row
 // lengths. The alpha bytes are not touched.

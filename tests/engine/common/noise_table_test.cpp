@@ -1,10 +1,12 @@
-// The noise table: seeding, growth, statistics, and growth while other
-// threads read (run under ThreadSanitizer and AddressSanitizer in CI).
+// The noise table: seeding, growth, statistics, growth while other threads
+// read, and values drawn ahead (run under ThreadSanitizer and
+// AddressSanitizer in CI).
 
 #include "engine/common/noise_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -115,6 +117,71 @@ TEST(NoiseTable, ReadersSeeCompleteValuesWhileTheTableGrows)
         r.join();
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ(mismatches[t], 0) << "reader " << t;
+}
+
+TEST(NoiseTable, ValuesDrawnAheadAreTheValuesDrawnOnDemand)
+{
+    // prepare draws on a thread of its own while ensure may come at any
+    // moment: at once (the pool's threads draw what the thread has not
+    // begun), after a second prepare, past what was prepared, for less first,
+    // after the seed changed under it, or never (the table goes while it
+    // draws). The values readers get are those of a table that
+    // never drew ahead.
+    const std::uint64_t block = NoiseTable::kBlockValues;
+    const std::uint64_t n = 9 * block + 5;
+    NoiseTable reference(4 * n);
+    reference.seedForTesting(21);
+    const std::vector<float> expected = values(reference.ensure(3 * n), 3 * n);
+    NoiseTable other(4 * n);
+    other.seedForTesting(22);
+    const std::vector<float> otherSeed = values(other.ensure(n), n);
+
+    struct Case {
+        const char* name;
+        void (*steps)(NoiseTable& t, std::uint64_t n);
+        std::uint64_t read; // values then compared
+        std::uint32_t seed;
+    } const cases[] = {
+        {"ensure at once", [](NoiseTable& t, std::uint64_t n) { t.prepare(n); t.ensure(n); }, 0, 21},
+        {"a second prepare, larger",
+         [](NoiseTable& t, std::uint64_t n) {
+             t.prepare(n);
+             t.prepare(2 * n); // while the first draws, or after it
+             t.ensure(2 * n);
+         },
+         2, 21},
+        {"ensure past what was prepared", [](NoiseTable& t, std::uint64_t n) { t.prepare(n / 2); t.ensure(3 * n); },
+         3, 21},
+        {"a smaller ensure first",
+         [](NoiseTable& t, std::uint64_t n) {
+             t.prepare(2 * n);
+             t.ensure(n / 3);
+             t.ensure(2 * n);
+         },
+         2, 21},
+        {"seed changed while drawing ahead",
+         [](NoiseTable& t, std::uint64_t n) {
+             t.prepare(3 * n);
+             t.seedForTesting(22);
+             t.ensure(n);
+         },
+         1, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoiseTable t(4 * n);
+        t.seedForTesting(21);
+        c.steps(t, n);
+        const std::uint64_t read = c.read ? c.read * n : n;
+        ASSERT_GE(t.size(), read);
+        const std::vector<float>& want = c.seed == 21 ? expected : otherSeed;
+        EXPECT_EQ(values(t.data(), std::min<std::uint64_t>(read, want.size())),
+                  std::vector<float>(want.begin(), want.begin() + std::ptrdiff_t(std::min<std::uint64_t>(read, want.size()))));
+    }
+    {
+        NoiseTable left(4 * n);
+        left.prepare(3 * n); // gone while it draws: its thread is joined
+    }
 }
 
 TEST(NoiseTable, TheProcessTableIsOne)
