@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,10 @@ constexpr int kGroupCount = 16384;
 constexpr int kMaxWorkers = 16;
 // How often a waiting caller looks for the end of its jobs before it sleeps.
 constexpr int kWaitSpins = 2000;
+// How long a worker that has just run out of jobs keeps looking for new ones
+// before it sleeps: long enough to bridge the gap between one parallel loop
+// and the next one of the same caller without a wake-up.
+constexpr std::chrono::microseconds kLookAfterJob{100};
 
 std::atomic<int> g_threadCap{0};
 
@@ -109,6 +114,12 @@ private:
     void runJob(std::function<void()>& job, int group);
     void storeException(int g, std::exception_ptr error);
     void workerMain();
+    // With `lock` not holding the mutex: looks for a queued job for up to
+    // kLookAfterJob, and takes the mutex once one is there (true).
+    bool lookForJob(std::unique_lock<std::mutex>& lock);
+    // After `added` jobs were queued, with the mutex released: wakes as many
+    // workers as there are jobs, out of the `sleeping` ones.
+    void wakeWorkers(int added, int sleeping);
     int queued() const { return count_.load(std::memory_order_relaxed); }
 
     std::unique_ptr<JobSlot[]> ring_;
@@ -121,6 +132,8 @@ private:
     // Changed under the mutex only; a spinning caller peeks at it without it.
     std::atomic<int> count_{0};
     bool stopping_ = false;
+    // Workers waiting on jobQueued_; changed under the mutex only.
+    int sleeping_ = 0;
     std::condition_variable groupDone_;
     std::condition_variable jobQueued_;
     std::thread threads_[kMaxWorkers];
@@ -158,22 +171,64 @@ void JobsPool::Impl::workerMain()
     threadStartHook(&marker);
     std::function<void()> job;
     int group = 0;
+    bool ranJob = false;
     for (;;) {
         bool more = false;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            jobQueued_.wait(lock, [this] { return queued() > 0 || stopping_; });
+            // Parallel loops come in runs (the passes of a stage, one stage
+            // after another): a worker that has just run a job looks for the
+            // next one for a moment before it sleeps, so that the next loop
+            // starts without wake-ups. An idle pool never looks.
+            std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+            if (!(ranJob && lookForJob(lock)))
+                lock.lock();
+            if (queued() == 0 && !stopping_) {
+                ++sleeping_;
+                jobQueued_.wait(lock, [this] { return queued() > 0 || stopping_; });
+                --sleeping_;
+            }
             if (stopping_ || !takeJob(job, group))
                 break;
             more = queued() > 0;
         }
-        // Workers wake one another while jobs remain, so a caller queueing
-        // many jobs pays for one wake-up only.
+        // Jobs left over: one more worker wakes, in case fewer were woken
+        // than there are jobs (the queueing call woke only those asleep).
         if (more)
             jobQueued_.notify_one();
         runJob(job, group);
+        ranJob = true;
     }
     threadEndHook(&marker);
+}
+
+bool JobsPool::Impl::lookForJob(std::unique_lock<std::mutex>& lock)
+{
+    const auto until = std::chrono::steady_clock::now() + kLookAfterJob;
+    do {
+        // On a busy machine the processor goes to whoever needs it.
+        std::this_thread::yield();
+        for (int i = 0; i < 64; ++i) {
+            // Workers that see the same job do not queue up on the mutex:
+            // those that miss it look on.
+            if (queued() > 0 && lock.try_lock())
+                return true;
+            cpuRelax();
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+void JobsPool::Impl::wakeWorkers(int added, int sleeping)
+{
+    // All at once when every sleeper gets a job, rather than one waking the
+    // next.
+    if (added >= sleeping) {
+        if (sleeping > 0)
+            jobQueued_.notify_all();
+    } else {
+        for (int i = 0; i < added; ++i)
+            jobQueued_.notify_one();
+    }
 }
 
 int JobsPool::Impl::claimGroup(int pending)
@@ -261,8 +316,10 @@ void JobsPool::Impl::pushRange(int n, int g, MakeJob makeJob)
         std::function<void()> helped;
         int helpedGroup = 0;
         int added = 0;
+        int sleeping = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            sleeping = sleeping_;
             while (next < n && queued() < kRingSize - 1) {
                 JobSlot& slot = ring_[(head_ + queued()) % kRingSize];
                 slot.job = makeJob(next);
@@ -274,8 +331,7 @@ void JobsPool::Impl::pushRange(int n, int g, MakeJob makeJob)
             if (next < n)
                 takeJob(helped, helpedGroup);
         }
-        if (added > 0)
-            jobQueued_.notify_one();
+        wakeWorkers(added, sleeping);
         if (helped)
             runJob(helped, helpedGroup);
     }

@@ -1,6 +1,9 @@
 // JobsPool costs: the overhead of one parallelFor over 1080 rows whose body
-// does nothing, and the scaling of a compute-bound per-row loop over a
-// 3840x2160 float plane with 1, 2, 4 and 8 chunks.
+// does nothing, the scaling of a compute-bound per-row loop over a
+// 3840x2160 float plane with 1, 2, 4 and 8 chunks, and passes of short
+// items run back to back on every thread, each pass waiting for the last
+// (the shape of the classic strokes: 64 items a pass taken from a shared
+// counter).
 //
 //   jobs_pool_bench --benchmark_counters_tabular=true
 
@@ -8,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +61,28 @@ void RowLoop(benchmark::State& state)
     state.counters["chunks"] = threads;
 }
 BENCHMARK(RowLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One pass: every pool thread takes items from a shared counter, each item
+// busy for `state.range(0)` microseconds. "ideal" is the pass's work spread
+// evenly over threadCap threads with no cost of starting or waiting.
+void Passes(benchmark::State& state)
+{
+    constexpr int kItems = 64;
+    const auto itemTime = std::chrono::microseconds(state.range(0));
+    JobsPool::runOnThreads(0, [] {}); // the pool exists before timing
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        JobsPool::runOnThreads(0, [&] {
+            while (next++ < kItems) {
+                const auto until = std::chrono::steady_clock::now() + itemTime;
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            }
+        });
+    }
+    state.counters["ideal_us"] = double(kItems * state.range(0)) / Norvo::threadCap();
+}
+BENCHMARK(Passes)->Arg(2)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Creates (or deliberately does not create) the worker pool in a fresh
 // process and exits with the number of threads named like pool workers.
-// Usage: jobs_pool_probe <threadCap> workers|start|inline|exit
+// Usage: jobs_pool_probe <threadCap> workers|start|inline|exit|looking
 // Exit status 100: the workers' names are not "JobsPool #00" .. in order.
 // In "exit" mode a detached thread keeps running parallel loops while the
-// process exits; status 101 means a loop returned with rows not done.
+// process exits; status 101 means a loop returned with rows not done. In
+// "looking" mode the process exits 0 straight after parallel loops, while
+// the workers still look for jobs.
 
 #include "kernel/jobs_pool.h"
 
@@ -57,6 +59,12 @@ int main(int argc, char** argv)
         }).detach();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return 0;
+    }
+    if (mode == "looking") {
+        std::atomic<unsigned> rows{0};
+        for (int i = 0; i < 100; ++i)
+            Norvo::JobsPool::parallelFor(0, 64, [&](unsigned b, unsigned e) { rows += e - b; }, 1, 0);
+        return rows == 6400u ? 0 : 101;
     }
     if (mode == "workers") {
         Norvo::JobsPool::runOnThreads(2, noop);

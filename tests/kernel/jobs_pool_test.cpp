@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -30,6 +31,18 @@ public:
     void SetUp() override { JobsPool::setThreadCap(kCap); }
 };
 [[maybe_unused]] const auto* const g_fixedCap = ::testing::AddGlobalTestEnvironment(new FixedCap);
+
+// Runs `work`; a call that never returns (a lost wake-up, a deadlock)
+// ends the program with a message instead of hanging the test run.
+void finishesOrDies(const char* what, const std::function<void()>& work)
+{
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: %s did not finish\n", what);
+        std::_Exit(1);
+    }
+    done.get();
+}
 
 using Chunk = std::pair<unsigned, unsigned>;
 
@@ -212,15 +225,74 @@ TEST(JobsPoolNesting, NestedCallsFromSeveralThreadsFinish)
             t.join();
     };
 
-    auto done = std::async(std::launch::async, work);
-    if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
-        std::fprintf(stderr, "watchdog: nested JobsPool calls did not finish\n");
-        std::_Exit(1);
-    }
-    done.get();
+    finishesOrDies("nested JobsPool calls", work);
     const long calls = long(kThreads) * kRounds * 3;
     EXPECT_EQ(cells.load(), calls * kRows * 16);
     EXPECT_EQ(copies.load(), calls * kCap * kCap);
+}
+
+// Calls one after another with gaps around the time a worker that has just
+// run a job keeps looking for the next: jobs are queued while workers look,
+// as they give up and while they sleep. Every row runs exactly once and no
+// call is left waiting.
+TEST(JobsPoolLooking, CallsAtEveryGapRunEachRowOnce)
+{
+    using std::chrono::microseconds;
+    const microseconds gaps[] = {microseconds(0), microseconds(30), microseconds(90),
+                                 microseconds(120), microseconds(400), microseconds(3000)};
+    constexpr int kRounds = 60;
+    constexpr unsigned kRows = 64;
+    for (const microseconds gap : gaps) {
+        SCOPED_TRACE(gap.count());
+        std::vector<std::atomic<int>> rows(kRows);
+        std::atomic<int> tasksRun{0};
+        finishesOrDies("calls with gaps", [&] {
+            for (int round = 0; round < kRounds; ++round) {
+                JobsPool::parallelFor(0, kRows, [&](unsigned b, unsigned e) {
+                    for (unsigned r = b; r < e; ++r)
+                        ++rows[r];
+                }, 1, 0);
+                std::function<void()> tasks[3];
+                for (auto& task : tasks)
+                    task = [&] { ++tasksRun; };
+                JobsPool::runTasks(tasks, 3);
+                std::this_thread::sleep_for(gap);
+            }
+        });
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), kRounds), long(kRows));
+        EXPECT_EQ(tasksRun.load(), 3 * kRounds);
+    }
+}
+
+// Copies that each wait until all of them run at once: they finish only if
+// every queued copy gets a worker of its own, whether the workers slept
+// (the pool idle for a while) or were still looking after the last call,
+// and whether the call queues as many copies as there are workers or fewer.
+TEST(JobsPoolLooking, EveryQueuedJobGetsAWorkerOfItsOwn)
+{
+    for (const int copies : {kCap, 3, 2}) {
+        for (const bool idleFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << copies << " copies, idle first " << idleFirst);
+            // Set once a copy gave up waiting for the others; the rest then
+            // stop waiting too.
+            std::atomic<bool> gaveUp{false};
+            finishesOrDies("copies waiting for each other", [&] {
+                for (int round = 0; round < 10 && !gaveUp; ++round) {
+                    if (idleFirst)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    std::atomic<int> arrived{0};
+                    JobsPool::runOnThreads(copies, [&] {
+                        ++arrived;
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                        while (arrived.load() < copies && !gaveUp)
+                            if (std::chrono::steady_clock::now() > until)
+                                gaveUp = true;
+                    });
+                }
+            });
+            EXPECT_FALSE(gaveUp.load());
+        }
+    }
 }
 
 TEST(JobsPoolCap, CapTable)
@@ -278,6 +350,14 @@ TEST(JobsPoolWorkers, ExitWhileACallRuns)
 {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(probe(nullptr, "4", "exit"), 0);
+}
+
+// The process ends right after its calls, while the workers still look for
+// jobs: they stop and are joined.
+TEST(JobsPoolWorkers, ExitWhileWorkersLookForJobs)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(probe(nullptr, "8", "looking"), 0);
 }
 
 // More tasks than the job ring holds, from several threads at once: a
