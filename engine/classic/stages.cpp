@@ -4,7 +4,9 @@
 #include "engine/common/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -15,6 +17,75 @@ namespace {
 constexpr std::mt19937::result_type kSeedEngineSeed = 5489;
 constexpr int kWindowBefore = 3; // the direction window: 3 pixels before the seed, 4 after
 constexpr int kWindowAfter = 4;
+// The seeds a thread takes at a time when the directions are computed.
+constexpr int kDirectionRun = 1024;
+// The runs of seed slots that sort themselves by row side by side.
+constexpr int kSortParts = 8;
+
+// The directions of the seeds order[0 .. n-1].
+void seedDirectionRun(int ws, int hs, const float* magnitude, const float* gradX,
+                      const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
+                      const int* order, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        Seed& seed = seeds[order[k]];
+        const int p = seed.index;
+        if (!(0.5f * magnitude[p] > edgeAccuracy)) {
+            seed.dx = hatch.x;
+            seed.dy = hatch.y;
+            continue;
+        }
+        const int x = p % ws, y = p / ws;
+        const int top = std::max(0, y - kWindowBefore), bottom = std::min(hs - 1, y + kWindowAfter);
+        const int left = std::max(0, x - kWindowBefore), right = std::min(ws - 1, x + kWindowAfter);
+        float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+        for (int yy = top; yy <= bottom; ++yy)
+            for (int xx = left; xx <= right; ++xx) {
+                const std::size_t q = std::size_t(yy) * std::size_t(ws) + std::size_t(xx);
+                sxx += gradX[q] * gradX[q];
+                syy += gradY[q] * gradY[q];
+                sxy += gradX[q] * gradY[q];
+            }
+        const float psi = 0.5f * std::atan2(2.0f * sxy, sxx - syy);
+        seed.dx = 0.5f * std::sin(psi);
+        seed.dy = -0.5f * std::cos(psi);
+    }
+}
+
+// The seed slots 0 .. count-1 ordered by their seeds' rows, the slots of one
+// row in slot order: a counting sort in which each of kSortParts runs of
+// slots counts its rows, and places its slots, in parallel.
+std::vector<int> rowOrder(const Seed* seeds, int count, int ws, int hs)
+{
+    const auto partBegin = [count](int part) { return int(int64_t(count) * part / kSortParts); };
+    // Per part and row: how many of the part's seeds lie on the row, then
+    // where the first of them goes.
+    std::vector<int> places(std::size_t(kSortParts) * std::size_t(hs), 0);
+    const auto rowsOf = [&](int part) { return places.data() + std::size_t(part) * std::size_t(hs); };
+    parallelRows(0, kSortParts, [&](unsigned p0, unsigned p1) {
+        for (int part = int(p0); part < int(p1); ++part) {
+            int* rows = rowsOf(part);
+            for (int i = partBegin(part); i < partBegin(part + 1); ++i)
+                ++rows[seeds[i].index / ws];
+        }
+    });
+    int placed = 0;
+    for (int y = 0; y < hs; ++y)
+        for (int part = 0; part < kSortParts; ++part) {
+            const int n = rowsOf(part)[y];
+            rowsOf(part)[y] = placed;
+            placed += n;
+        }
+    std::vector<int> order(static_cast<std::size_t>(count));
+    parallelRows(0, kSortParts, [&](unsigned p0, unsigned p1) {
+        for (int part = int(p0); part < int(p1); ++part) {
+            int* rows = rowsOf(part);
+            for (int i = partBegin(part); i < partBegin(part + 1); ++i)
+                order[std::size_t(rows[seeds[i].index / ws]++)] = i;
+        }
+    });
+    return order;
+}
 
 } // namespace
 
@@ -65,42 +136,17 @@ void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
 {
     if (count <= 0)
         return;
-    // Seeds are independent of each other. They are visited row by row (a
-    // counting sort of their rows), so that neighbouring seeds share the
-    // window rows they read.
-    std::vector<int> rowStart(std::size_t(hs) + 1, 0);
-    for (int i = 0; i < count; ++i)
-        ++rowStart[std::size_t(seeds[i].index / ws) + 1];
-    for (int y = 0; y < hs; ++y)
-        rowStart[std::size_t(y) + 1] += rowStart[std::size_t(y)];
-    std::vector<int> order(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        order[std::size_t(rowStart[std::size_t(seeds[i].index / ws)]++)] = i;
+    // Seeds are independent of each other. They are visited row by row, so
+    // that neighbouring seeds share the window rows they read.
+    const std::vector<int> order = rowOrder(seeds, count, ws, hs);
 
-    parallelRows(0, count, [&](unsigned k0, unsigned k1) {
-        for (unsigned k = k0; k < k1; ++k) {
-            Seed& seed = seeds[order[k]];
-            const int p = seed.index;
-            if (!(0.5f * magnitude[p] > edgeAccuracy)) {
-                seed.dx = hatch.x;
-                seed.dy = hatch.y;
-                continue;
-            }
-            const int x = p % ws, y = p / ws;
-            const int top = std::max(0, y - kWindowBefore), bottom = std::min(hs - 1, y + kWindowAfter);
-            const int left = std::max(0, x - kWindowBefore), right = std::min(ws - 1, x + kWindowAfter);
-            float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
-            for (int yy = top; yy <= bottom; ++yy)
-                for (int xx = left; xx <= right; ++xx) {
-                    const std::size_t q = std::size_t(yy) * std::size_t(ws) + std::size_t(xx);
-                    sxx += gradX[q] * gradX[q];
-                    syy += gradY[q] * gradY[q];
-                    sxy += gradX[q] * gradY[q];
-                }
-            const float psi = 0.5f * std::atan2(2.0f * sxy, sxx - syy);
-            seed.dx = 0.5f * std::sin(psi);
-            seed.dy = -0.5f * std::cos(psi);
-        }
+    // Seeds on edges cost far more than the others and gather in some rows:
+    // the threads take small runs of the order one after another.
+    std::atomic<int64_t> nextRun{0};
+    onAllThreads([&] {
+        for (int64_t k0 = nextRun.fetch_add(kDirectionRun); k0 < count; k0 = nextRun.fetch_add(kDirectionRun))
+            seedDirectionRun(ws, hs, magnitude, gradX, gradY, edgeAccuracy, hatch, seeds,
+                             order.data() + k0, int(std::min<int64_t>(kDirectionRun, count - k0)));
     });
 }
 
