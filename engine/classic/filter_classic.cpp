@@ -8,6 +8,7 @@
 #include "engine/common/gradients.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/numbers.h"
+#include "engine/common/parallel.h"
 #include "engine/common/post_process.h"
 #include "engine/common/progress_data.h"
 #include "engine/common/rescale.h"
@@ -125,40 +126,50 @@ bool FilterClassic(const Detail::SizeT<int>& size, int frameValue, const unsigne
     ClassicPlanes planes(z, p.colored, std::size_t(seeds));
     clock.stamp(ClassicReport::Init);
 
-    Detail::loadChannels(z, source, sourceRowBytes, planes);
-    clock.stamp(ClassicReport::Fn1);
+    // The seed list is one random sequence, drawn on one thread while the
+    // others load the frame and make its tone target and gradients, which
+    // the seeds do not touch. "rnd" is the time the frame then still waits
+    // for its seeds.
+    const auto drawSeeds = [&] { Detail::placeSeeds(z, seeds, p.grade, frameValue, planes.seeds); };
+    bool prepared = false;
+    const auto prepareFrame = [&] {
+        Detail::loadChannels(z, source, sourceRowBytes, planes);
+        clock.stamp(ClassicReport::Fn1);
 
-    Detail::placeSeeds(z, seeds, p.grade, frameValue, planes.seeds);
-    clock.stamp(ClassicReport::Rnd);
-
-    if (stages.cancelled())
-        return false;
-    stages.begin(1, 1);
-    RGBintoYUV(w, h, planes.red, planes.green, planes.blue, planes.red, planes.green, planes.blue);
-    stages.end();
-    clock.stamp(ClassicReport::YUV);
-
-    if (z.scaled && z.workingPixels() > 0)
-        DataStorage::rescaleBicubic<float, 1>(planes.lum, z.ws, z.hs, planes.red, w, h, nullptr,
-                                              false, -1);
-    clock.stamp(ClassicReport::Rescale);
-
-    if (p.preBlur) {
         if (stages.cancelled())
-            return false;
-        stages.begin(kBlurWeight, 1);
-    }
-    smoothLuminance(z, planes, p);
-    if (p.preBlur)
+            return;
+        stages.begin(1, 1);
+        RGBintoYUV(w, h, planes.red, planes.green, planes.blue, planes.red, planes.green, planes.blue);
         stages.end();
-    clock.stamp(ClassicReport::Blur);
+        clock.stamp(ClassicReport::YUV);
 
-    if (stages.cancelled())
+        if (z.scaled && z.workingPixels() > 0)
+            DataStorage::rescaleBicubic<float, 1>(planes.lum, z.ws, z.hs, planes.red, w, h, nullptr,
+                                                  false, -1);
+        clock.stamp(ClassicReport::Rescale);
+
+        if (p.preBlur) {
+            if (stages.cancelled())
+                return;
+            stages.begin(kBlurWeight, 1);
+        }
+        smoothLuminance(z, planes, p);
+        if (p.preBlur)
+            stages.end();
+        clock.stamp(ClassicReport::Blur);
+
+        if (stages.cancelled())
+            return;
+        stages.begin(1, 1);
+        gradients(z, planes, sizeFactor);
+        stages.end();
+        clock.stamp(ClassicReport::Grads);
+        prepared = true;
+    };
+    Detail::alongside(drawSeeds, prepareFrame);
+    clock.stamp(ClassicReport::Rnd);
+    if (!prepared)
         return false;
-    stages.begin(1, 1);
-    gradients(z, planes, sizeFactor);
-    stages.end();
-    clock.stamp(ClassicReport::Grads);
 
     const Detail::PointT<float> hatch = Detail::hatchDirection(p.hatchAngle);
     clock.stamp(ClassicReport::Cond);

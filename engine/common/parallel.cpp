@@ -16,4 +16,15 @@ void onAllThreads(const std::function<void()>& job)
     JobsPool::runOnThreads(0, job);
 }
 
+void alongside(const std::function<void()>& side, const std::function<void()>& main)
+{
+    if (threadCap() == 1) {
+        main();
+        side();
+        return;
+    }
+    const std::function<void()> tasks[2] = {side, main};
+    JobsPool::runTasks(tasks, 2);
+}
+
 } // namespace Norvo::Detail

@@ -14,4 +14,9 @@ void parallelRows(int begin, int end, const std::function<void(unsigned, unsigne
 // its share of the work from shared state.
 void onAllThreads(const std::function<void()>& job);
 
+// Runs `side` on a pool thread while the caller runs `main` (which may use
+// the pool itself); on a pool of one thread, `main` first, then `side`.
+// Returns when both have finished and passes on the first exception.
+void alongside(const std::function<void()>& side, const std::function<void()>& main);
+
 } // namespace Norvo::Detail
