@@ -355,6 +355,8 @@ struct Chunk {
 
 // How many slots ahead a seed's tone is fetched.
 constexpr int kToneAhead = 8;
+// Passes over fewer slots in play than this run on the calling thread.
+constexpr std::size_t kSlotsForOneThread = 256;
 
 // One pass over a chunk's slots: the seeds that are still light enough are
 // painted and moved to the front, the others dropped. False when cancelled.
@@ -446,11 +448,21 @@ bool drawHatching(const ClassicSizes& z, ClassicPlanes& planes, int seedCount,
         ++rounds;
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
-        onAllThreads([&] {
+        const auto pass = [&] {
             for (std::size_t i = next++; i < live.size(); i = next++)
                 if (!hatchPass(job, *live[i]))
                     stop = true;
-        });
+        };
+        // The last passes have few slots left in play: on the calling thread
+        // alone they take less time than waking the others and waiting for
+        // them all.
+        std::size_t inPlay = 0;
+        for (const Chunk* c : live)
+            inPlay += std::size_t(c->end - c->begin);
+        if (inPlay < kSlotsForOneThread)
+            pass();
+        else
+            onAllThreads(pass);
         if (stop) {
             cancelled = true;
             break;
