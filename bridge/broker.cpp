@@ -149,8 +149,9 @@ BrokerBase::Lease::~Lease()
 
 // ---- construction and destruction ------------------------------------------------
 
-BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher)
-    : isMaster_(isMaster), baseName_(baseName), waiters_(std::make_unique<WaiterRegistry>())
+BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher, bool holdMessages)
+    : isMaster_(isMaster), baseName_(baseName), waiters_(std::make_unique<WaiterRegistry>()),
+      holding_(holdMessages && !isMaster)
 {
     const std::string toSlave = baseName + kMasterToSlaveSuffix;
     const std::string toMaster = baseName + kSlaveToMasterSuffix;
@@ -160,7 +161,7 @@ BrokerBase::BrokerBase(const std::string& baseName, bool isMaster, Dispatcher di
     preparer_ = std::make_unique<TransferPreparer>(
         *incoming_, *outgoing_,
         [this](const std::function<void(std::size_t)>& step) { return withOutgoingWritersHeld(step); },
-        !isMaster, [this] { incoming_->full().wakeAll(); });
+        !isMaster, [this] { wakeReceiver(); });
     g_shutdown.store(0);
     try {
         receiver_ = std::thread(&BrokerBase::receiver, this);
@@ -208,6 +209,7 @@ void BrokerBase::stop()
     markShutdown();
     incoming_->shutDown();
     outgoing_->shutDown();
+    wakeReceiver();
     {
         std::lock_guard<std::mutex> lock(watchMutex_);
         watchCv_.notify_all();
@@ -530,11 +532,53 @@ void BrokerBase::deliverReply(Message&& msg)
         warnLog("BrokerBase::receiver() : reply of type %d for no waiting request dropped\n", msg.type);
 }
 
+void BrokerBase::wakeReceiver()
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        ++receiverWakes_;
+    }
+    holdCv_.notify_all();
+    incoming_->full().wakeAll();
+}
+
+void BrokerBase::takeMessages()
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = false;
+    }
+    holdCv_.notify_all();
+}
+
+void BrokerBase::holdMessages()
+{
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    if (!holding_)
+        return;
+    // What the master readied while this process started gets ready on this
+    // side too, while it goes on starting.
+    lock.unlock();
+    preparer_->followPeer();
+    lock.lock();
+    Pump& in = *incoming_;
+    while (holding_ && !shutdownRequested() && !in.isShut()) {
+        const unsigned long wakes = receiverWakes_;
+        lock.unlock();
+        preparer_->makeRoom();
+        lock.lock();
+        holdCv_.wait_for(lock, bridgeTimeouts().waitSlice, [&] {
+            return !holding_ || receiverWakes_ != wakes || shutdownRequested();
+        });
+    }
+}
+
 void BrokerBase::receiver()
 {
     if (g_shutdown.load())
         return;
     Pump& in = *incoming_;
+    holdMessages();
     for (;;) {
         bool taken = false;
         while (!shutdownRequested() && !in.isShut()) {
@@ -605,7 +649,9 @@ void BrokerBase::receiver()
                 }
                 // Answered: what the master readied for its frames while
                 // this process started gets ready on this side too, before
-                // the first frame comes.
+                // the first frame comes (followed already by a slave that
+                // held its messages while it started; the master may have
+                // readied more since).
                 if (msg.type == M2S_Handshake && !isMaster_)
                     preparer_->followPeer();
             }
@@ -647,10 +693,10 @@ BrokerHandle* brokerHandle()
     return g_handle;
 }
 
-BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher)
+BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher, bool holdMessages)
 {
     std::lock_guard<std::recursive_mutex> lock(brokerMutex());
-    auto broker = std::make_unique<BrokerBase>(baseName, isMaster, std::move(dispatcher));
+    auto broker = std::make_unique<BrokerBase>(baseName, isMaster, std::move(dispatcher), holdMessages);
     __atomic_store_n(&broker->outgoingPump().header()->writerPid,
                      static_cast<uint64_t>(Platform::currentProcessId()), __ATOMIC_SEQ_CST);
     if (!isMaster) {
@@ -709,6 +755,16 @@ void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, cons
     BrokerBase::Lease broker(leaseTarget(handle, "send_message_async", type, value, data, length));
     lock.unlock();
     broker->send_message_async(type, value, data, length);
+}
+
+void takeMessages(BrokerHandle* handle)
+{
+    std::unique_lock<std::recursive_mutex> lock(brokerMutex());
+    if (!handle || !handle->p)
+        return;
+    BrokerBase::Lease broker(handle->p);
+    lock.unlock();
+    broker->takeMessages();
 }
 
 void prepareTransfers(BrokerHandle* handle, int64_t bytes)

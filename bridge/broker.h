@@ -34,8 +34,12 @@ using AbortCheck = std::function<bool()>;
 class BrokerBase {
 public:
     // Creates (master) or opens (slave) both pumps and starts the threads.
-    // Throws std::runtime_error when a pump cannot be made or opened.
-    BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher);
+    // A slave whose process cannot answer yet opens with `holdMessages`:
+    // its messages wait in their slot until takeMessages(), and meanwhile it
+    // readies what the master readied for its frames (see
+    // transfer_preparer.h). Throws std::runtime_error when a pump cannot be
+    // made or opened.
+    BrokerBase(const std::string& baseName, bool isMaster, Dispatcher dispatcher, bool holdMessages = false);
     ~BrokerBase();
     BrokerBase(const BrokerBase&) = delete;
     BrokerBase& operator=(const BrokerBase&) = delete;
@@ -64,6 +68,10 @@ public:
     // transfer_preparer.h). A master that knows its frames' size calls it
     // before the first frame; a frame's request readies the rest itself.
     void prepareTransfers(int64_t bytes);
+
+    // Ends the hold of a broker opened with `holdMessages`: the receiver
+    // takes and dispatches messages from now on.
+    void takeMessages();
 
     // Shuts the bridge without destroying the broker; wakes every waiter.
     void stop();
@@ -102,6 +110,10 @@ private:
     class WaiterRegistry;
 
     void receiver();
+    // The receiver's wait while messages are held: it makes the receive
+    // buffer's room when the preparer asks (wakeReceiver).
+    void holdMessages();
+    void wakeReceiver();
     void peerWatch();
     bool shutdownRequested() const;
     void markShutdown();
@@ -167,6 +179,10 @@ private:
 
     std::thread receiver_;
     std::thread::id receiverId_;
+    std::mutex holdMutex_;
+    std::condition_variable holdCv_;
+    bool holding_ = false;
+    unsigned long receiverWakes_ = 0; // under holdMutex_
     std::thread peerWatch_;
     std::mutex joinMutex_;
     std::mutex watchMutex_;
@@ -188,8 +204,13 @@ std::recursive_mutex& brokerMutex();
 BrokerHandle* brokerHandle();
 // Builds the process's broker and publishes it through the handle; writes
 // this process's id into the outgoing pump and, in the slave, adopts the
-// master's id from the incoming one. Throws what the broker's constructor throws.
-BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher);
+// master's id from the incoming one. A slave that opens its bridge before it
+// can answer (to get ready for the master's frames while it starts) holds
+// its messages until takeMessages. Throws what the broker's constructor throws.
+BrokerHandle* createBroker(const std::string& baseName, bool isMaster, Dispatcher dispatcher,
+                           bool holdMessages = false);
+// Ends the hold of the broker the handle holds (BrokerBase::takeMessages).
+void takeMessages(BrokerHandle* handle);
 // Stops and destroys the broker the handle holds and clears the handle.
 void destroyBroker(BrokerHandle* handle);
 

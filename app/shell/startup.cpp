@@ -374,19 +374,25 @@ int runFilterApplication(int argc, char** argv, const FilterStyle& style)
     VRPC::traceLog("System info:\n\t%s\n", systemDescription(Platform::machineFacts()).c_str());
     VRPC::traceLog("[VMain] Start\n");
 
-    createApplication();
-    // The workers are ready before the first request: the first frame
-    // costs what any later one does.
-    JobsPool::start();
-
+    // The bridge opens first, its messages held until the application can
+    // answer them: what the master readied for its frames gets ready on this
+    // side while the application and the workers start.
+    VRPC::BrokerHandle* bridge;
     try {
-        VRPC::createBroker(baseName, false, vrpc_dispatcher);
+        bridge = VRPC::createBroker(baseName, false, vrpc_dispatcher, true);
     } catch (const std::exception& e) {
         VRPC::warnLog("[VMain] bridge \"%s\" not opened: %s\n", baseName.c_str(), e.what());
+        createApplication();
         qCCritical(lcKernel, "Bridge \"%s\" not opened: %s", baseName.c_str(), e.what());
         destroyApplication();
         return ExitBridgeFailed;
     }
+
+    createApplication();
+    // The workers are ready before the first request: the first frame
+    // costs what any later one does.
+    JobsPool::start();
+    VRPC::takeMessages(bridge);
 
     mainLoop();
     return shutDown();

@@ -15,6 +15,8 @@
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
+// --hold-until PATH holds the messages, as the application does while it
+// starts, until a file PATH exists.
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -40,6 +42,7 @@ namespace {
 
 std::string g_mode;
 int g_count = 0;
+std::string g_holdUntil;
 
 std::mutex g_heldMutex;
 std::vector<Message> g_held;
@@ -125,6 +128,8 @@ int main(int argc, char** argv)
             const std::chrono::milliseconds ms(std::atoi(argv[++i]));
             bridgeTimeouts().semaphoreWait = ms;
             bridgeTimeouts().peerWatch = ms;
+        } else if (a == "--hold-until" && i + 1 < argc) {
+            g_holdUntil = argv[++i];
         } else {
             g_count = std::atoi(argv[i]);
         }
@@ -141,5 +146,5 @@ int main(int argc, char** argv)
         warnLog("bridge_peer: %s\n", e.what());
         return 1;
     }
-    return Norvo::Test::runSlavePeer(base.c_str(), dispatch, "bridge_peer");
+    return Norvo::Test::runSlavePeer(base.c_str(), dispatch, "bridge_peer", g_holdUntil);
 }

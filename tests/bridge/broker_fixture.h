@@ -55,9 +55,10 @@ protected:
     // bytes before the peer starts, as a master that knows its frames does.
     // With `whileUnread`, the handshake is written before the peer starts,
     // the bridge is readied only then, and `whileUnread` runs while the
-    // handshake waits in the slot, unread.
+    // handshake waits in the slot, unread; `peerStarted` then runs once the
+    // peer has started, before the answer is waited for.
     void connect(const std::string& mode, std::vector<std::string> extra = {}, int64_t readyFor = 0,
-                 const std::function<void()>& whileUnread = {})
+                 const std::function<void()>& whileUnread = {}, const std::function<void()>& peerStarted = {})
     {
         handle_ = VRPC::createBroker(base_, true, [this](VRPC::Message& m) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -82,6 +83,8 @@ protected:
             whileUnread();
             peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);
             handle_->p->setPeerProcess(peer_.pid());
+            if (peerStarted)
+                peerStarted();
             sender.join();
         } else {
             peer_ = Platform::ChildProcess::start(BRIDGE_PEER_PATH, args);

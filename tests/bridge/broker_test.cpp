@@ -267,6 +267,45 @@ TEST_F(BrokerFixture, FirstFrameRightAfterTheHandshakeIsReceivedIntoTheRoomMadeA
     EXPECT_LT(taken, read);
 }
 
+// A filter application opens its bridge before it can answer, holding its
+// messages while it starts, and readies meanwhile what the master readied:
+// it has caught up with the master before it answers the handshake, and
+// the frames arrive whole.
+TEST_F(BrokerFixture, PeerHoldingItsMessagesWhileItStartsFollowsTheMasterMeanwhile)
+{
+    stageMarks.clear();
+    const std::size_t frame = std::size_t(1920) * 1080 * 4;
+    const int64_t bytes = renderTransferBytes(static_cast<int64_t>(frame));
+    const std::size_t whole = kPumpHeaderSize + bytes - Platform::pageSize();
+    const std::string started = dir_.file("started");
+    connect(
+        "echo", {"--hold-until", started}, bytes,
+        [&] {
+            EXPECT_EQ(readiedBytes(handle_->p->outgoingPump(), bytes), whole);
+            EXPECT_EQ(readiedBytes(handle_->p->incomingPump(), bytes), whole);
+        },
+        [&] {
+            const int peer = static_cast<int>(peer_.pid());
+            const char* const followed = "transfers readied after the peer";
+            const auto limit = std::chrono::steady_clock::now() + 30s;
+            while (StageMarks::first(stageMarks.read(), followed, peer) < 0 &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(10ms);
+            EXPECT_GE(StageMarks::first(stageMarks.read(), followed, peer), 0);
+            EXPECT_EQ(handle_->p->outgoingPump().full().value(), 1u); // the handshake still unread
+            std::ofstream(started).put('\n');
+        });
+    withinLimit([&] {
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const auto payload = patterned(frame, seed);
+            const Message reply = request(M2S_Render, payload);
+            EXPECT_EQ(reply.type, S2M_ParamStr) << seed;
+            EXPECT_TRUE(reply.data == payload) << seed;
+        }
+        return 0;
+    }, 120s);
+}
+
 // The master going away while the slave follows what it readied: the slave
 // stops following and ends as it always does.
 TEST_F(BrokerFixture, PeerFollowingTheMasterEndsWhenTheMasterLeaves)

@@ -9,7 +9,9 @@
 #include "platform/process.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace Norvo::Test {
 
@@ -38,12 +40,20 @@ inline bool answerHandshakeOrQuit(VRPC::Message& msg)
 }
 
 // Opens the slave end of `baseName` and serves it with `dispatch` until the
-// bridge shuts. Returns the program's exit status: 0, or 1 when the bridge
-// could not be opened.
-inline int runSlavePeer(const char* baseName, VRPC::Dispatcher dispatch, const char* programName)
+// bridge shuts. With `holdUntil`, the messages are held (as while the
+// application starts) until a file of that name exists. Returns the
+// program's exit status: 0, or 1 when the bridge could not be opened.
+inline int runSlavePeer(const char* baseName, VRPC::Dispatcher dispatch, const char* programName,
+                        const std::string& holdUntil = {})
 {
     try {
-        VRPC::BrokerHandle* handle = VRPC::createBroker(baseName, false, std::move(dispatch));
+        VRPC::BrokerHandle* handle =
+            VRPC::createBroker(baseName, false, std::move(dispatch), !holdUntil.empty());
+        if (!holdUntil.empty()) {
+            while (::access(holdUntil.c_str(), F_OK) != 0 && !VRPC::bridgeShutdown())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            VRPC::takeMessages(handle);
+        }
         while (!VRPC::bridgeShutdown())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         VRPC::destroyBroker(handle);
