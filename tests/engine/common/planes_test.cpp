@@ -198,8 +198,9 @@ TEST(Planes, FramesAfterTheFirstTakeNoFreshMemory)
         }
         reply.reset();
         releaseHeldPlaneBytes(ownScratch, ownScratchBytes); // the frame's thread ends
-        if (frame > 0)
+        if (frame > 0) {
             EXPECT_EQ(fresh, 0) << "planes in fresh mappings";
+        }
     }
     for (const auto& [data, bytes] : workerScratch)
         releaseHeldPlaneBytes(data, bytes);
