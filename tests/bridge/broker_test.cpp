@@ -40,6 +40,38 @@ auto withinLimit(F f, std::chrono::seconds limit = 30s)
     return result.get();
 }
 
+// The mark a peer leaves once it has caught up with what the master readied.
+const char* const kFollowed = "transfers readied after the peer";
+
+// Waits up to `limit` for the peer's first stage mark `mark`: its time, or
+// -1 when it did not come.
+long long waitForMark(const char* mark, int peer, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    long long at = StageMarks::first(stageMarks.read(), mark, peer);
+    while (at < 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+        at = StageMarks::first(stageMarks.read(), mark, peer);
+    }
+    return at;
+}
+
+// Sends two frames of `bytes` through `send` and checks that the echo peer
+// gives each back whole.
+template <typename Send>
+void framesComeBackWhole(std::size_t bytes, Send send)
+{
+    withinLimit([&] {
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const auto payload = patterned(bytes, seed);
+            const Message reply = send(payload);
+            EXPECT_EQ(reply.type, S2M_ParamStr) << seed;
+            EXPECT_TRUE(reply.data == payload) << seed;
+        }
+        return 0;
+    }, 120s);
+}
+
 } // namespace
 
 class EchoSizes : public BrokerFixture, public ::testing::WithParamInterface<std::size_t> {};
@@ -162,33 +194,20 @@ TEST_P(FollowingTheMaster, FirstFramesArriveWhole)
     const std::size_t frame = std::size_t(1920) * 1080 * 4;
     connect("echo", {}, c.masterReadies ? renderTransferBytes(static_cast<int64_t>(frame)) : 0);
     const int peer = static_cast<int>(peer_.pid());
-    const char* const followed = "transfers readied after the peer";
     if (c.waitForPeer) {
         // Without anything readied the peer has nothing to catch up with:
         // it is given the time it would need to show it wrongly did.
-        const auto limit = std::chrono::steady_clock::now() + (c.masterReadies ? 30s : 2s);
-        while (StageMarks::first(stageMarks.read(), followed, peer) < 0 &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(StageMarks::first(stageMarks.read(), followed, peer) >= 0, c.masterReadies);
+        EXPECT_EQ(waitForMark(kFollowed, peer, c.masterReadies ? 30s : 2s) >= 0, c.masterReadies);
     }
-    withinLimit([&] {
-        for (unsigned seed = 1; seed <= 2; ++seed) {
-            const auto payload = patterned(frame, seed);
-            const Message reply = request(M2S_Render, payload);
-            EXPECT_EQ(reply.type, S2M_ParamStr) << seed;
-            EXPECT_TRUE(reply.data == payload) << seed;
-        }
-        return 0;
-    }, 120s);
+    framesComeBackWhole(frame, [&](const std::vector<char>& p) { return request(M2S_Render, p); });
     const auto marks = stageMarks.read();
     const long long read = StageMarks::first(marks, "request read", peer);
     EXPECT_GE(read, 0);
     if (c.waitForPeer) {
-        EXPECT_LT(StageMarks::first(marks, followed, peer), read);
+        EXPECT_LT(StageMarks::first(marks, kFollowed, peer), read);
     }
     if (!c.masterReadies) { // the pages the small messages use are no frame's
-        EXPECT_LT(StageMarks::first(marks, followed, peer), 0);
+        EXPECT_LT(StageMarks::first(marks, kFollowed, peer), 0);
     }
 }
 
@@ -285,25 +304,11 @@ TEST_F(BrokerFixture, PeerHoldingItsMessagesWhileItStartsFollowsTheMasterMeanwhi
             EXPECT_EQ(readiedBytes(handle_->p->incomingPump(), bytes), whole);
         },
         [&] {
-            const int peer = static_cast<int>(peer_.pid());
-            const char* const followed = "transfers readied after the peer";
-            const auto limit = std::chrono::steady_clock::now() + 30s;
-            while (StageMarks::first(stageMarks.read(), followed, peer) < 0 &&
-                   std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(10ms);
-            EXPECT_GE(StageMarks::first(stageMarks.read(), followed, peer), 0);
+            EXPECT_GE(waitForMark(kFollowed, static_cast<int>(peer_.pid()), 30s), 0);
             EXPECT_EQ(handle_->p->outgoingPump().full().value(), 1u); // the handshake still unread
             std::ofstream(started).put('\n');
         });
-    withinLimit([&] {
-        for (unsigned seed = 1; seed <= 2; ++seed) {
-            const auto payload = patterned(frame, seed);
-            const Message reply = request(M2S_Render, payload);
-            EXPECT_EQ(reply.type, S2M_ParamStr) << seed;
-            EXPECT_TRUE(reply.data == payload) << seed;
-        }
-        return 0;
-    }, 120s);
+    framesComeBackWhole(frame, [&](const std::vector<char>& p) { return request(M2S_Render, p); });
 }
 
 // The master going away while the slave follows what it readied: the slave
