@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 // Older system headers lack the populate request (the system has it since
 // Linux 5.14; older ones answer EINVAL).

@@ -48,5 +48,4 @@ QImage imageFromArgb(const unsigned char* pixels, int width, int height, int row
 
 QImage imageFromArgb(const ArgbFrame& f) { return imageFromArgb(f.data(), f.width, f.height, f.rowBytes()); }
 
-
 } // namespace Norvo::Pictures

@@ -6,7 +6,6 @@
 
 #include "engine/common/planes.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
