@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace Norvo::Detail {
@@ -355,8 +357,6 @@ struct Chunk {
 
 // How many slots ahead a seed's tone is fetched.
 constexpr int kToneAhead = 8;
-// Passes over fewer slots in play than this run on the calling thread.
-constexpr std::size_t kSlotsForOneThread = 256;
 
 // One pass over a chunk's slots: the seeds that are still light enough are
 // painted and moved to the front, the others dropped. False when cancelled.
@@ -430,47 +430,45 @@ bool drawHatching(const ClassicSizes& z, ClassicPlanes& planes, int seedCount,
     Hatching job{z, planes, p, sampleStepY, progress, seedCount, frameStrokeWidth(p),
                  frameStrokeDarkness(p)};
     std::vector<Chunk> chunks(kStrokeChunks);
+    std::vector<int> passes(kStrokeChunks, 0);
+    // The chunks waiting for their next pass, in the order the passes start:
+    // a chunk that needs another pass goes to the back, behind every chunk
+    // still waiting for the pass it has just made.
+    std::deque<int> waiting;
     for (int c = 0; c < kStrokeChunks; ++c) {
         Chunk& chunk = chunks[std::size_t(c)];
         chunk.begin = int(int64_t(seedCount) * c / kStrokeChunks);
         chunk.end = int(int64_t(seedCount) * (c + 1) / kStrokeChunks);
-        chunk.more = chunk.end > chunk.begin;
+        if (chunk.end > chunk.begin)
+            waiting.push_back(c);
     }
-    int rounds = 0;
+    std::mutex lock;
     bool cancelled = false;
-    for (;;) {
-        std::vector<Chunk*> live;
-        for (Chunk& c : chunks)
-            if (c.more)
-                live.push_back(&c);
-        if (live.empty())
-            break;
-        ++rounds;
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> stop{false};
-        const auto pass = [&] {
-            for (std::size_t i = next++; i < live.size(); i = next++)
-                if (!hatchPass(job, *live[i]))
-                    stop = true;
-        };
-        // The last passes have few slots left in play: on the calling thread
-        // alone they take less time than waking the others and waiting for
-        // them all.
-        std::size_t inPlay = 0;
-        for (const Chunk* c : live)
-            inPlay += std::size_t(c->end - c->begin);
-        if (inPlay < kSlotsForOneThread)
-            pass();
-        else
-            onAllThreads(pass);
-        if (stop) {
-            cancelled = true;
-            break;
+    // A thread takes the front chunk, makes its pass and, while there is
+    // one waiting, takes the next; it leaves when none waits. Every chunk
+    // still in play then has a thread of its own, which goes on with it, so
+    // no thread waits for the others between passes.
+    const auto hatch = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        while (!cancelled && !waiting.empty()) {
+            const int c = waiting.front();
+            waiting.pop_front();
+            held.unlock();
+            Chunk& chunk = chunks[std::size_t(c)];
+            const bool finished = hatchPass(job, chunk);
+            held.lock();
+            ++passes[std::size_t(c)];
+            if (!finished)
+                cancelled = true;
+            else if (chunk.more)
+                waiting.push_back(c);
         }
-    }
+    };
+    if (!waiting.empty())
+        onAllThreads(hatch);
     if (counts) {
         counts->strokes = job.painted.load();
-        counts->rounds = rounds;
+        counts->rounds = *std::max_element(passes.begin(), passes.end());
     }
     return !cancelled;
 }

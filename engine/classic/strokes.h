@@ -7,10 +7,12 @@
 // light are painted again, pass after pass, until none is.
 //
 // The seed slots are cut into kStrokeChunks chunks, whatever the number of
-// threads, and each chunk keeps its own order of strokes and passes. All
-// chunks make one pass before any makes the next, so the drawing comes out
-// alike on one thread and on sixteen: only the order in which strokes of
-// different chunks meet differs. Chunks paint into the same planes at once;
+// threads, and each chunk keeps its own order of strokes and passes. Every
+// chunk starts a pass before any starts the next (a thread that is done
+// with one chunk goes on with the next waiting, of this pass or the next,
+// without waiting for the others), so the drawing comes out alike on one
+// thread and on sixteen: only the order in which strokes of different
+// chunks meet differs. Chunks paint into the same planes at once;
 // every value they share is read and written with relaxed atomic accesses,
 // so overlapping strokes combine in an undefined order, without locks.
 //
