@@ -69,7 +69,7 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
     // Along the rows, the columns held at the borders. Tap by tap over a
     // whole row, so that the loops run as vector code; every pixel still
     // adds its taps from -5 to 5.
-    Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
+    Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * kTaps);
         for (std::size_t y = y0; y < y1; ++y) {
             const float* in = plane + y * w;
@@ -91,7 +91,7 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
         }
     });
     // Along the columns, then the target.
-    Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
+    Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> sums(2 * w);
         float* __restrict a = sums.data();
         float* __restrict b = sums.data() + w;

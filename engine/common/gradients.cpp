@@ -72,7 +72,7 @@ void MakeGrads(float sigma, int width, int height, const float* input, float* gr
     const std::size_t w = std::size_t(width);
 
     // Smoothing: along x into scratch1, along y into scratch2.
-    Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
+    Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * std::size_t(pad));
         for (int y = int(y0); y < int(y1); ++y) {
             const float* in = input + std::size_t(y) * w;
@@ -100,7 +100,7 @@ void MakeGrads(float sigma, int width, int height, const float* input, float* gr
     });
 
     // Derivatives, each along the axis its plane was smoothed on.
-    Detail::parallelRows(0, height, [&](unsigned y0, unsigned y1) {
+    Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * std::size_t(pad));
         for (int y = int(y0); y < int(y1); ++y) {
             float* gx = gradX + std::size_t(y) * w;

@@ -10,6 +10,13 @@ namespace Norvo::Detail {
 // chunk has run and passes on the first exception.
 void parallelRows(int begin, int end, const std::function<void(unsigned, unsigned)>& body);
 
+// Calls `body` over bands of [begin, end), about four a pool thread, which
+// the threads take one after another as they come free, so that a thread
+// that starts late or is busy elsewhere holds no share back: for loops whose
+// bands cost nothing to start. One call with (begin, end) on a pool of one
+// thread. Returns when every band has run and passes on the first exception.
+void dealtRows(int begin, int end, const std::function<void(unsigned, unsigned)>& body);
+
 // Runs `job` on every pool thread at once, the caller included; a job takes
 // its share of the work from shared state.
 void onAllThreads(const std::function<void()>& job);
