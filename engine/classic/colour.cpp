@@ -17,9 +17,9 @@ void RGBintoYUV(int width, int height, const float* r, const float* g, const flo
     Detail::parallelRows(0, pixels, [&](unsigned i0, unsigned i1) {
         for (std::size_t i = i0; i < i1; ++i) {
             const float red = r[i], green = g[i], blue = b[i];
-            y[i] = 0.299f * red + 0.587f * green + 0.114f * blue;
-            u[i] = -0.16874f * red - 0.33126f * green + 0.5f * blue;
-            v[i] = 0.5f * red - 0.41869f * green - 0.08131f * blue;
+            y[i] = Detail::lumaOf(red, green, blue);
+            u[i] = Detail::chromaUOf(red, green, blue);
+            v[i] = Detail::chromaVOf(red, green, blue);
         }
     });
 }

@@ -21,6 +21,11 @@ void hsvToRgb(int* r, int* g, int* b, float hue, float sat, float val);
 
 namespace Detail {
 
+// The three sums of RGBintoYUV for one pixel.
+inline float lumaOf(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
+inline float chromaUOf(float r, float g, float b) { return -0.16874f * r - 0.33126f * g + 0.5f * b; }
+inline float chromaVOf(float r, float g, float b) { return 0.5f * r - 0.41869f * g - 0.08131f * b; }
+
 // Rounded half up (floor(x + 0.5)) and held within 0..255.
 int roundToByte(float x);
 // Truncated toward zero and held within 0..255.

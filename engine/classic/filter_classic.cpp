@@ -2,7 +2,6 @@
 
 #include "engine/classic/canvas.h"
 #include "engine/classic/classic_planes.h"
-#include "engine/classic/colour.h"
 #include "engine/classic/stages.h"
 #include "engine/classic/strokes.h"
 #include "engine/common/gradients.h"
@@ -133,14 +132,14 @@ bool FilterClassic(const Detail::SizeT<int>& size, int frameValue, const unsigne
     const auto drawSeeds = [&] { Detail::placeSeeds(z, seeds, p.grade, frameValue, planes.seeds); };
     bool prepared = false;
     const auto prepareFrame = [&] {
-        Detail::loadChannels(z, source, sourceRowBytes, planes);
-        clock.stamp(ClassicReport::Fn1);
-
+        // The frame is read and split into Y, U and V in one pass: "YUV" is
+        // part of "fn_1".
         if (stages.cancelled())
             return;
         stages.begin(1, 1);
-        RGBintoYUV(w, h, planes.red, planes.green, planes.blue, planes.red, planes.green, planes.blue);
+        Detail::loadYuv(z, source, sourceRowBytes, planes);
         stages.end();
+        clock.stamp(ClassicReport::Fn1);
         clock.stamp(ClassicReport::YUV);
 
         if (z.scaled && z.workingPixels() > 0)

@@ -89,17 +89,25 @@ std::vector<int> rowOrder(const Seed* seeds, int count, int ws, int hs)
 
 } // namespace
 
-void loadChannels(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
-                  ClassicPlanes& planes)
+void loadYuv(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
+             ClassicPlanes& planes)
 {
-    parallelRows(0, z.h, [&](unsigned y0, unsigned y1) {
+    const bool chroma = planes.chroma1 != nullptr;
+    dealtRows(0, z.h, [&](unsigned y0, unsigned y1) {
         for (int y = int(y0); y < int(y1); ++y) {
             const unsigned char* s = frameRow(source, sourceRowBytes, y);
             const std::size_t i0 = std::size_t(y) * std::size_t(z.w);
+            float* __restrict lum = planes.red + i0;
+            for (int x = 0; x < z.w; ++x)
+                lum[x] = lumaOf(float(s[4 * x + 1]), float(s[4 * x + 2]), float(s[4 * x + 3]));
+            if (!chroma)
+                continue;
+            float* __restrict u = planes.green + i0;
+            float* __restrict v = planes.blue + i0;
             for (int x = 0; x < z.w; ++x) {
-                planes.red[i0 + x] = float(s[4 * x + 1]);
-                planes.green[i0 + x] = float(s[4 * x + 2]);
-                planes.blue[i0 + x] = float(s[4 * x + 3]);
+                const float r = float(s[4 * x + 1]), g = float(s[4 * x + 2]), b = float(s[4 * x + 3]);
+                u[x] = chromaUOf(r, g, b);
+                v[x] = chromaVOf(r, g, b);
             }
         }
     });
@@ -152,7 +160,7 @@ void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
 
 void fillPaper(const ClassicSizes& z, ClassicPlanes& planes)
 {
-    parallelRows(0, z.hs, [&](unsigned y0, unsigned y1) {
+    dealtRows(0, z.hs, [&](unsigned y0, unsigned y1) {
         const std::size_t i0 = std::size_t(y0) * std::size_t(z.ws);
         const std::size_t i1 = std::size_t(y1) * std::size_t(z.ws);
         for (std::size_t i = i0; i < i1; ++i) {
@@ -168,7 +176,7 @@ void writeDrawing(const ClassicSizes& z, const ClassicPlanes& planes, float satu
                   const unsigned char* source, int sourceRowBytes, unsigned char* destination,
                   int destinationRowBytes)
 {
-    parallelRows(0, z.h, [&](unsigned y0, unsigned y1) {
+    dealtRows(0, z.h, [&](unsigned y0, unsigned y1) {
         for (int y = int(y0); y < int(y1); ++y) {
             const unsigned char* s = frameRow(source, sourceRowBytes, y);
             unsigned char* d = frameRow(destination, destinationRowBytes, y);

@@ -6,9 +6,11 @@
 
 namespace Norvo::Detail {
 
-// The source's red, green and blue bytes into the three frame planes.
-void loadChannels(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
-                  ClassicPlanes& planes);
+// The Y, U and V of the source's red, green and blue bytes (as RGBintoYUV
+// makes them) into the three frame planes; U and V only when the strokes
+// carry chroma, nothing else reading them.
+void loadYuv(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
+             ClassicPlanes& planes);
 
 // The seed list: `count` working pixels drawn from a Mersenne Twister of the
 // fixed seed 5489. The first `grade` share of them stays where it is from
