@@ -173,16 +173,29 @@ bool FilterClassic(const Detail::SizeT<int>& size, int frameValue, const unsigne
     const Detail::PointT<float> hatch = Detail::hatchDirection(p.hatchAngle);
     clock.stamp(ClassicReport::Cond);
 
-    Detail::seedDirections(z.ws, z.hs, planes.paper, planes.gradX, planes.gradY, p.edgeAccuracy,
-                           hatch, planes.seeds, seeds);
+    // The seeds' directions read the gradients, the canvas the smoothed
+    // luminance and its own scratch planes: they are made side by side, the
+    // one filling the processors the other leaves idle. "dir" is the time the
+    // frame then still waits for the directions.
+    const auto directions = [&] {
+        Detail::seedDirections(z.ws, z.hs, planes.paper, planes.gradX, planes.gradY,
+                               p.edgeAccuracy, hatch, planes.seeds, seeds);
+    };
+    bool canvasMade = false;
+    const auto canvas = [&] {
+        if (stages.cancelled())
+            return;
+        stages.begin(1, 1);
+        MakeCanvas(z.ws, z.hs, p.edgeScale, sizeFactor, planes.target, planes.scratch1,
+                   planes.scratch2);
+        stages.end();
+        clock.stamp(ClassicReport::Canvas);
+        canvasMade = true;
+    };
+    Detail::alongside(directions, canvas);
     clock.stamp(ClassicReport::Dir);
-
-    if (stages.cancelled())
+    if (!canvasMade)
         return false;
-    stages.begin(1, 1);
-    MakeCanvas(z.ws, z.hs, p.edgeScale, sizeFactor, planes.target, planes.scratch1, planes.scratch2);
-    stages.end();
-    clock.stamp(ClassicReport::Canvas);
 
     Detail::fillPaper(z, planes);
     planes.keepOnlyStrokes();
