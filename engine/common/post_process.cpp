@@ -110,20 +110,17 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
         pp[i] = makePlane(planes[i], plane);
     const int64_t allocateTime = since(last);
 
-    auto loadSource = [&] {
-        parallelRows(0, h, [&](unsigned y0, unsigned y1) {
-            for (int y = int(y0); y < int(y1); ++y) {
-                const unsigned char* s = frameRow(source, sourceRowBytes, y);
-                const std::size_t i0 = std::size_t(y) * std::size_t(w);
-                for (int x = 0; x < w; ++x) {
-                    pp[0][i0 + x] = float(s[4 * x + 1]);
-                    pp[1][i0 + x] = float(s[4 * x + 2]);
-                    pp[2][i0 + x] = float(s[4 * x + 3]);
-                }
+    dealtRows(0, h, [&](unsigned y0, unsigned y1) {
+        for (int y = int(y0); y < int(y1); ++y) {
+            const unsigned char* s = frameRow(source, sourceRowBytes, y);
+            const std::size_t i0 = std::size_t(y) * std::size_t(w);
+            for (int x = 0; x < w; ++x) {
+                pp[0][i0 + x] = float(s[4 * x + 1]);
+                pp[1][i0 + x] = float(s[4 * x + 2]);
+                pp[2][i0 + x] = float(s[4 * x + 3]);
             }
-        });
-    };
-    loadSource();
+        }
+    });
     const int64_t loadTime = since(last);
 
     // Each blur spreads over all workers by itself; the three run side by side.
@@ -136,8 +133,8 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     JobsPool::runTasks(blurs, 3);
     const int64_t blurTime = since(last);
 
-    // The blurs left their inputs divided by 255.
-    loadSource();
+    // The blurs left their inputs divided by 255: the shading reads the
+    // source's bytes again instead.
     const int64_t reloadTime = since(last);
 
     const float* noise = nullptr;
@@ -146,10 +143,10 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
     const float lo = p.contrast * 255.0f * 0.5f;
     const float hi = 255.0f - lo;
     const float gain = 255.0f / (255.0f - 2.0f * lo);
-    parallelRows(0, h, [&](unsigned y0, unsigned y1) {
+    dealtRows(0, h, [&](unsigned y0, unsigned y1) {
         for (int y = int(y0); y < int(y1); ++y) {
             const std::size_t i0 = std::size_t(y) * std::size_t(w);
-            const float* src[3] = {pp[0] + i0, pp[1] + i0, pp[2] + i0};
+            const unsigned char* s = frameRow(source, sourceRowBytes, y);
             const float* blur[3] = {pp[3] + i0, pp[4] + i0, pp[5] + i0};
             const float* nz = noise ? noise + 3 * i0 : nullptr;
             unsigned char* d = frameRow(destination, destinationRowBytes, y);
@@ -158,6 +155,8 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
             // its blur (with noise), channel by channel, their mean, and the
             // drawing shaded by the mean through the contrast curve.
             for (; x + 4 <= w; x += 4) {
+                U4 sourcePixels;
+                std::memcpy(&sourcePixels, s + 4 * x, sizeof sourcePixels);
                 F4 ratio[3];
                 for (int k = 0; k < 3; ++k) {
                     F4 b = load4(blur[k] + x);
@@ -165,7 +164,9 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
                         const float* n = nz + 3 * x + k; // channel k of pixels x .. x+3
                         b = b + p.noise * F4{n[0], n[3], n[6], n[9]};
                     }
-                    ratio[k] = dodgeRatio(load4(src[k] + x), within255(b));
+                    const F4 src = __builtin_convertvector(
+                        I4((sourcePixels >> (8 * (k + 1))) & 0xffu), F4);
+                    ratio[k] = dodgeRatio(src, within255(b));
                 }
                 const F4 mean = (ratio[0] + ratio[1] + ratio[2]) / 3.0f;
                 U4 pixels; // alpha, red, green, blue from the lowest byte up
@@ -183,7 +184,7 @@ void postProcess(int w, int h, const PostProcessSettings& p, const unsigned char
                 float ratio[3];
                 for (int k = 0; k < 3; ++k) {
                     const float b = nz ? blur[k][x] + p.noise * nz[3 * x + k] : blur[k][x];
-                    ratio[k] = dodgeRatio(src[k][x], within255(b));
+                    ratio[k] = dodgeRatio(float(s[4 * x + 1 + k]), within255(b));
                 }
                 const float mean = (ratio[0] + ratio[1] + ratio[2]) / 3.0f;
                 for (int k = 1; k < 4; ++k)

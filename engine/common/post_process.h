@@ -19,7 +19,7 @@ struct PostStageTimes {
     int64_t allocate = 0; // the planes
     int64_t load = 0;     // the source's channels
     int64_t blur = 0;
-    int64_t reload = 0;   // the channels again (the blur divides them)
+    int64_t reload = 0;   // nothing now: the shading reads the source's bytes
     int64_t apply = 0;
 };
 
