@@ -68,7 +68,9 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
 
     // Along the rows, the columns held at the borders. Tap by tap over a
     // whole row, so that the loops run as vector code; every pixel still
-    // adds its taps from -5 to 5.
+    // adds its taps from -5 to 5. A tap of weight zero (the narrow kernel's
+    // outer ones, mostly) is left out: adding its zero product to a sum of
+    // finite values changes nothing.
     Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * kTaps);
         for (std::size_t y = y0; y < y1; ++y) {
@@ -83,10 +85,12 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
             for (int i = 0; i <= 2 * kTaps; ++i) {
                 const float* __restrict v = padded.data() + i;
                 const float kn = k.narrow[std::size_t(i)], kw = k.wide[std::size_t(i)];
-                for (std::size_t x = 0; x < w; ++x) {
-                    s1[x] += kn * v[x];
-                    s2[x] += kw * v[x];
-                }
+                if (kn != 0.0f)
+                    for (std::size_t x = 0; x < w; ++x)
+                        s1[x] += kn * v[x];
+                if (kw != 0.0f)
+                    for (std::size_t x = 0; x < w; ++x)
+                        s2[x] += kw * v[x];
             }
         }
     });
@@ -102,10 +106,12 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
                 const float* __restrict v1 = scratch1 + row;
                 const float* __restrict v2 = scratch2 + row;
                 const float kn = k.narrow[std::size_t(i + kTaps)], kw = k.wide[std::size_t(i + kTaps)];
-                for (std::size_t x = 0; x < w; ++x) {
-                    a[x] += kn * v1[x];
-                    b[x] += kw * v2[x];
-                }
+                if (kn != 0.0f)
+                    for (std::size_t x = 0; x < w; ++x)
+                        a[x] += kn * v1[x];
+                if (kw != 0.0f)
+                    for (std::size_t x = 0; x < w; ++x)
+                        b[x] += kw * v2[x];
             }
             float* out = plane + std::size_t(y) * w;
             for (std::size_t x = 0; x < w; ++x)
