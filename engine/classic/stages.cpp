@@ -22,11 +22,78 @@ constexpr int kDirectionRun = 1024;
 // The runs of seed slots that sort themselves by row side by side.
 constexpr int kSortParts = 8;
 
-// The directions of the seeds order[0 .. n-1].
+// Four floats side by side; arithmetic works lane by lane with the same
+// single-precision operations as on one float.
+typedef float F4 __attribute__((vector_size(16)));
+
+// A seed's direction from the sums of its window's gradient products.
+void directionFromSums(Seed& seed, float sxx, float syy, float sxy)
+{
+    const float psi = 0.5f * std::atan2(2.0f * sxy, sxx - syy);
+    seed.dx = 0.5f * std::sin(psi);
+    seed.dy = -0.5f * std::cos(psi);
+}
+
+// The direction of a seed from its window clipped to the plane.
+void windowDirection(int ws, int hs, const float* gradX, const float* gradY, Seed& seed)
+{
+    const int p = seed.index;
+    const int x = p % ws, y = p / ws;
+    const int top = std::max(0, y - kWindowBefore), bottom = std::min(hs - 1, y + kWindowAfter);
+    const int left = std::max(0, x - kWindowBefore), right = std::min(ws - 1, x + kWindowAfter);
+    float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+    for (int yy = top; yy <= bottom; ++yy)
+        for (int xx = left; xx <= right; ++xx) {
+            const std::size_t q = std::size_t(yy) * std::size_t(ws) + std::size_t(xx);
+            sxx += gradX[q] * gradX[q];
+            syy += gradY[q] * gradY[q];
+            sxy += gradX[q] * gradY[q];
+        }
+    directionFromSums(seed, sxx, syy, sxy);
+}
+
+// The directions of four seeds whose windows lie inside the plane, one seed
+// a lane: each lane adds the same products in the same order as
+// windowDirection, four seeds' sums advancing at once.
+void fourWindowDirections(int ws, const float* gradX, const float* gradY, Seed* const* four)
+{
+    constexpr int kSide = kWindowBefore + kWindowAfter + 1;
+    std::size_t corner[4];
+    for (int l = 0; l < 4; ++l) {
+        const int p = four[l]->index;
+        corner[l] = std::size_t(p / ws - kWindowBefore) * std::size_t(ws) + std::size_t(p % ws - kWindowBefore);
+    }
+    F4 sxx{}, syy{}, sxy{};
+    for (int r = 0; r < kSide; ++r) {
+        const std::size_t row = std::size_t(r) * std::size_t(ws);
+        const float* x0 = gradX + corner[0] + row;
+        const float* x1 = gradX + corner[1] + row;
+        const float* x2 = gradX + corner[2] + row;
+        const float* x3 = gradX + corner[3] + row;
+        const float* y0 = gradY + corner[0] + row;
+        const float* y1 = gradY + corner[1] + row;
+        const float* y2 = gradY + corner[2] + row;
+        const float* y3 = gradY + corner[3] + row;
+        for (int c = 0; c < kSide; ++c) {
+            const F4 gx{x0[c], x1[c], x2[c], x3[c]};
+            const F4 gy{y0[c], y1[c], y2[c], y3[c]};
+            sxx += gx * gx;
+            syy += gy * gy;
+            sxy += gx * gy;
+        }
+    }
+    for (int l = 0; l < 4; ++l)
+        directionFromSums(*four[l], sxx[l], syy[l], sxy[l]);
+}
+
+// The directions of the seeds order[0 .. n-1]. Seeds on edges whose windows
+// lie inside the plane go four at a time.
 void seedDirectionRun(int ws, int hs, const float* magnitude, const float* gradX,
                       const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
                       const int* order, int n)
 {
+    Seed* four[4];
+    int waiting = 0;
     for (int k = 0; k < n; ++k) {
         Seed& seed = seeds[order[k]];
         const int p = seed.index;
@@ -36,20 +103,18 @@ void seedDirectionRun(int ws, int hs, const float* magnitude, const float* gradX
             continue;
         }
         const int x = p % ws, y = p / ws;
-        const int top = std::max(0, y - kWindowBefore), bottom = std::min(hs - 1, y + kWindowAfter);
-        const int left = std::max(0, x - kWindowBefore), right = std::min(ws - 1, x + kWindowAfter);
-        float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
-        for (int yy = top; yy <= bottom; ++yy)
-            for (int xx = left; xx <= right; ++xx) {
-                const std::size_t q = std::size_t(yy) * std::size_t(ws) + std::size_t(xx);
-                sxx += gradX[q] * gradX[q];
-                syy += gradY[q] * gradY[q];
-                sxy += gradX[q] * gradY[q];
-            }
-        const float psi = 0.5f * std::atan2(2.0f * sxy, sxx - syy);
-        seed.dx = 0.5f * std::sin(psi);
-        seed.dy = -0.5f * std::cos(psi);
+        if (x < kWindowBefore || x + kWindowAfter >= ws || y < kWindowBefore || y + kWindowAfter >= hs) {
+            windowDirection(ws, hs, gradX, gradY, seed);
+            continue;
+        }
+        four[waiting++] = &seed;
+        if (waiting == 4) {
+            fourWindowDirections(ws, gradX, gradY, four);
+            waiting = 0;
+        }
     }
+    for (int l = 0; l < waiting; ++l)
+        windowDirection(ws, hs, gradX, gradY, *four[l]);
 }
 
 // The seed slots 0 .. count-1 ordered by their seeds' rows, the slots of one
