@@ -135,6 +135,33 @@ TEST(ClassicDirections, DirectionRunsAcrossTheDominantGradient)
     }
 }
 
+// Seeds are worked out several at a time where their windows lie inside the
+// plane: a seed's direction is the same to the bit whether it is worked out
+// alone or among others, inside the plane, at its borders and in its
+// corners, on edges and off them.
+TEST(ClassicDirections, ASeedsDirectionDoesNotDependOnTheOtherSeeds)
+{
+    const int ws = 37, hs = 23;
+    std::vector<float> gx(ws * hs), gy(ws * hs), mag(ws * hs);
+    for (int i = 0; i < ws * hs; ++i) {
+        gx[i] = std::sin(0.37f * float(i)) * 30.0f;
+        gy[i] = std::cos(0.11f * float(i * i % 101)) * 20.0f;
+        mag[i] = float(i % 7) * 3.0f; // every seventh pixel off the edges
+    }
+    std::vector<Seed> together;
+    for (int i = 0; i < ws * hs; i += 3)
+        together.push_back({i, 0.0f, 0.0f});
+    const PointT<float> hatch = hatchDirection(30.0f);
+    seedDirections(ws, hs, mag.data(), gx.data(), gy.data(), 1.0f, hatch, together.data(),
+                   int(together.size()));
+    for (const Seed& s : together) {
+        Seed alone{s.index, 0.0f, 0.0f};
+        seedDirections(ws, hs, mag.data(), gx.data(), gy.data(), 1.0f, hatch, &alone, 1);
+        EXPECT_EQ(s.dx, alone.dx) << "seed at " << s.index;
+        EXPECT_EQ(s.dy, alone.dy) << "seed at " << s.index;
+    }
+}
+
 TEST(ClassicPaper, TheSheetHoldsWhitePaperBesideTheTarget)
 {
     const ClassicSizes z = classicSizes(8, 6, 2.0f);
