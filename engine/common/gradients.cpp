@@ -1,5 +1,6 @@
 #include "engine/common/gradients.h"
 
+#include "engine/common/float4.h"
 #include "engine/common/parallel.h"
 
 #include <algorithm>
@@ -71,52 +72,80 @@ void MakeGrads(float sigma, int width, int height, const float* input, float* gr
     const int pad = std::max(n - 1, 0);
     const std::size_t w = std::size_t(width);
 
-    // Smoothing: along x into scratch1, along y into scratch2.
+    // Smoothing: along x into scratch1, along y into scratch2. Four pixels at
+    // a time, each sum kept in a register over its taps, which it adds in
+    // order; the last pixels of a row one by one.
     Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * std::size_t(pad));
+        const float* above[GradKernels::kMaxLength];
+        const float* below[GradKernels::kMaxLength];
         for (int y = int(y0); y < int(y1); ++y) {
             const float* in = input + std::size_t(y) * w;
             float* sx = scratch1 + std::size_t(y) * w;
             float* sy = scratch2 + std::size_t(y) * w;
             padRow(in, width, pad, padded.data());
             const float* c = padded.data() + pad;
-            for (std::size_t x = 0; x < w; ++x)
-                sx[x] = k.smooth[0] * c[x];
             for (int i = 1; i < n; ++i) {
-                const float g = k.smooth[i];
-                for (std::size_t x = 0; x < w; ++x)
-                    sx[x] += g * (c[std::ptrdiff_t(x) - i] + c[x + i]);
+                above[i] = rowAt(input, width, height, y - i);
+                below[i] = rowAt(input, width, height, y + i);
             }
-            for (std::size_t x = 0; x < w; ++x)
-                sy[x] = k.smooth[0] * in[x];
-            for (int i = 1; i < n; ++i) {
-                const float g = k.smooth[i];
-                const float* above = rowAt(input, width, height, y - i);
-                const float* below = rowAt(input, width, height, y + i);
-                for (std::size_t x = 0; x < w; ++x)
-                    sy[x] += g * (above[x] + below[x]);
+            std::size_t x = 0;
+            for (; x + 4 <= w; x += 4) {
+                Detail::F4 s = k.smooth[0] * Detail::load4(c + x);
+                for (int i = 1; i < n; ++i)
+                    s += k.smooth[i] * (Detail::load4(c + x - i) + Detail::load4(c + x + i));
+                Detail::store4(sx + x, s);
+                Detail::F4 t = k.smooth[0] * Detail::load4(in + x);
+                for (int i = 1; i < n; ++i)
+                    t += k.smooth[i] * (Detail::load4(above[i] + x) + Detail::load4(below[i] + x));
+                Detail::store4(sy + x, t);
+            }
+            for (; x < w; ++x) {
+                float s = k.smooth[0] * c[x];
+                for (int i = 1; i < n; ++i)
+                    s += k.smooth[i] * (c[std::ptrdiff_t(x) - i] + c[x + i]);
+                sx[x] = s;
+                float t = k.smooth[0] * in[x];
+                for (int i = 1; i < n; ++i)
+                    t += k.smooth[i] * (above[i][x] + below[i][x]);
+                sy[x] = t;
             }
         }
     });
 
-    // Derivatives, each along the axis its plane was smoothed on.
+    // Derivatives, each along the axis its plane was smoothed on; each sum
+    // starts from zero and adds its taps in order.
     Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * std::size_t(pad));
+        const float* above[GradKernels::kMaxLength];
+        const float* below[GradKernels::kMaxLength];
         for (int y = int(y0); y < int(y1); ++y) {
             float* gx = gradX + std::size_t(y) * w;
             float* gy = gradY + std::size_t(y) * w;
             padRow(scratch1 + std::size_t(y) * w, width, pad, padded.data());
             const float* c = padded.data() + pad;
-            std::fill(gx, gx + w, 0.0f);
-            std::fill(gy, gy + w, 0.0f);
             for (int i = 1; i < n; ++i) {
-                const float d = k.derivative[i];
-                for (std::size_t x = 0; x < w; ++x)
-                    gx[x] += d * (c[std::ptrdiff_t(x) - i] - c[x + i]);
-                const float* above = rowAt(scratch2, width, height, y - i);
-                const float* below = rowAt(scratch2, width, height, y + i);
-                for (std::size_t x = 0; x < w; ++x)
-                    gy[x] += d * (above[x] - below[x]);
+                above[i] = rowAt(scratch2, width, height, y - i);
+                below[i] = rowAt(scratch2, width, height, y + i);
+            }
+            std::size_t x = 0;
+            for (; x + 4 <= w; x += 4) {
+                Detail::F4 s{}, t{};
+                for (int i = 1; i < n; ++i) {
+                    s += k.derivative[i] * (Detail::load4(c + x - i) - Detail::load4(c + x + i));
+                    t += k.derivative[i] * (Detail::load4(above[i] + x) - Detail::load4(below[i] + x));
+                }
+                Detail::store4(gx + x, s);
+                Detail::store4(gy + x, t);
+            }
+            for (; x < w; ++x) {
+                float s = 0.0f, t = 0.0f;
+                for (int i = 1; i < n; ++i) {
+                    s += k.derivative[i] * (c[std::ptrdiff_t(x) - i] - c[x + i]);
+                    t += k.derivative[i] * (above[i][x] - below[i][x]);
+                }
+                gx[x] = s;
+                gy[x] = t;
             }
             if (magnitude) {
                 float* m = magnitude + std::size_t(y) * w;
