@@ -1,5 +1,6 @@
 #include "engine/classic/canvas.h"
 
+#include "engine/common/float4.h"
 #include "engine/common/parallel.h"
 
 #include <algorithm>
@@ -42,6 +43,21 @@ CanvasKernels canvasKernels(float edgeScale, float sizeFactor)
     return {cellMasses(8.0f, 1.0f / (sigma1 * root2)), cellMasses(1.25f, 1.0f / (sigma2 * root2))};
 }
 
+namespace {
+
+// toneTarget lane by lane, with the same operations.
+F4 toneTarget4(F4 v1, F4 v2)
+{
+    const F4 f = (v1 - v2) / (v1 + kOffset);
+    const F4 t = (f - kCentre + kBelow) / (kAbove + kBelow);
+    const F4 steep = 255.0f * (t * t);
+    const I4 low = f <= kCentre - kBelow, high = f >= kCentre + kAbove;
+    const I4 white = I4(F4{} + 255.0f);
+    return F4((I4(steep) & ~(low | high)) | (white & high & ~low));
+}
+
+} // namespace
+
 float toneTarget(float v1, float v2)
 {
     const float f = (v1 - v2) / (v1 + kOffset);
@@ -66,11 +82,28 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
     const std::size_t w = std::size_t(width);
     using Detail::kTaps;
 
-    // Along the rows, the columns held at the borders. Tap by tap over a
-    // whole row, so that the loops run as vector code; every pixel still
-    // adds its taps from -5 to 5. A tap of weight zero (the narrow kernel's
-    // outer ones, mostly) is left out: adding its zero product to a sum of
-    // finite values changes nothing.
+    // The taps of weight zero (the narrow kernel's outer ones, mostly) are
+    // left out: adding their zero products to a sum of finite values changes
+    // nothing. Every pixel adds its other taps in order from -5 to 5, four
+    // pixels at a time with their sums in registers, the last ones of a row
+    // one by one.
+    struct Taps {
+        int count = 0;
+        int at[2 * kTaps + 1];
+        float weight[2 * kTaps + 1];
+    };
+    const auto nonZero = [](const std::array<float, 2 * kTaps + 1>& kernel) {
+        Taps t;
+        for (int i = 0; i <= 2 * kTaps; ++i)
+            if (kernel[std::size_t(i)] != 0.0f) {
+                t.at[t.count] = i;
+                t.weight[t.count++] = kernel[std::size_t(i)];
+            }
+        return t;
+    };
+    const Taps narrow = nonZero(k.narrow), wide = nonZero(k.wide);
+
+    // Along the rows, the columns held at the borders.
     Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
         std::vector<float> padded(w + 2 * kTaps);
         for (std::size_t y = y0; y < y1; ++y) {
@@ -78,44 +111,60 @@ void MakeCanvas(int width, int height, float edgeScale, float sizeFactor, float*
             std::fill(padded.begin(), padded.begin() + kTaps, in[0]);
             std::copy(in, in + w, padded.begin() + kTaps);
             std::fill(padded.begin() + kTaps + std::ptrdiff_t(w), padded.end(), in[w - 1]);
-            float* __restrict s1 = scratch1 + y * w;
-            float* __restrict s2 = scratch2 + y * w;
-            std::fill(s1, s1 + w, 0.0f);
-            std::fill(s2, s2 + w, 0.0f);
-            for (int i = 0; i <= 2 * kTaps; ++i) {
-                const float* __restrict v = padded.data() + i;
-                const float kn = k.narrow[std::size_t(i)], kw = k.wide[std::size_t(i)];
-                if (kn != 0.0f)
-                    for (std::size_t x = 0; x < w; ++x)
-                        s1[x] += kn * v[x];
-                if (kw != 0.0f)
-                    for (std::size_t x = 0; x < w; ++x)
-                        s2[x] += kw * v[x];
+            const float* v = padded.data();
+            float* s1 = scratch1 + y * w;
+            float* s2 = scratch2 + y * w;
+            std::size_t x = 0;
+            for (; x + 4 <= w; x += 4) {
+                Detail::F4 a{}, b{};
+                for (int t = 0; t < narrow.count; ++t)
+                    a += narrow.weight[t] * Detail::load4(v + narrow.at[t] + x);
+                for (int t = 0; t < wide.count; ++t)
+                    b += wide.weight[t] * Detail::load4(v + wide.at[t] + x);
+                Detail::store4(s1 + x, a);
+                Detail::store4(s2 + x, b);
+            }
+            for (; x < w; ++x) {
+                float a = 0.0f, b = 0.0f;
+                for (int t = 0; t < narrow.count; ++t)
+                    a += narrow.weight[t] * v[std::size_t(narrow.at[t]) + x];
+                for (int t = 0; t < wide.count; ++t)
+                    b += wide.weight[t] * v[std::size_t(wide.at[t]) + x];
+                s1[x] = a;
+                s2[x] = b;
             }
         }
     });
     // Along the columns, then the target.
     Detail::dealtRows(0, height, [&](unsigned y0, unsigned y1) {
-        std::vector<float> sums(2 * w);
-        float* __restrict a = sums.data();
-        float* __restrict b = sums.data() + w;
+        const float* rows1[2 * kTaps + 1];
+        const float* rows2[2 * kTaps + 1];
         for (int y = int(y0); y < int(y1); ++y) {
-            std::fill(sums.begin(), sums.end(), 0.0f);
-            for (int i = -kTaps; i <= kTaps; ++i) {
-                const std::size_t row = std::size_t(std::clamp(y + i, 0, height - 1)) * w;
-                const float* __restrict v1 = scratch1 + row;
-                const float* __restrict v2 = scratch2 + row;
-                const float kn = k.narrow[std::size_t(i + kTaps)], kw = k.wide[std::size_t(i + kTaps)];
-                if (kn != 0.0f)
-                    for (std::size_t x = 0; x < w; ++x)
-                        a[x] += kn * v1[x];
-                if (kw != 0.0f)
-                    for (std::size_t x = 0; x < w; ++x)
-                        b[x] += kw * v2[x];
-            }
+            const auto row = [&](int i) {
+                return std::size_t(std::clamp(y + i - kTaps, 0, height - 1)) * w;
+            };
+            for (int t = 0; t < narrow.count; ++t)
+                rows1[t] = scratch1 + row(narrow.at[t]);
+            for (int t = 0; t < wide.count; ++t)
+                rows2[t] = scratch2 + row(wide.at[t]);
             float* out = plane + std::size_t(y) * w;
-            for (std::size_t x = 0; x < w; ++x)
-                out[x] = Detail::toneTarget(a[x], b[x]);
+            std::size_t x = 0;
+            for (; x + 4 <= w; x += 4) {
+                Detail::F4 sa{}, sb{};
+                for (int t = 0; t < narrow.count; ++t)
+                    sa += narrow.weight[t] * Detail::load4(rows1[t] + x);
+                for (int t = 0; t < wide.count; ++t)
+                    sb += wide.weight[t] * Detail::load4(rows2[t] + x);
+                Detail::store4(out + x, Detail::toneTarget4(sa, sb));
+            }
+            for (; x < w; ++x) {
+                float sa = 0.0f, sb = 0.0f;
+                for (int t = 0; t < narrow.count; ++t)
+                    sa += narrow.weight[t] * rows1[t][x];
+                for (int t = 0; t < wide.count; ++t)
+                    sb += wide.weight[t] * rows2[t][x];
+                out[x] = Detail::toneTarget(sa, sb);
+            }
         }
     });
 }

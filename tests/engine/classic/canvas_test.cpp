@@ -71,6 +71,29 @@ TEST(ClassicCanvas, EdgesDarkenTheDarkSideAndLightenTheLightSide)
     EXPECT_EQ(row[w / 2], 255.0f);
 }
 
+// Pixels go four at a time, the last ones of a row one by one: rows that
+// are flat along x give every pixel of a row the same target to the bit,
+// through the dark, the steep and the white part of the curve.
+TEST(ClassicCanvas, EveryPixelOfAFlatRowGetsTheSameTarget)
+{
+    const int w = 11, h = 40;
+    std::vector<float> plane(w * h), s1(w * h), s2(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plane[y * w + x] = float((y * 37) % 256);
+    MakeCanvas(w, h, 1.75f, 1.0f, plane.data(), s1.data(), s2.data());
+    bool dark = false, steep = false, white = false;
+    for (int y = 0; y < h; ++y) {
+        const float* row = plane.data() + y * w;
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(row[x], row[w - 1]) << "pixel " << x << " of row " << y;
+        dark = dark || row[0] == 0.0f;
+        white = white || row[0] == 255.0f;
+        steep = steep || (row[0] > 0.0f && row[0] < 255.0f);
+    }
+    EXPECT_TRUE(dark && steep && white);
+}
+
 TEST(ClassicCanvas, NothingChangesWhenTheNarrowKernelIsTheWider)
 {
     std::vector<float> plane(12, 77.0f), s1(12), s2(12);
