@@ -1,6 +1,7 @@
 #include "engine/classic/stages.h"
 
 #include "engine/classic/colour.h"
+#include "engine/common/float4.h"
 #include "engine/common/parallel.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@ constexpr int kWindowAfter = 4;
 constexpr int kDirectionRun = 1024;
 // The runs of seed slots that sort themselves by row side by side.
 constexpr int kSortParts = 8;
-
-// Four floats side by side; arithmetic works lane by lane with the same
-// single-precision operations as on one float.
-typedef float F4 __attribute__((vector_size(16)));
 
 // A seed's direction from the sums of its window's gradient products.
 void directionFromSums(Seed& seed, float sxx, float syy, float sxy)

@@ -1,5 +1,6 @@
 #include "engine/common/post_process.h"
 
+#include "engine/common/float4.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/noise_table.h"
 #include "engine/common/numbers.h"
@@ -32,18 +33,8 @@ int64_t since(Clock::time_point& last)
 // Holds a float within 0..255, without a branch (not-a-number passes).
 inline float within255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
 
-// Four floats or ints side by side; arithmetic works lane by lane with the
-// same single-precision operations as on one float.
-typedef float F4 __attribute__((vector_size(16)));
-typedef int32_t I4 __attribute__((vector_size(16)));
+// Four unsigned ints side by side: four pixels' bytes.
 typedef uint32_t U4 __attribute__((vector_size(16)));
-
-inline F4 load4(const float* p)
-{
-    F4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // a where `mask` is set, b elsewhere.
 inline F4 blend(I4 mask, F4 a, F4 b) { return F4((I4(a) & mask) | (I4(b) & ~mask)); }
