@@ -127,9 +127,14 @@ bool FilterClassic(const Detail::SizeT<int>& size, int frameValue, const unsigne
 
     // The seed list is one random sequence, drawn on one thread while the
     // others load the frame and make its tone target and gradients, which
-    // the seeds do not touch. "rnd" is the time the frame then still waits
+    // the seeds do not touch; the same thread then sorts the seeds by row
+    // for their directions. "rnd" is the time the frame then still waits
     // for its seeds.
-    const auto drawSeeds = [&] { Detail::placeSeeds(z, seeds, p.grade, frameValue, planes.seeds); };
+    std::vector<int> seedOrder;
+    const auto drawSeeds = [&] {
+        Detail::placeSeeds(z, seeds, p.grade, frameValue, planes.seeds);
+        seedOrder = Detail::seedRowOrder(planes.seeds, seeds, z.ws, z.hs);
+    };
     bool prepared = false;
     const auto prepareFrame = [&] {
         // The frame is read and split into Y, U and V in one pass: "YUV" is
@@ -179,7 +184,7 @@ bool FilterClassic(const Detail::SizeT<int>& size, int frameValue, const unsigne
     // frame then still waits for the directions.
     const auto directions = [&] {
         Detail::seedDirections(z.ws, z.hs, planes.paper, planes.gradX, planes.gradY,
-                               p.edgeAccuracy, hatch, planes.seeds, seeds);
+                               p.edgeAccuracy, hatch, planes.seeds, seedOrder);
     };
     bool canvasMade = false;
     const auto canvas = [&] {

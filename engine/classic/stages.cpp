@@ -20,8 +20,6 @@ constexpr int kWindowBefore = 3; // the direction window: 3 pixels before the se
 constexpr int kWindowAfter = 4;
 // The seeds a thread takes at a time when the directions are computed.
 constexpr int kDirectionRun = 1024;
-// The runs of seed slots that sort themselves by row side by side.
-constexpr int kSortParts = 8;
 
 // A seed's direction from the sums of its window's gradient products.
 void directionFromSums(Seed& seed, float sxx, float syy, float sxy)
@@ -114,41 +112,6 @@ void seedDirectionRun(int ws, int hs, const float* magnitude, const float* gradX
         windowDirection(ws, hs, gradX, gradY, *four[l]);
 }
 
-// The seed slots 0 .. count-1 ordered by their seeds' rows, the slots of one
-// row in slot order: a counting sort in which each of kSortParts runs of
-// slots counts its rows, and places its slots, in parallel.
-std::vector<int> rowOrder(const Seed* seeds, int count, int ws, int hs)
-{
-    const auto partBegin = [count](int part) { return int(int64_t(count) * part / kSortParts); };
-    // Per part and row: how many of the part's seeds lie on the row, then
-    // where the first of them goes.
-    std::vector<int> places(std::size_t(kSortParts) * std::size_t(hs), 0);
-    const auto rowsOf = [&](int part) { return places.data() + std::size_t(part) * std::size_t(hs); };
-    parallelRows(0, kSortParts, [&](unsigned p0, unsigned p1) {
-        for (int part = int(p0); part < int(p1); ++part) {
-            int* rows = rowsOf(part);
-            for (int i = partBegin(part); i < partBegin(part + 1); ++i)
-                ++rows[seeds[i].index / ws];
-        }
-    });
-    int placed = 0;
-    for (int y = 0; y < hs; ++y)
-        for (int part = 0; part < kSortParts; ++part) {
-            const int n = rowsOf(part)[y];
-            rowsOf(part)[y] = placed;
-            placed += n;
-        }
-    std::vector<int> order(static_cast<std::size_t>(count));
-    parallelRows(0, kSortParts, [&](unsigned p0, unsigned p1) {
-        for (int part = int(p0); part < int(p1); ++part) {
-            int* rows = rowsOf(part);
-            for (int i = partBegin(part); i < partBegin(part + 1); ++i)
-                order[std::size_t(rows[seeds[i].index / ws]++)] = i;
-        }
-    });
-    return order;
-}
-
 } // namespace
 
 void loadYuv(const ClassicSizes& z, const unsigned char* source, int sourceRowBytes,
@@ -200,18 +163,40 @@ PointT<float> hatchDirection(float hatchAngle)
     return {0.5f * std::cos(theta), 0.5f * std::sin(theta)};
 }
 
+std::vector<int> seedRowOrder(const Seed* seeds, int count, int ws, int hs)
+{
+    // A counting sort: the seeds of each row, then where the row's first one goes.
+    std::vector<int> places(std::size_t(std::max(hs, 0)), 0);
+    for (int i = 0; i < count; ++i)
+        ++places[std::size_t(seeds[i].index / ws)];
+    int placed = 0;
+    for (int& p : places) {
+        const int n = p;
+        p = placed;
+        placed += n;
+    }
+    std::vector<int> order(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        order[std::size_t(places[std::size_t(seeds[i].index / ws)]++)] = i;
+    return order;
+}
+
 void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
                     const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
                     int count)
 {
-    if (count <= 0)
-        return;
-    // Seeds are independent of each other. They are visited row by row, so
-    // that neighbouring seeds share the window rows they read.
-    const std::vector<int> order = rowOrder(seeds, count, ws, hs);
+    if (count > 0)
+        seedDirections(ws, hs, magnitude, gradX, gradY, edgeAccuracy, hatch, seeds,
+                       seedRowOrder(seeds, count, ws, hs));
+}
 
+void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
+                    const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
+                    const std::vector<int>& order)
+{
     // Seeds on edges cost far more than the others and gather in some rows:
     // the threads take small runs of the order one after another.
+    const int64_t count = int64_t(order.size());
     std::atomic<int64_t> nextRun{0};
     onAllThreads([&] {
         for (int64_t k0 = nextRun.fetch_add(kDirectionRun); k0 < count; k0 = nextRun.fetch_add(kDirectionRun))

@@ -4,6 +4,8 @@
 
 #include "engine/classic/classic_planes.h"
 
+#include <vector>
+
 namespace Norvo::Detail {
 
 // The Y, U and V of the source's red, green and blue bytes (as RGBintoYUV
@@ -28,6 +30,17 @@ PointT<float> hatchDirection(float hatchAngle);
 void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
                     const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
                     int count);
+
+// The seed slots 0 .. count-1 ordered by their seeds' rows, the slots of
+// one row in slot order, on the calling thread: the order in which the
+// directions are best worked out, neighbouring seeds sharing the window
+// rows they read.
+std::vector<int> seedRowOrder(const Seed* seeds, int count, int ws, int hs);
+
+// seedDirections over the seeds of slots `order`, made by seedRowOrder.
+void seedDirections(int ws, int hs, const float* magnitude, const float* gradX,
+                    const float* gradY, float edgeAccuracy, PointT<float> hatch, Seed* seeds,
+                    const std::vector<int>& order);
 
 // White paper: the sheet holds the working paper at 255 beside the tone
 // target, and the frame's paper, when it is a plane of its own, is 255.
