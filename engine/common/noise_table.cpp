@@ -37,12 +37,11 @@ struct NoiseTable::Ahead {
 
     Ahead(float* v, std::uint64_t first, std::uint64_t e) : values(v), end(e), next(first) {}
 
-    // Draws blocks until none is left to claim.
-    template <class Draw>
-    void claim(const Draw& draw)
+    // Draws blocks of `table` until none is left to claim.
+    void claim(const NoiseTable& table)
     {
         for (std::uint64_t block; (block = next.fetch_add(1, std::memory_order_relaxed)) < end;)
-            draw(values, block);
+            table.drawBlock(values, block);
     }
 };
 
@@ -94,7 +93,7 @@ void NoiseTable::prepare(std::uint64_t count)
         // else wants the processor could hold a block half drawn for long
         // on a busy machine, and ensure waits for that block.
         ahead->thread = std::thread([this, ahead] {
-            ahead->claim([this](float* values, std::uint64_t block) { drawBlock(values, block); });
+            ahead->claim(*this);
             ahead->finished.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
@@ -111,7 +110,7 @@ void NoiseTable::finishAhead(bool help)
     // claimed; blocks left unclaimed stay undrawn.
     bool whole = true;
     if (help)
-        Detail::onAllThreads([&] { ahead.claim([this](float* values, std::uint64_t block) { drawBlock(values, block); }); });
+        Detail::onAllThreads([&] { ahead.claim(*this); });
     else
         whole = ahead.next.exchange(ahead.end, std::memory_order_relaxed) >= ahead.end;
     ahead.thread.join();
