@@ -106,8 +106,15 @@ protected:
     // Sets the object name and the resource folder ":/Styles/<name>/"; the
     // constructors of the subclasses call it after the base's.
     void setStyleName(const char* name);
+    // What every style of the family does to a progress bar at polish and
+    // unpolish: the style watches it and animates it while it is shown.
+    void polishProgressBar(QProgressBar* bar);
+    void unpolishProgressBar(QProgressBar* bar);
 
 private:
+    // Puts a shown progress bar on the animated list; the timer starts with
+    // the first one.
+    void animateBar(QProgressBar* bar);
     // Takes a progress bar (shown, hidden, unpolished or deleted) off the
     // animated list; the timer stops with the last one.
     void forgetAnimatedBar(const QObject* bar);

@@ -103,11 +103,8 @@ void NorvoStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover, true);
     if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || isInToolBar(widget))
         widget->setBackgroundRole(QPalette::Window);
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-        bar->installEventFilter(this);
-        // A bar deleted while it is shown leaves the animated list at once.
-        connect(bar, &QObject::destroyed, this, &NorvoStyle::forgetAnimatedBar, Qt::UniqueConnection);
-    }
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        polishProgressBar(bar);
 }
 
 void NorvoStyle::unpolish(QWidget* widget)
@@ -119,11 +116,26 @@ void NorvoStyle::unpolish(QWidget* widget)
     if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || qobject_cast<QToolBar*>(widget)
         || isInToolBar(widget))
         widget->setBackgroundRole(QPalette::Button);
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-        bar->removeEventFilter(this);
-        disconnect(bar, &QObject::destroyed, this, &NorvoStyle::forgetAnimatedBar);
-        forgetAnimatedBar(bar);
-    }
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        unpolishProgressBar(bar);
+}
+
+void NorvoStyle::polishProgressBar(QProgressBar* bar)
+{
+    bar->installEventFilter(this);
+    // A bar deleted while it is shown leaves the animated list at once.
+    connect(bar, &QObject::destroyed, this, &NorvoStyle::forgetAnimatedBar, Qt::UniqueConnection);
+    // A bar polished while it is shown (a new style, a new scale) gets no
+    // Show event to start it: it is animated from here.
+    if (bar->isVisible() && !animatedBars_.contains(bar))
+        animateBar(bar);
+}
+
+void NorvoStyle::unpolishProgressBar(QProgressBar* bar)
+{
+    bar->removeEventFilter(this);
+    disconnect(bar, &QObject::destroyed, this, &NorvoStyle::forgetAnimatedBar);
+    forgetAnimatedBar(bar);
 }
 
 void NorvoStyle::polish(QApplication* application)
@@ -142,13 +154,8 @@ bool NorvoStyle::eventFilter(QObject* watched, QEvent* event)
         return true;
     switch (event->type()) {
     case QEvent::Show:
-        if (auto* bar = qobject_cast<QProgressBar*>(watched)) {
-            animatedBars_.append(bar);
-            if (animatedBars_.size() == 1) {
-                animationClock_.start();
-                timerId_ = startTimer(kAnimationInterval, Qt::CoarseTimer);
-            }
-        }
+        if (auto* bar = qobject_cast<QProgressBar*>(watched))
+            animateBar(bar);
         break;
     case QEvent::Hide:
     case QEvent::Destroy:
@@ -158,6 +165,15 @@ bool NorvoStyle::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+void NorvoStyle::animateBar(QProgressBar* bar)
+{
+    animatedBars_.append(bar);
+    if (animatedBars_.size() == 1) {
+        animationClock_.start();
+        timerId_ = startTimer(kAnimationInterval, Qt::CoarseTimer);
+    }
 }
 
 void NorvoStyle::forgetAnimatedBar(const QObject* bar)

@@ -201,8 +201,8 @@ void ModernStyle::polish(QWidget* widget)
     }
     if (qobject_cast<QMenuBar*>(widget) || isOnToolBar(widget))
         widget->setBackgroundRole(QPalette::Window);
-    if (qobject_cast<QProgressBar*>(widget))
-        widget->installEventFilter(this);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        polishProgressBar(bar);
     undo.store();
     scaleWidget(widget, false);
 }
@@ -233,8 +233,8 @@ void ModernStyle::unpolish(QWidget* widget)
     }
     if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || isOnToolBar(widget))
         widget->setBackgroundRole(QPalette::Button);
-    if (qobject_cast<QProgressBar*>(widget))
-        widget->removeEventFilter(this);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        unpolishProgressBar(bar);
     undo.clear();
 }
 

@@ -2,7 +2,9 @@
 // switch and back; top bars and icon buttons; the animation of busy progress
 // bars; disabled icons of fake-disabled widgets.
 
+#include "gui/modern/modern_style.h"
 #include "gui/norvo_style.h"
+#include "gui/scale.h"
 #include "gui/widget_properties.h"
 #include "tests/gui/harness/events.h"
 #include "tests/gui/harness/style_fixture.h"
@@ -310,6 +312,30 @@ TEST_F(BusyBarTest, DeletedOrUnpolishedBarsLeaveTheList)
     EXPECT_TRUE(stopped());
     delete other; // no filter, no list entry: nothing to forget
     processFor(50);
+}
+
+// The bar keeps being repainted by the timer: after the repaints that the
+// change itself asks for, several more arrive.
+bool animated(QProgressBar* bar)
+{
+    processFor(100);
+    EventCounter paints(bar, QEvent::Paint);
+    return processUntil([&] { return paints.count >= 3; }, 2000);
+}
+
+TEST_F(BusyBarTest, AShownBarKeepsAnimatingAcrossRescalesAndStyleChanges)
+{
+    QProgressBar* bar = busyBar(&window_);
+    bar->show();
+    ASSERT_TRUE(animated(bar));
+    setStyleScaled(style_, 1.5);
+    EXPECT_TRUE(animated(bar)) << "rescaled";
+    setStyleScaled(new ModernStyle, 1.0);
+    EXPECT_TRUE(animated(bar)) << "switched to the Modern look";
+    setStyleScaled(QApplication::style(), 1.25);
+    EXPECT_TRUE(animated(bar)) << "the Modern look rescaled";
+    setStyleScaled(new DarkStyle, 1.0);
+    EXPECT_TRUE(animated(bar)) << "switched back to the classic family";
 }
 
 TEST_F(BusyBarTest, TinyBusyBarsAnimateWithoutHanging)
