@@ -208,7 +208,7 @@ double screenFactor(QSize virtualSize)
 double defaultScaleFor(const ScreenFacts& screen, double& cache)
 {
     if (cache < 0)
-        cache = std::trunc(screen.logicalDpi) / 72.0;
+        cache = std::trunc(screen.logicalDpi) / kBaseDpi;
     const double d = cache < 1.0 ? 1.0 : cache;
     const double r = std::min(screenFactor(screen.virtualSize), d);
     cache = r;
@@ -235,9 +235,12 @@ void setStyleScaled(QStyle* style, double scale)
 {
     if (!style)
         return;
-    const double s = boundStyleScale(scale, screenFactor(screenFacts().virtualSize), defaultScale());
+    // A style outside the family keeps no scale and draws unscaled: the
+    // widgets and the font follow the style, so they stay unscaled too.
+    auto* norvo = qobject_cast<NorvoStyle*>(style);
+    const double s = norvo ? boundStyleScale(scale, screenFactor(screenFacts().virtualSize), defaultScale()) : 1.0;
     QGuiApplication::setDesktopSettingsAware(false);
-    if (auto* norvo = qobject_cast<NorvoStyle*>(style))
+    if (norvo)
         norvo->setScale(s);
     // Palettes made from the old style go, those of disabled children of a
     // fake-disabled widget too.

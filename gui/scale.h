@@ -31,14 +31,20 @@ double currentStyleScale();
 
 // ---- the scale a screen allows ------------------------------------------------------
 
+// The logical resolution at which a scale of 1 is right: what a Linux
+// desktop reports for an unscaled screen. A screen set to a larger logical
+// resolution asks for larger widgets in the same ratio.
+constexpr double kBaseDpi = 96.0;
+
 // What the default scale is derived from: the primary screen's virtual size
 // and its logical resolution.
 struct ScreenFacts {
     QSize virtualSize;
-    double logicalDpi = 72.0;
+    double logicalDpi = kBaseDpi;
 };
 
-// The primary screen's facts (an empty size at 72 dpi without a screen).
+// The primary screen's facts (an empty size at the base resolution without a
+// screen).
 ScreenFacts primaryScreenFacts();
 // Replaces the primary screen as the source of the facts (tests use it);
 // null restores it. Either way the default-scale cache starts afresh.
@@ -50,7 +56,7 @@ ScreenFacts screenFacts();
 // [1, 3], in quarter steps up to 2 and half steps above.
 double screenFactor(QSize virtualSize);
 
-// The default scale for a screen: its resolution over 72 dpi (at least 1),
+// The default scale for a screen: its resolution over kBaseDpi (at least 1),
 // no larger than the screen factor nor than the cached value of an earlier
 // call, in quarter steps up to 2 and half steps above. `cache` is below 0
 // before the first call and then holds the last unrounded value.
@@ -72,7 +78,8 @@ double boundStyleScale(double requested, double factor, double fallback);
 // absent or 0: the default scale). The application owns the style from now.
 void setupStyle(QStyle* style);
 // Installs `style` on the application with `scale` (0: the default scale),
-// bounded as boundStyleScale says. Also when `style` is already installed,
+// bounded as boundStyleScale says. A style outside the NorvoStyle family has
+// no scale: it is installed at 1, and so are the widgets' sizes. Also when `style` is already installed,
 // the whole change is applied: palette, application font, widget polish
 // and fixed sizes.
 void setStyleScaled(QStyle* style, double scale);

@@ -29,7 +29,7 @@ using namespace Norvo::Style;
 
 // A screen on which every scale up to 3 can be shown; its default scale is 2.
 constexpr QSize kLargeScreen(3840, 2160);
-constexpr double kLargeDpi = 144;
+constexpr double kLargeDpi = 192;
 
 // ---- the scale a screen allows ------------------------------------------------------
 
@@ -54,22 +54,23 @@ TEST(ScreenFactor, QuarterStepsUpToTwoHalfStepsAbove)
         EXPECT_EQ(screenFactor(c.size), c.factor) << c.size.width() << "x" << c.size.height();
 }
 
-TEST(DefaultScale, ResolutionOverSeventyTwoBoundedByTheScreen)
+TEST(DefaultScale, ResolutionOverTheBaseBoundedByTheScreen)
 {
     const struct {
         QSize size;
         double dpi;
         double scale;
     } cases[] = {
-        {{1920, 1080}, 72, 1.0},
-        {{1920, 1080}, 96, 1.25},  // 1.333 rounds to the quarter 1.25
-        {{3840, 2160}, 144, 2.0},
-        {{800, 400}, 144, 1.0},    // a small screen allows no more than 1
-        {{2300, 1300}, 180, 2.5},  // above 2 in half steps
-        {{2880, 1800}, 240, 3.0},  // 3.33 is bounded by the screen's 3
-        {{1920, 1080}, 60, 1.0},   // below 72 dpi counts as 72
-        {{1920, 1080}, 119.9, 1.75}, // 119 / 72 = 1.65 rounds to the quarter 1.75
-        {{}, 96, 1.0},
+        {{1920, 1080}, 96, 1.0},     // the common desktop: unscaled
+        {{1920, 1080}, 120, 1.25},
+        {{1920, 1080}, 128, 1.25},   // 1.333 rounds to the quarter 1.25
+        {{3840, 2160}, 192, 2.0},
+        {{800, 400}, 192, 1.0},      // a small screen allows no more than 1
+        {{2300, 1300}, 240, 2.5},    // above 2 in half steps
+        {{2880, 1800}, 320, 3.0},    // 3.33 is bounded by the screen's 3
+        {{1920, 1080}, 72, 1.0},     // below the base counts as the base
+        {{1920, 1080}, 159.9, 1.75}, // 159 / 96 = 1.66 rounds to the quarter 1.75
+        {{}, 192, 1.0},
     };
     for (const auto& c : cases) {
         double cache = -1;
@@ -80,13 +81,13 @@ TEST(DefaultScale, ResolutionOverSeventyTwoBoundedByTheScreen)
 TEST(DefaultScale, TheCacheKeepsTheLastUnroundedValueAndOnlyShrinks)
 {
     double cache = -1;
-    EXPECT_EQ(defaultScaleFor({{1920, 1080}, 96}, cache), 1.25);
-    EXPECT_DOUBLE_EQ(cache, 96.0 / 72.0);
+    EXPECT_EQ(defaultScaleFor({{1920, 1080}, 128}, cache), 1.25);
+    EXPECT_DOUBLE_EQ(cache, 128.0 / 96.0);
     // The resolution is read once: a later screen's is not looked at.
-    EXPECT_EQ(defaultScaleFor({kLargeScreen, 288}, cache), 1.25);
-    EXPECT_EQ(defaultScaleFor({{800, 400}, 96}, cache), 1.0);
+    EXPECT_EQ(defaultScaleFor({kLargeScreen, 384}, cache), 1.25);
+    EXPECT_EQ(defaultScaleFor({{800, 400}, 128}, cache), 1.0);
     EXPECT_EQ(cache, 1.0);
-    EXPECT_EQ(defaultScaleFor({kLargeScreen, 288}, cache), 1.0);
+    EXPECT_EQ(defaultScaleFor({kLargeScreen, 384}, cache), 1.0);
 }
 
 TEST(DefaultScale, ComesFromTheScreenSource)
@@ -233,11 +234,24 @@ TEST_F(ScaleTest, TheOldStyleKeepsNoScaleOfItsOwn)
     setStyleScaled(new NorvoStyle, 1.0);
     ASSERT_EQ(fontPixels(), 12);
     app.settings.insert(QStringLiteral("UIScale"), 1.5);
+    QWidget fresh;
+    fresh.setMinimumSize(100, 50);
+    QWidget scaledBefore;
+    scaledBefore.setMinimumSize(100, 50);
+    scaleWidget(&scaledBefore, true, 1.5);
     QStyle* old = createStyle(QStringLiteral("NorvoOldStyle"));
     setupStyle(old);
     EXPECT_EQ(QApplication::style(), old);
     EXPECT_EQ(currentStyleScale(), 1.0);
     EXPECT_EQ(fontPixels(), 12) << "the old style does not rescale the application font";
+    // The widgets follow the style, not the stored scale.
+    EXPECT_EQ(fresh.minimumSize(), QSize(100, 50));
+    EXPECT_EQ(scaledBefore.minimumSize(), QSize(100, 50));
+    EXPECT_EQ(app.applied.last(), 1.0);
+
+    setStyleScaled(createStyle(QStringLiteral("NorvoOldStyle")), 2.0);
+    EXPECT_EQ(fresh.minimumSize(), QSize(100, 50));
+    EXPECT_EQ(app.applied.last(), 1.0);
 }
 
 TEST_F(ScaleTest, ApplicationFontStartsFromTwelvePixels)
