@@ -86,7 +86,8 @@ bool filterLineEditEvent(SliderModeState& st, QLineEdit* edit, QAbstractSpinBox*
                 st.on = mode;
                 edit->setCursor(mode ? st.slider : st.text);
             }
-        } else if (st.active && e->pos().x() != st.lastPosition.x()) {
+        } else if (st.active && !st.active->isReadOnly() && e->pos().x() != st.lastPosition.x()) {
+            // A read-only box is not changed: the drag selects its text.
             const int step = e->pos().x() - st.lastPosition.x();
             st.lastPosition = e->pos();
             st.active->stepBy(step);

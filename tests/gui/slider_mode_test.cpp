@@ -115,19 +115,30 @@ TEST_F(SliderModeTest, LeavingTheFieldEndsTheMode)
     EXPECT_EQ(cursor(), Qt::IBeamCursor);
 }
 
-TEST_F(SliderModeTest, DisabledSpinBoxesTakeNoPart)
+TEST_F(SliderModeTest, DisabledAndReadOnlySpinBoxesTakeNoPart)
 {
-    for (bool disabled : {true, false}) {
-        SCOPED_TRACE(disabled);
+    const struct {
+        const char* name;
+        bool modeDisabled;
+        bool readOnly;
+        bool steps;
+    } cases[] = {
+        {"mode disabled", true, false, false},
+        {"read-only", false, true, false},
+        {"editable", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         spin_.steps.clear();
         spin_.edit()->setCursor(Qt::IBeamCursor);
-        spin_.setProperty(Property::GlobalSliderModeDisable, disabled);
+        spin_.setProperty(Property::GlobalSliderModeDisable, c.modeDisabled);
+        spin_.setReadOnly(c.readOnly);
         move(10);
         press(10);
-        move(15);
+        EXPECT_EQ(move(15), c.steps) << "the drag is the text field's unless it steps";
         release(15);
         move(15, Qt::NoModifier);
-        EXPECT_EQ(spin_.steps, disabled ? QList<int>() : QList<int>{5});
+        EXPECT_EQ(spin_.steps, c.steps ? QList<int>{5} : QList<int>());
     }
 }
 
