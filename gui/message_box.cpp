@@ -117,9 +117,6 @@ NorvoMessageBox::NorvoMessageBox(QMessageBox::Icon icon, const QString& title, c
 
     buttonBox_ = new QDialogButtonBox(Qt::Horizontal, this);
     buttonBox_->setCenterButtons(true);
-    // Two handlers, in this order: the role closes the box the usual way,
-    // then the result names the button.
-    connect(buttonBox_, &QDialogButtonBox::clicked, this, &NorvoMessageBox::applyRole);
     if (buttons)
         buttonBox_->setStandardButtons(QDialogButtonBox::StandardButtons(static_cast<int>(buttons)));
     buttonLayout_->addWidget(buttonBox_);
@@ -165,23 +162,6 @@ QPushButton* NorvoMessageBox::addCustomButton(const QString& text)
     return button;
 }
 
-void NorvoMessageBox::applyRole(QAbstractButton* button)
-{
-    switch (buttonBox_->buttonRole(button)) {
-    case QDialogButtonBox::AcceptRole:
-    case QDialogButtonBox::YesRole:
-        accept();
-        break;
-    case QDialogButtonBox::RejectRole:
-    case QDialogButtonBox::DestructiveRole:
-    case QDialogButtonBox::NoRole:
-        reject();
-        break;
-    default:
-        break;
-    }
-}
-
 void NorvoMessageBox::finishWith(QAbstractButton* button)
 {
     const int standard = buttonBox_->standardButton(button);
@@ -191,8 +171,23 @@ void NorvoMessageBox::finishWith(QAbstractButton* button)
         code = place < 0 ? -1 : place + 2;
     }
     clickedButton_ = button;
-    done(code);
     clickedStandardButton_ = standard;
+    // One finished() with the button's code; a code is never 0 or 1, so
+    // done() emits neither accepted() nor rejected(): the button's role does.
+    done(code);
+    switch (buttonBox_->buttonRole(button)) {
+    case QDialogButtonBox::AcceptRole:
+    case QDialogButtonBox::YesRole:
+        emit accepted();
+        break;
+    case QDialogButtonBox::RejectRole:
+    case QDialogButtonBox::DestructiveRole:
+    case QDialogButtonBox::NoRole:
+        emit rejected();
+        break;
+    default:
+        break;
+    }
 }
 
 void NorvoMessageBox::centreOverActiveWindow()

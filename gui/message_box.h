@@ -63,7 +63,8 @@ protected:
 private:
     // An extra push button whose result is its place among them plus 2.
     QPushButton* addCustomButton(const QString& text);
-    void applyRole(QAbstractButton* button);
+    // Closes the box with the clicked button's code: finished() with the
+    // code, then accepted() or rejected() by the button's role.
     void finishWith(QAbstractButton* button);
     void centreOverActiveWindow();
     void paintFrameless(QPainter& painter);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace Norvo::GuiTest {
@@ -119,6 +120,40 @@ TEST_F(MessageBoxTest, InformationBoxButtonsTellWhichWasClicked)
         QStringList expected = c.shown;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(MessageBoxTest, OneFinishedWithTheResultAndTheSignalOfTheRole)
+{
+    const struct {
+        const char* name;
+        std::function<void(QDialog*)> answer;
+        int result;
+        int accepted, rejected;
+    } cases[] = {
+        {"Ok", [](QDialog* d) { clickStandard(d, SB::Ok); }, SB::Ok, 1, 0},
+        {"Yes", [](QDialog* d) { clickStandard(d, SB::Yes); }, SB::Yes, 1, 0},
+        {"Cancel", [](QDialog* d) { clickStandard(d, SB::Cancel); }, SB::Cancel, 0, 1},
+        {"Discard", [](QDialog* d) { clickStandard(d, SB::Discard); }, SB::Discard, 0, 1},
+        {"Apply", [](QDialog* d) { clickStandard(d, SB::Apply); }, SB::Apply, 0, 0},
+        {"Escape", [](QDialog* d) { pressKey(d, Qt::Key_Escape); }, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NorvoMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                            QMessageBox::Ok | QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Discard
+                                | QMessageBox::Apply,
+                            nullptr);
+        QList<int> finished;
+        int accepted = 0, rejected = 0;
+        QObject::connect(&box, &QDialog::finished, [&](int code) { finished << code; });
+        QObject::connect(&box, &QDialog::accepted, [&] { ++accepted; });
+        QObject::connect(&box, &QDialog::rejected, [&] { ++rejected; });
+        answerNextDialog(c.answer);
+        EXPECT_EQ(box.exec(), c.result);
+        EXPECT_EQ(finished, QList<int>{c.result});
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(rejected, c.rejected);
     }
 }
 
