@@ -76,8 +76,13 @@ void drawPushButtonLabel(const Call& c)
         else
             textRect.adjust(indicator, 0, 0, 0);
     }
-    const bool highlighted = (button->state & QStyle::State_Enabled)
-                             && (button->state & (QStyle::State_MouseOver | QStyle::State_On | QStyle::State_Sunken));
+    // The light text goes on the coloured panel. A flat button gets that
+    // panel only while it is pressed or checked: hovered, its text stays on
+    // the window behind it.
+    QStyle::State lit = QStyle::State_On | QStyle::State_Sunken;
+    if (!(button->features & QStyleOptionButton::Flat))
+        lit |= QStyle::State_MouseOver;
+    const bool highlighted = (button->state & QStyle::State_Enabled) && (button->state & lit);
     proxy->drawItemText(c.painter, textRect, flags, button->palette, button->state & QStyle::State_Enabled,
                         button->text, highlighted ? QPalette::HighlightedText : QPalette::ButtonText);
 }

@@ -95,15 +95,17 @@ void drawMenuItem(const Call& c)
     c.painter->setPen(c.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
     if (!item->text.isEmpty()) {
         PainterStateSaver textSaver(c.painter, true);
-        const QRect textRect = QStyle::visualRect(
-            item->direction, r,
-            QRect(QPoint(r.left() + static_cast<int>(3 * c.scale() + column), r.top() + c.T(2)),
-                  QPoint(r.right() - item->tabWidth - c.T(15) + 1, r.bottom() - c.T(2))));
+        // Both rectangles are laid out left to right, then mirrored.
+        const QRect logicalText(QPoint(r.left() + static_cast<int>(3 * c.scale() + column), r.top() + c.T(2)),
+                                QPoint(r.right() - item->tabWidth - c.T(15) + 1, r.bottom() - c.T(2)));
+        const QRect textRect = QStyle::visualRect(item->direction, r, logicalText);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | mnemonicFlags(c) | Qt::TextDontClip | Qt::TextSingleLine;
         QString text = item->text;
         const int tab = text.indexOf(QLatin1Char('\t'));
         if (tab >= 0) {
-            const QRect shortcut(QPoint(textRect.right() + 4, textRect.top()), QPoint(r.right(), textRect.bottom()));
+            const QRect shortcut = QStyle::visualRect(
+                item->direction, r,
+                QRect(QPoint(logicalText.right() + 4, logicalText.top()), QPoint(r.right(), logicalText.bottom())));
             c.style.proxy()->drawItemText(c.painter, shortcut, flags, item->palette, enabled, text.mid(tab + 1),
                                           QPalette::NoRole);
             text = text.left(tab);

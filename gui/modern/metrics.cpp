@@ -131,7 +131,9 @@ int ModernStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, con
     case PM_SliderSpaceAvailable:
         if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
             const int length = slider->orientation == Qt::Horizontal ? slider->rect.width() : slider->rect.height();
-            return length - pixelMetric(PM_SliderLength, option, widget) + 1;
+            // The handle's left edge runs from 0 to this: at the maximum its
+            // right edge is the groove's last pixel.
+            return length - pixelMetric(PM_SliderLength, option, widget);
         }
         return 0;
     case PM_DockWidgetSeparatorExtent: return M::DockWidgetSeparatorExtent;
@@ -220,13 +222,19 @@ int ModernStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
 
 QRegion roundedMaskRegion(const QRect& rect)
 {
+    return roundedMaskRegion(rect, roundScaled(M::WindowCornerRadiusScaled, currentStyleScale()));
+}
+
+QRegion roundedMaskRegion(const QRect& rect, int radius)
+{
     if (!rect.isValid())
         return QRegion();
     // Drawn from the bitmap's own origin and moved to the rectangle, so the
-    // mask covers the rectangle wherever it lies.
+    // mask covers the rectangle wherever it lies. The antialiased fill on a
+    // bitmap keeps exactly the pixels whose centres lie inside the corner
+    // arcs, alike at all four corners.
     QBitmap bitmap(rect.size());
     bitmap.fill(Qt::color0);
-    const double radius = roundScaled(M::WindowCornerRadiusScaled, currentStyleScale());
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, rect.width(), rect.height()), radius, radius);
     {

@@ -73,8 +73,9 @@ public:
 bool isInFloatingDock(const QWidget* widget);
 
 // The mask of a rounded window frame covering `rect`: its corners cut by a
-// radius of 8 at the application style's scale. Empty for an invalid
-// rectangle.
+// radius of 8 at the application style's scale (the given radius in pixels
+// in the second form). Empty for an invalid rectangle.
 QRegion roundedMaskRegion(const QRect& rect);
+QRegion roundedMaskRegion(const QRect& rect, int radius);
 
 } // namespace Norvo::Style

@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QTabBar>
 
+#include <vector>
+
 namespace Norvo::GuiTest {
 namespace {
 
@@ -33,22 +35,29 @@ StyleCall onlyText(const ModernTest::Spy* spy)
 TEST_F(ModernTest, PushButtonLabelRolesAndPlace)
 {
     auto* spy = installModern();
+    const auto flat = QStyleOptionButton::Flat;
     const struct {
         QStyle::State state;
         QPalette::ColorRole role;
+        QStyleOptionButton::ButtonFeatures features = QStyleOptionButton::None;
     } cases[] = {{S::State_Enabled, QPalette::ButtonText},
                  {S::State_Enabled | S::State_MouseOver, QPalette::HighlightedText},
                  {S::State_Enabled | S::State_On, QPalette::HighlightedText},
                  {S::State_Enabled | S::State_Sunken, QPalette::HighlightedText},
-                 {S::State_MouseOver, QPalette::ButtonText}};
+                 {S::State_MouseOver, QPalette::ButtonText},
+                 // A hovered flat button has no panel behind its text.
+                 {S::State_Enabled | S::State_MouseOver, QPalette::ButtonText, flat},
+                 {S::State_Enabled | S::State_MouseOver | S::State_Sunken, QPalette::HighlightedText, flat},
+                 {S::State_Enabled | S::State_On, QPalette::HighlightedText, flat}};
     for (const auto& c : cases) {
         spy->clear();
         auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 80, 24), c.state);
+        button.features = c.features;
         button.text = QStringLiteral("OK");
         Canvas canvas(80, 24);
         spy->drawControl(S::CE_PushButtonLabel, &button, canvas.painter());
         const StyleCall text = onlyText(spy);
-        EXPECT_EQ(text.element, c.role) << c.state;
+        EXPECT_EQ(text.element, c.role) << c.state << " features " << c.features;
         // One pixel higher than the button, centred.
         EXPECT_EQ(text.rect, edges(0, -1, 79, 23)) << c.state;
         EXPECT_EQ(text.flags & (Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap),
@@ -474,6 +483,121 @@ TEST_F(ModernTest, ShapedFramePanelsAndStyledPanels)
     spy->clear();
     spy->drawControl(S::CE_ShapedFrame, &styled, canvas.painter());
     EXPECT_TRUE(spy->called(StyleCall::Primitive, S::PE_Frame));
+}
+
+// ---------------------------------------------------------------------------
+// Right to left: every part lands at its mirror image.
+
+QRect mirrored(const QRect& rect, const QRect& within) { return QStyle::visualRect(Qt::RightToLeft, within, rect); }
+
+// The calls a drawing makes directly (depth 1) of one kind.
+std::vector<StyleCall> directCalls(const ModernTest::Spy* spy, StyleCall::Kind kind)
+{
+    std::vector<StyleCall> out;
+    for (const StyleCall& call : spy->callsOf(kind))
+        if (call.depth == 1)
+            out.push_back(call);
+    return out;
+}
+
+TEST_F(ModernTest, RightToLeftMenuItemIsTheMirrorImage)
+{
+    auto* spy = installModern();
+    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 150, 22), S::State_Enabled | S::State_Selected);
+    item.menuItemType = QStyleOptionMenuItem::SubMenu;
+    item.checkType = QStyleOptionMenuItem::NonExclusive;
+    item.checked = true;
+    item.text = QStringLiteral("Open\tCtrl+O");
+    item.maxIconWidth = 20;
+    item.tabWidth = 30;
+    std::vector<StyleCall> texts[2], primitives[2];
+    for (int rtl : {0, 1}) {
+        spy->clear();
+        item.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        Canvas canvas(150, 22);
+        spy->drawControl(S::CE_MenuItem, &item, canvas.painter());
+        texts[rtl] = directCalls(spy, StyleCall::ItemText);
+        primitives[rtl] = directCalls(spy, StyleCall::Primitive);
+    }
+    ASSERT_EQ(texts[1].size(), 2u);
+    ASSERT_EQ(texts[0].size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(texts[1][i].rect, mirrored(texts[0][i].rect, item.rect)) << texts[1][i].text.toStdString();
+    // The check mark, then the sub-menu arrow (pointing left).
+    ASSERT_EQ(primitives[1].size(), 2u);
+    ASSERT_EQ(primitives[0].size(), 2u);
+    EXPECT_EQ(primitives[1][0].element, S::PE_IndicatorMenuCheckMark);
+    EXPECT_EQ(primitives[1][1].element, S::PE_IndicatorArrowLeft);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(primitives[1][i].rect, mirrored(primitives[0][i].rect, item.rect)) << primitives[1][i].element;
+    EXPECT_FALSE(texts[1][0].rect.intersects(primitives[1][0].rect)) << "the shortcut clears the check mark";
+}
+
+TEST_F(ModernTest, RightToLeftPushButtonIconAndTabIconAreMirrored)
+{
+    auto* spy = installModern();
+    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
+    button.icon = solidIcon(QColor(1, 2, 3));
+    button.iconSize = QSize(16, 16);
+    button.text = QStringLiteral("Save");
+    QWidget tabParent;
+    tabParent.setProperty(Property::LeftTabHeaderIcon, true);
+    QWidget bar(&tabParent);
+    auto tab = tabOption(QRect(0, 0, 100, 30), QTabBar::RoundedNorth, QStyleOptionTab::Middle, S::State_Enabled);
+    tab.icon = solidIcon(QColor(4, 5, 6));
+    tab.iconSize = QSize(16, 16);
+    const struct {
+        const char* name;
+        S::ControlElement element;
+        QStyleOption* option;
+        const QWidget* widget;
+    } cases[] = {{"push button", S::CE_PushButtonLabel, &button, nullptr},
+                 {"tab label", S::CE_TabBarTabLabel, &tab, &bar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage pictures[2];
+        StyleCall text[2];
+        for (int rtl : {0, 1}) {
+            spy->clear();
+            c.option->direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+            Canvas canvas(c.option->rect.width(), c.option->rect.height());
+            spy->drawControl(c.element, c.option, canvas.painter(), c.widget);
+            pictures[rtl] = canvas.image();
+            text[rtl] = onlyText(spy);
+        }
+        ASSERT_NE(pictures[0], pictures[0].mirrored(true, false)) << "the icon sits off the centre";
+        EXPECT_EQ(pictures[1], pictures[0].mirrored(true, false));
+        if (c.element == S::CE_TabBarTabLabel)
+            EXPECT_EQ(text[1].rect, mirrored(text[0].rect, c.option->rect));
+        else
+            EXPECT_TRUE(text[1].flags & Qt::AlignRight) << "the text ends before the icon";
+    }
+}
+
+TEST_F(ModernTest, RightToLeftComboBoxIconSitsAtTheRightOfTheField)
+{
+    auto* spy = installModern();
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
+    combo.currentIcon = solidIcon(QColor(1, 2, 3));
+    combo.iconSize = QSize(16, 16);
+    combo.currentText = QStringLiteral("Choice");
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        spy->clear();
+        combo.direction = direction;
+        const QRect edit = spy->subControlRect(S::CC_ComboBox, &combo, S::SC_ComboBoxEditField);
+        Canvas canvas(120, 24);
+        spy->drawControl(S::CE_ComboBoxLabel, &combo, canvas.painter());
+        const auto pictures = spy->callsOf(StyleCall::ItemPixmap);
+        ASSERT_EQ(pictures.size(), 1u);
+        const QRect box(edit.left(), edit.top(), 16 + 4, edit.height());
+        EXPECT_EQ(pictures[0].rect, QStyle::visualRect(direction, edit, box));
+        const StyleCall text = onlyText(spy);
+        if (direction == Qt::RightToLeft)
+            EXPECT_LE(text.rect.right(), pictures[0].rect.left());
+        else
+            EXPECT_GE(text.rect.left(), pictures[0].rect.right());
+    }
 }
 
 } // namespace

@@ -131,9 +131,9 @@ TEST_F(ModernTest, SliderSpaceAndTitleBar)
     auto* style = installModern();
     auto slider = optionOn<QStyleOptionSlider>(QRect(0, 0, 100, 20));
     slider.orientation = Qt::Horizontal;
-    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderSpaceAvailable, &slider), 100 - 13 + 1);
+    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderSpaceAvailable, &slider), 100 - 13);
     slider.orientation = Qt::Vertical;
-    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderSpaceAvailable, &slider), 20 - 13 + 1);
+    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderSpaceAvailable, &slider), 20 - 13);
 
     QWidget small, large;
     QFont font = small.font();

@@ -222,19 +222,22 @@ TEST_F(ModernTest, SliderParts)
     slider.minimum = 0;
     slider.maximum = 88;
     slider.sliderPosition = 44;
-    // Groove T(15) thick; handle T(13) square, (15 − 13) / 2 = 1 in, at
-    // 44 of the 100 − 13 + 1 = 88 pixels available.
+    // Groove T(15) thick; handle T(13) square, (15 − 13) / 2 = 1 in; its
+    // left edge runs over the 100 − 13 = 87 pixels available.
+    EXPECT_EQ(style->pixelMetric(S::PM_SliderSpaceAvailable, &slider), 87);
     EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderGroove), edges(10, 20, 109, 34));
     EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), QRect(54, 21, 13, 13));
+    // At both ends the handle stays inside the groove.
     slider.sliderPosition = 88;
-    EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), QRect(98, 21, 13, 13));
+    EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), edges(97, 21, 109, 33));
+    slider.sliderPosition = 0;
+    EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), edges(10, 21, 22, 33));
     slider.orientation = Qt::Vertical;
     slider.rect = QRect(10, 20, 30, 100);
-    slider.sliderPosition = 0;
     EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderGroove), edges(10, 20, 24, 119));
     EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), QRect(11, 20, 13, 13));
     slider.upsideDown = true;
-    EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), QRect(11, 108, 13, 13));
+    EXPECT_EQ(style->subControlRect(S::CC_Slider, &slider, S::SC_SliderHandle), edges(11, 107, 23, 119));
 }
 
 } // namespace
