@@ -118,6 +118,10 @@ void DockPanelGroupLayout::addPanel(DockPanel* panel)
 
 void DockPanelGroupLayout::forgetPanel(DockPanel* panel)
 {
+    // A shown panel first leaves as a hidden one does: its contents go out
+    // of sight and a neighbour becomes current.
+    if (indexOfPanel(visible_, panel) >= 0)
+        removeVisiblePanel(panel);
     if (const int i = indexOfPanel(panels_, panel); i >= 0)
         delete takeAt(i);
 }

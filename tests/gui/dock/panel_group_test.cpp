@@ -273,6 +273,37 @@ TEST(PanelGroupTest, DestroyedContentsAndPanelsLeaveTheGroup)
     EXPECT_EQ(g.layout()->panels().size(), 2);  // B and D
 }
 
+TEST(PanelGroupTest, DestroyingTheCurrentPanelShowsItsNeighbourInItsPlace)
+{
+    Group g;
+    for (char name : {'A', 'B', 'C'})
+        g.panel(name)->show();
+    g.layout()->tabBar()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QWidget* const a = g.panel('A')->widget();
+    QWidget* const b = g.panel('B')->widget();
+    QWidget* const c = g.panel('C')->widget();
+    ASSERT_TRUE(b->isVisible());
+
+    delete g.panel('B');
+    g.panels[1] = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.visibleNames(), "AC");
+    EXPECT_FALSE(b->isVisible()) << "the destroyed panel's contents are out of sight";
+    EXPECT_TRUE(c->isVisible()) << "the tab right of it is current";
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(g.layout()->currentPanel(), g.panel('C'));
+
+    delete g.panel('A');
+    g.panels[0] = nullptr;
+    delete g.panel('C');
+    g.panels[2] = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.visibleNames(), "");
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_TRUE(g.group->isHidden()) << "an empty group is hidden as when its last panel is";
+}
+
 TEST(PanelGroupTest, APanelThatHoldsTheLineKeepsOtherGroupsHidden)
 {
     Group g;
