@@ -4,6 +4,7 @@
 // complex controls are in custom_complex.cpp; everything else is the Modern
 // look's.
 
+#include "gui/fake_disabled.h"
 #include "gui/modern/controls.h"
 #include "gui/modern/paint.h"
 #include "gui/modern_dark_shadow/complex.h"
@@ -262,11 +263,12 @@ void ModernDarkShadow::drawComplexControl(ComplexControl control, const QStyleOp
     }
     if (!option || !painter)
         return;
-    // The primitives and controls drawn from here look after a fake-disabled
-    // widget themselves.
+    // A fake-disabled widget is drawn as enabled: the parts drawn here (a
+    // slider's handle, a combo box's frame) read the state themselves.
+    const DrawnOption drawn(option, widget);
     PainterStateSaver saver(painter, false);
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    paint(Call{*this, option, painter, widget});
+    paint(Call{*this, drawn.get(), painter, widget});
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 

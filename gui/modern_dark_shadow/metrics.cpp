@@ -1,6 +1,7 @@
 // The shadowed look's measurements: narrower splitters and tab shifts,
-// fixed-height push buttons and spin boxes, and tab margins that count only
-// real side buttons. What is not listed here is the Modern look's.
+// fixed-height push buttons and spin boxes, tab margins that count only
+// real side buttons, and the window mask. What is not listed here is the
+// Modern look's.
 
 #include "gui/modern_dark_shadow/modern_dark_shadow.h"
 #include "gui/widget_properties.h"
@@ -45,6 +46,15 @@ constexpr int PushButtonTextExtraScaled = 10;
 constexpr int PushButtonPaddingScaled = 12;
 constexpr int PushButtonShortPaddingScaled = 1;
 
+// The mask of a window frame of this family: the family draws its frames
+// with corners one pixel wider than the Modern look's (radius round(8 k) + 1
+// at the application style's scale k), and the mask cuts the same corners,
+// so that no pixel outside the drawn outline shows.
+QRegion shadowedMaskRegion(const QRect& rect)
+{
+    return roundedMaskRegion(rect, roundScaled(8, currentStyleScale()) + 1);
+}
+
 // A side button of a tab counts only when it has an area.
 QSize sideButton(const QSize& size) { return size.width() > 0 && size.height() > 0 ? size : QSize(); }
 
@@ -81,6 +91,17 @@ QSize ModernDarkShadow::sizeFromContents(ContentsType type, const QStyleOption* 
     }
     default: return ModernStyle::sizeFromContents(type, option, size, widget);
     }
+}
+
+int ModernDarkShadow::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                QStyleHintReturn* returnData) const
+{
+    if (hint != SH_WindowFrame_Mask)
+        return ModernStyle::styleHint(hint, option, widget, returnData);
+    auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData);
+    if (mask && mask->version <= 1 && qstyleoption_cast<const QStyleOptionComplex*>(option))
+        mask->region = shadowedMaskRegion(option->rect);
+    return 1;
 }
 
 void ModernDarkShadow::tabLayout(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,

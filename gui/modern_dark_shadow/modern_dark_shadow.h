@@ -12,8 +12,9 @@
 //   modern_dark_shadow/metrics.cpp         pixelMetric, sizeFromContents,
 //                                          tabLayout, drawItemText
 //   modern_dark_shadow/polish.cpp          polish and unpolish of widgets
-// The style hints are the Modern look's: the family answers the same table
-// and leaves every other hint to the common style.
+// The style hints are the Modern look's (the family answers the same table
+// and leaves every other hint to the common style), but for the window
+// mask, which follows the family's larger frame corners.
 
 #include "gui/modern/modern_style.h"
 
@@ -41,6 +42,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
 
     void tabLayout(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
                    QRect* iconRect) const override;

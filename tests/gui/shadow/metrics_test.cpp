@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+#include <cmath>
+
 namespace Norvo::GuiTest {
 namespace {
 
@@ -102,6 +104,54 @@ TEST_F(ShadowTest, AWindowMaskOfAnInvalidRectangleIsEmptyAndStillAnswered)
     style->styleHint(QStyle::SH_WindowFrame_Mask, &bar, nullptr, &mask);
     EXPECT_FALSE(mask.region.contains(QPoint(0, 0)));
     EXPECT_TRUE(mask.region.contains(QPoint(50, 30)));
+}
+
+// The part of the pixel (x, y) of a corner square that lies inside the
+// quarter circle of the radius centred at (radius, radius), by 32 × 32
+// samples.
+double coverage(int x, int y, int radius)
+{
+    int inside = 0;
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j) {
+            const double dx = x + (i + 0.5) / 32 - radius, dy = y + (j + 0.5) / 32 - radius;
+            inside += dx * dx + dy * dy <= double(radius) * radius;
+        }
+    return inside / 1024.0;
+}
+
+// The family's frames have corners of radius round(8 k) + 1: in every
+// corner square of the mask a pixel that arc covers mostly is kept and one
+// it covers little is left out (the few near one half may go either way), at
+// the rectangle's own place. A mask of the Modern look's radius keeps pixels
+// the arc covers less than a third.
+TEST_F(ShadowTest, WindowMaskCornersFollowTheFramesArc)
+{
+    for (double k : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(k);
+        auto* style = look(k);
+        const int radius = static_cast<int>(std::lround(8 * k)) + 1;
+        for (const QRect& rect : {QRect(0, 0, 100, 60), QRect(10, 20, 100, 60)}) {
+            QStyleOptionTitleBar bar;
+            bar.rect = rect;
+            QStyleHintReturnMask mask;
+            ASSERT_EQ(style->styleHint(QStyle::SH_WindowFrame_Mask, &bar, nullptr, &mask), 1);
+            EXPECT_EQ(mask.region.boundingRect(), rect);
+            for (int y = 0; y < radius; ++y)
+                for (int x = 0; x < radius; ++x) {
+                    const double covered = coverage(x, y, radius);
+                    if (covered > 0.4 && covered < 0.6)
+                        continue;
+                    // The same pixel of all four corners.
+                    for (const QPoint& p : {QPoint(rect.left() + x, rect.top() + y),
+                                            QPoint(rect.right() - x, rect.top() + y),
+                                            QPoint(rect.left() + x, rect.bottom() - y),
+                                            QPoint(rect.right() - x, rect.bottom() - y)})
+                        EXPECT_EQ(mask.region.contains(p), covered >= 0.5)
+                            << p.x() << "," << p.y() << " covered " << covered;
+                }
+        }
+    }
 }
 
 // Push buttons: at least T(76) wide, T(22) high made even; padding T(12)
