@@ -14,6 +14,14 @@ struct Message {
     QString text;
 };
 
+// The common style's own notice of a complex control or sub-control it does
+// not know ("QCommonStyle::drawComplexControl: Control 7 not handled"): the
+// answer a sweep expects for numbers no style draws.
+inline bool isCommonStyleNotHandled(const Message& m)
+{
+    return m.text.startsWith(QLatin1String("QCommonStyle::")) && m.text.contains(QLatin1String("not handled"));
+}
+
 class MessageLog {
 public:
     MessageLog();

@@ -61,7 +61,7 @@ protected:
         for (const Message& m : log.messages()) {
             // The common style's notice of a control that no style draws
             // (one without a number in Qt's lists, or left out of this Qt).
-            if (m.text.startsWith(QLatin1String("QCommonStyle::")) && m.text.contains(QLatin1String("not handled")))
+            if (isCommonStyleNotHandled(m))
                 continue;
             EXPECT_LT(m.type, QtWarningMsg) << what << ": " << m.text.toStdString();
         }

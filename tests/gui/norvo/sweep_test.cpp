@@ -39,11 +39,9 @@ protected:
                     }
         // The common style says so when asked for a complex control it does
         // not know; nothing else may warn.
-        for (const Message& m : log.messages()) {
-            if (!m.text.contains(QLatin1String("not handled"))) {
+        for (const Message& m : log.messages())
+            if (!isCommonStyleNotHandled(m))
                 EXPECT_LT(m.type, QtWarningMsg) << what << ": " << m.text.toStdString();
-            }
-        }
     }
 
     QWidget lone;

@@ -59,9 +59,8 @@ protected:
                         EXPECT_EQ(sample.option->rect, before) << what << " " << value;
                     }
         for (const Message& m : log.messages())
-            if (!m.text.contains(QLatin1String("not handled"))) {
+            if (!isCommonStyleNotHandled(m))
                 EXPECT_LT(m.type, QtWarningMsg) << what << ": " << m.text.toStdString();
-            }
     }
 
     QStyle* style = nullptr;
