@@ -14,6 +14,7 @@
 #include <QRgb>
 #include <QString>
 #include <QStyle>
+#include <QStyleOption>
 
 namespace Norvo::GuiTest {
 
@@ -35,6 +36,20 @@ O optionOn(const QRect& rect, QStyle::State state = QStyle::State_Enabled)
     option.state = state;
     option.palette = fixturePalette();
     return option;
+}
+
+// A checked, checkable sub-menu item "Open" with the shortcut "Ctrl+O", an
+// icon column of 20 pixels and a shortcut column of 30.
+inline QStyleOptionMenuItem checkedSubMenuItem(const QRect& rect, QStyle::State state)
+{
+    auto item = optionOn<QStyleOptionMenuItem>(rect, state);
+    item.menuItemType = QStyleOptionMenuItem::SubMenu;
+    item.checkType = QStyleOptionMenuItem::NonExclusive;
+    item.checked = true;
+    item.text = QStringLiteral("Open\tCtrl+O");
+    item.maxIconWidth = 20;
+    item.tabWidth = 30;
+    return item;
 }
 
 // The role a colour codes, or -1 when it codes none.

@@ -67,6 +67,15 @@ public:
                 out.push_back(c);
         return out;
     }
+    // The calls of one kind that the outermost call made itself (depth 1).
+    std::vector<StyleCall> directCallsOf(StyleCall::Kind kind) const
+    {
+        std::vector<StyleCall> out;
+        for (const StyleCall& c : calls_)
+            if (c.kind == kind && c.depth == 1)
+                out.push_back(c);
+        return out;
+    }
     bool called(StyleCall::Kind kind, int element) const
     {
         for (const StyleCall& c : calls_)

@@ -81,13 +81,20 @@ TEST_F(ModernTest, PushButtonLabelWrapsAndLeavesRoomForTheMenu)
     EXPECT_EQ(text.rect, edges(0, -1, 79 - indicator, 23));
 }
 
+// A 100 x 24 button "Save" with a 16-pixel icon of colour (1, 2, 3).
+QStyleOptionButton iconButton()
+{
+    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
+    button.icon = ModernTest::solidIcon(QColor(1, 2, 3));
+    button.iconSize = QSize(16, 16);
+    button.text = QStringLiteral("Save");
+    return button;
+}
+
 TEST_F(ModernTest, PushButtonLabelWithIcon)
 {
     auto* spy = installModern();
-    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
-    button.icon = solidIcon(QColor(1, 2, 3));
-    button.iconSize = QSize(16, 16);
-    button.text = QStringLiteral("Save");
+    auto button = iconButton();
     Canvas canvas(100, 24);
     spy->drawControl(S::CE_PushButtonLabel, &button, canvas.painter());
     const StyleCall text = onlyText(spy);
@@ -373,13 +380,21 @@ TEST_F(ModernTest, ComboBoxLabelText)
     EXPECT_EQ(spy->texts(), QStringList{QStringLiteral("Pick one")});
 }
 
+// A 120 x 24 combo box showing "Choice" with a 16-pixel icon of colour
+// (1, 2, 3).
+QStyleOptionComboBox iconCombo()
+{
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
+    combo.currentIcon = ModernTest::solidIcon(QColor(1, 2, 3));
+    combo.iconSize = QSize(16, 16);
+    combo.currentText = QStringLiteral("Choice");
+    return combo;
+}
+
 TEST_F(ModernTest, ComboBoxLabelIcon)
 {
     auto* spy = installModern();
-    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
-    combo.currentIcon = solidIcon(QColor(1, 2, 3));
-    combo.iconSize = QSize(16, 16);
-    combo.currentText = QStringLiteral("Choice");
+    auto combo = iconCombo();
     combo.editable = true;
     const QRect edit = spy->subControlRect(S::CC_ComboBox, &combo, S::SC_ComboBoxEditField);
     Canvas canvas(120, 24);
@@ -490,34 +505,18 @@ TEST_F(ModernTest, ShapedFramePanelsAndStyledPanels)
 
 QRect mirrored(const QRect& rect, const QRect& within) { return QStyle::visualRect(Qt::RightToLeft, within, rect); }
 
-// The calls a drawing makes directly (depth 1) of one kind.
-std::vector<StyleCall> directCalls(const ModernTest::Spy* spy, StyleCall::Kind kind)
-{
-    std::vector<StyleCall> out;
-    for (const StyleCall& call : spy->callsOf(kind))
-        if (call.depth == 1)
-            out.push_back(call);
-    return out;
-}
-
 TEST_F(ModernTest, RightToLeftMenuItemIsTheMirrorImage)
 {
     auto* spy = installModern();
-    auto item = optionOn<QStyleOptionMenuItem>(QRect(0, 0, 150, 22), S::State_Enabled | S::State_Selected);
-    item.menuItemType = QStyleOptionMenuItem::SubMenu;
-    item.checkType = QStyleOptionMenuItem::NonExclusive;
-    item.checked = true;
-    item.text = QStringLiteral("Open\tCtrl+O");
-    item.maxIconWidth = 20;
-    item.tabWidth = 30;
+    auto item = checkedSubMenuItem(QRect(0, 0, 150, 22), S::State_Enabled | S::State_Selected);
     std::vector<StyleCall> texts[2], primitives[2];
     for (int rtl : {0, 1}) {
         spy->clear();
         item.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
         Canvas canvas(150, 22);
         spy->drawControl(S::CE_MenuItem, &item, canvas.painter());
-        texts[rtl] = directCalls(spy, StyleCall::ItemText);
-        primitives[rtl] = directCalls(spy, StyleCall::Primitive);
+        texts[rtl] = spy->directCallsOf(StyleCall::ItemText);
+        primitives[rtl] = spy->directCallsOf(StyleCall::Primitive);
     }
     ASSERT_EQ(texts[1].size(), 2u);
     ASSERT_EQ(texts[0].size(), 2u);
@@ -536,10 +535,7 @@ TEST_F(ModernTest, RightToLeftMenuItemIsTheMirrorImage)
 TEST_F(ModernTest, RightToLeftPushButtonIconAndTabIconAreMirrored)
 {
     auto* spy = installModern();
-    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
-    button.icon = solidIcon(QColor(1, 2, 3));
-    button.iconSize = QSize(16, 16);
-    button.text = QStringLiteral("Save");
+    auto button = iconButton();
     QWidget tabParent;
     tabParent.setProperty(Property::LeftTabHeaderIcon, true);
     QWidget bar(&tabParent);
@@ -577,10 +573,7 @@ TEST_F(ModernTest, RightToLeftPushButtonIconAndTabIconAreMirrored)
 TEST_F(ModernTest, RightToLeftComboBoxIconSitsAtTheRightOfTheField)
 {
     auto* spy = installModern();
-    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
-    combo.currentIcon = solidIcon(QColor(1, 2, 3));
-    combo.iconSize = QSize(16, 16);
-    combo.currentText = QStringLiteral("Choice");
+    auto combo = iconCombo();
     for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction);
         spy->clear();

@@ -30,15 +30,6 @@ protected:
         NorvoTest::SetUp();
         look();
     }
-    // The calls of one kind the last drawing made directly.
-    std::vector<StyleCall> direct(StyleCall::Kind kind) const
-    {
-        std::vector<StyleCall> out;
-        for (const StyleCall& call : spy->callsOf(kind))
-            if (call.depth == 1)
-                out.push_back(call);
-        return out;
-    }
 };
 
 // --- Menu items ------------------------------------------------------------------
@@ -51,20 +42,14 @@ TEST_F(MenusAndFrames, MenuItemPartsInBothDirections)
     const QRect r(0, 0, 150, 22);
     for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction);
-        auto item = optionOn<QStyleOptionMenuItem>(r, S::State_Enabled | S::State_Selected);
-        item.menuItemType = QStyleOptionMenuItem::SubMenu;
-        item.checkType = QStyleOptionMenuItem::NonExclusive;
-        item.checked = true;
-        item.text = QStringLiteral("Open\tCtrl+O");
-        item.maxIconWidth = 20;
-        item.tabWidth = 30;
+        auto item = checkedSubMenuItem(r, S::State_Enabled | S::State_Selected);
         item.direction = direction;
         spy->clear();
         Canvas canvas(150, 22);
         spy->drawControl(S::CE_MenuItem, &item, canvas.painter());
         EXPECT_EQ(hex(canvas.at(60, 1)), hex(code(ExtendedRole::MenuItemHighlight)));
 
-        const auto texts = direct(StyleCall::ItemText);
+        const auto texts = spy->directCallsOf(StyleCall::ItemText);
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].text, QStringLiteral("Ctrl+O"));
         EXPECT_EQ(texts[0].rect, mirrored(direction, r, edges(105, 2, 149, 19)));
@@ -76,7 +61,7 @@ TEST_F(MenusAndFrames, MenuItemPartsInBothDirections)
 
         // The check mark 13 square at (2, 21 / 2 − 6), the arrow a 9 × 9
         // square 4 pixels in from the right edge.
-        const auto primitives = direct(StyleCall::Primitive);
+        const auto primitives = spy->directCallsOf(StyleCall::Primitive);
         ASSERT_EQ(primitives.size(), 2u);
         EXPECT_EQ(primitives[0].element, S::PE_IndicatorMenuCheckMark);
         EXPECT_EQ(primitives[0].rect, mirrored(direction, r, QRect(2, 4, 13, 13)));
