@@ -7,6 +7,7 @@
 #include "tests/gui/norvo/norvo_fixture.h"
 
 #include <QFrame>
+#include <QTabBar>
 
 #include <vector>
 
@@ -252,6 +253,54 @@ TEST_F(MenusAndFrames, ToolBoxTabEdgeInBothDirections)
         EXPECT_EQ(hex(canvas.at(lowEnd.x(), lowEnd.y())), hex(shadow));
         EXPECT_EQ(canvas.at(mirrored(direction, r, QRect(99, 0, 1, 1)).left(), 0), sentinel)
             << "the corner beyond the slant stays untouched";
+    }
+}
+
+// --- Right to left -----------------------------------------------------------------
+
+// An icon of one square picture in a single colour.
+QIcon solidIcon(QRgb colour)
+{
+    QPixmap picture(16, 16);
+    picture.fill(QColor::fromRgb(colour));
+    return QIcon(picture);
+}
+
+// Icons of push buttons, combo boxes and tabs land at the mirror image of
+// their left-to-right place (texts are not drawn by the spy).
+TEST_F(MenusAndFrames, RightToLeftIconsAreMirrored)
+{
+    auto button = optionOn<QStyleOptionButton>(QRect(0, 0, 100, 24));
+    button.icon = solidIcon(qRgb(1, 2, 3));
+    button.iconSize = QSize(16, 16);
+    button.text = QStringLiteral("Save");
+    auto combo = optionOn<QStyleOptionComboBox>(QRect(0, 0, 120, 24));
+    combo.currentIcon = solidIcon(qRgb(4, 5, 6));
+    combo.iconSize = QSize(16, 16);
+    combo.currentText = QStringLiteral("Choice");
+    auto tab = optionOn<QStyleOptionTab>(QRect(0, 0, 100, 30));
+    tab.shape = QTabBar::RoundedNorth;
+    tab.icon = solidIcon(qRgb(7, 8, 9));
+    tab.iconSize = QSize(16, 16);
+    tab.text = QStringLiteral("Tab");
+    const struct {
+        const char* name;
+        S::ControlElement element;
+        QStyleOption* option;
+    } cases[] = {{"push button", S::CE_PushButtonLabel, &button},
+                 {"combo box", S::CE_ComboBoxLabel, &combo},
+                 {"tab", S::CE_TabBarTabLabel, &tab}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage pictures[2];
+        for (int rtl : {0, 1}) {
+            c.option->direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+            Canvas canvas(c.option->rect.width(), c.option->rect.height());
+            spy->drawControl(c.element, c.option, canvas.painter());
+            pictures[rtl] = canvas.image();
+        }
+        ASSERT_NE(pictures[0], pictures[0].mirrored(true, false)) << "the icon sits off the centre";
+        EXPECT_EQ(pictures[1], pictures[0].mirrored(true, false));
     }
 }
 
