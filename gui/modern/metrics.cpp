@@ -231,8 +231,8 @@ QRegion roundedMaskRegion(const QRect& rect, int radius)
         return QRegion();
     // Drawn from the bitmap's own origin and moved to the rectangle, so the
     // mask covers the rectangle wherever it lies. The antialiased fill on a
-    // bitmap keeps exactly the pixels whose centres lie inside the corner
-    // arcs, alike at all four corners.
+    // bitmap keeps the pixels the corner arcs cover about half or more,
+    // alike at all four corners.
     QBitmap bitmap(rect.size());
     bitmap.fill(Qt::color0);
     QPainterPath path;

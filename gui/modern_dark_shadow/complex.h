@@ -15,6 +15,11 @@ void drawToolButton(const Modern::Call& c);
 // any other control.
 ComplexPainter customComplexPainter(QStyle::ComplexControl control);
 
+// The corner radius of the family's window frames (the floating-dock frame)
+// at the application style's scale k: round(8 k + 1). The window mask cuts
+// the same corners.
+int frameCornerRadius();
+
 // The family's focus frame over a complex control: a 2-pixel rounded frame
 // in the keyboard-focus colour one pixel inside, at 60 % opacity.
 void drawFocusFrame(const Modern::Call& c);

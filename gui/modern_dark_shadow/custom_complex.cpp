@@ -112,7 +112,7 @@ void drawFloatingDockFrame(const Call& c)
     if (c.option->type < QStyleOption::SO_Complex || c.option->version < 1)
         return;
     const double k = currentStyleScale();
-    const double radius = std::lround(8 * k + 1);
+    const double radius = frameCornerRadius();
     const QRect& r = c.rect();
     QPainterPath path;
     path.addRoundedRect(QRectF(r.x() + 0.5, r.y() + 0.5, r.width() - 1, r.height() - 1), radius, radius);
@@ -224,6 +224,8 @@ void drawRangeSlider(const Call& c)
 }
 
 } // namespace
+
+int frameCornerRadius() { return static_cast<int>(std::lround(8 * currentStyleScale() + 1)); }
 
 ComplexPainter customComplexPainter(QStyle::ComplexControl control)
 {

@@ -3,6 +3,7 @@
 // real side buttons, and the window mask. What is not listed here is the
 // Modern look's.
 
+#include "gui/modern_dark_shadow/complex.h"
 #include "gui/modern_dark_shadow/modern_dark_shadow.h"
 #include "gui/widget_properties.h"
 
@@ -46,15 +47,6 @@ constexpr int PushButtonTextExtraScaled = 10;
 constexpr int PushButtonPaddingScaled = 12;
 constexpr int PushButtonShortPaddingScaled = 1;
 
-// The mask of a window frame of this family: the family draws its frames
-// with corners one pixel wider than the Modern look's (radius round(8 k) + 1
-// at the application style's scale k), and the mask cuts the same corners,
-// so that no pixel outside the drawn outline shows.
-QRegion shadowedMaskRegion(const QRect& rect)
-{
-    return roundedMaskRegion(rect, roundScaled(8, currentStyleScale()) + 1);
-}
-
 // A side button of a tab counts only when it has an area.
 QSize sideButton(const QSize& size) { return size.width() > 0 && size.height() > 0 ? size : QSize(); }
 
@@ -93,6 +85,9 @@ QSize ModernDarkShadow::sizeFromContents(ContentsType type, const QStyleOption* 
     }
 }
 
+// The window mask cuts the corners of the frames the family draws, one
+// pixel wider than the Modern look's, so that no pixel outside the drawn
+// outline shows.
 int ModernDarkShadow::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                 QStyleHintReturn* returnData) const
 {
@@ -100,7 +95,7 @@ int ModernDarkShadow::styleHint(StyleHint hint, const QStyleOption* option, cons
         return ModernStyle::styleHint(hint, option, widget, returnData);
     auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData);
     if (mask && mask->version <= 1 && qstyleoption_cast<const QStyleOptionComplex*>(option))
-        mask->region = shadowedMaskRegion(option->rect);
+        mask->region = roundedMaskRegion(option->rect, Shadow::frameCornerRadius());
     return 1;
 }
 
