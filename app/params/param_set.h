@@ -61,12 +61,14 @@ public:
     const Values& defaults() const { return set_.defaults; }
 
     // The record a render draws with: the defaults, filled from the values
-    // text with every number first brought into its row's range (numbers
-    // beyond their sliders' ends could make the drawing endless).
+    // text with every number first brought into its row's range and every
+    // value the text lacks or holds as no number taken as the row's default
+    // (numbers beyond their sliders' ends could make the drawing endless,
+    // a stroke width of 0 leaves it nothing to draw with).
     Values renderValues(std::string_view valuesText) const
     {
         Values values = defaults();
-        set_.fill(values, boundedValues(table(), VRPC::deserialize(valuesText)));
+        set_.fill(values, usableValues(table(), VRPC::deserialize(valuesText)));
         return values;
     }
 

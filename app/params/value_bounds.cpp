@@ -3,6 +3,7 @@
 #include "bridge/log.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -23,6 +24,15 @@ locale_t cLocale()
 bool boundedKind(const ParamSpec& row) { return row.kind == ParamKind::Slider || row.kind == ParamKind::Angle; }
 
 bool inRange(const ParamSpec& row, double value) { return value >= row.min && value <= row.max; }
+
+// The entry of `id` the readers read (the first), or none.
+bool hasEntry(const VRPC::ParamTree& values, int id)
+{
+    for (const auto& child : values)
+        if (const auto childId = child.second.get_optional<int>("id"); childId && *childId == id)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -57,23 +67,36 @@ double boundedNumber(const ParamSpec& row, double value)
     return row.min + turned;
 }
 
-VRPC::ParamTree boundedValues(const ParamTable& table, const VRPC::ParamTree& values)
+VRPC::ParamTree usableValues(const ParamTable& table, const VRPC::ParamTree& values)
 {
-    VRPC::ParamTree bounded = values;
-    for (auto& [key, entry] : bounded) {
-        const auto id = entry.get_optional<int>("id");
-        const ParamSpec* row = id ? table.find(*id) : nullptr;
+    VRPC::ParamTree usable = values;
+    for (std::size_t i = 0; i < table.rowCount; ++i) {
+        const ParamSpec& row = table.rows[i];
+        if (!boundedKind(row) && row.kind != ParamKind::Checkbox)
+            continue;
+        const bool missing = !hasEntry(usable, row.id);
+        VRPC::ParamTree& entry = VRPC::findOrAddParam(usable, row.id); // the first, which the readers read
         const auto text = entry.get_optional<std::string>("value");
-        if (!row || !boundedKind(*row) || !text)
-            continue;
-        const std::optional<double> number = numberFromText(*text);
-        if (!number || (!std::isnan(*number) && inRange(*row, *number)))
-            continue;
-        const double value = boundedNumber(*row, *number);
-        VRPC::traceLog("boundedValues() : parameter %d: %s taken as %g\n", *id, text->c_str(), value);
-        entry.put("value", value);
+        if (row.kind == ParamKind::Checkbox) {
+            if (text && entry.get_optional<bool>("value"))
+                continue;
+            entry.put("value", row.def != 0.0f);
+        } else {
+            const std::optional<double> number = text ? numberFromText(*text) : std::nullopt;
+            const double value = number ? boundedNumber(row, *number) : double(row.def);
+            // A number within the range, written as the reader reads it, stays.
+            if (number && value == *number && entry.get_optional<float>("value"))
+                continue;
+            entry.put("value", value);
+        }
+        const std::string taken = entry.get<std::string>("value");
+        if (missing)
+            VRPC::warnLog("usableValues() : parameter %d missing, taken as %s\n", row.id, taken.c_str());
+        else
+            VRPC::traceLog("usableValues() : parameter %d: %s taken as %s\n", row.id,
+                           text ? text->c_str() : "no value", taken.c_str());
     }
-    return bounded;
+    return usable;
 }
 
 } // namespace Norvo::Params

@@ -1,10 +1,12 @@
 #pragma once
 // Parameter values as the engines may use them. A host may send any number
 // for a parameter (a value typed in beyond a slider's ends, an angle of many
-// turns, an infinity, not-a-number), while the drawing's work grows with
-// some values without limit. Before a render reads a values tree, every
-// number it holds for a slider or an angle row of the set's table is brought
-// into the row's range.
+// turns, an infinity, not-a-number), or leave a parameter out, while the
+// drawing's work grows with some values without limit and some values
+// outside a row's range (a stroke width of 0) would leave nothing to draw
+// with. Before a render reads a values tree, every number it holds for a
+// slider or an angle row of the set's table is brought into the row's
+// range, and every value it lacks or cannot read becomes the row's default.
 
 #include "app/params/param_table.h"
 #include "bridge/params.h"
@@ -25,10 +27,12 @@ std::optional<double> numberFromText(std::string_view text);
 // gives the default. Other kinds keep the value.
 double boundedNumber(const ParamSpec& row, double value);
 
-// The values tree with every number of a slider or angle row of `table`
-// replaced by boundedNumber() when it lies outside the row's range.
-// Entries without a number, and ids of other rows or of none, are kept as
-// they are.
-VRPC::ParamTree boundedValues(const ParamTable& table, const VRPC::ParamTree& values);
+// The values tree a render reads: every slider, angle and checkbox row of
+// `table` holds a value its reader takes as it stands. A number of a slider
+// or angle row outside the row's range is replaced by boundedNumber(); a
+// value that is missing, or is not a number (for a checkbox: neither true,
+// false, 1 nor 0), by the row's default, with a warning line for a missing
+// one. Entries of other ids are kept as they are.
+VRPC::ParamTree usableValues(const ParamTable& table, const VRPC::ParamTree& values);
 
 } // namespace Norvo::Params

@@ -6,6 +6,7 @@
 #include "app/artistic/render_job.h"
 #include "bridge/message.h"
 #include "tests/support/render_request.h"
+#include "tests/support/tone_compare.h"
 #include "test_support.h"
 
 #include "tests/bridge/broker_fixture.h"
@@ -80,17 +81,25 @@ TEST_F(RenderJob, OnePixelFrame)
     EXPECT_EQ(static_cast<unsigned char>(reply.data()[8]), 200) << "alpha";
 }
 
-// A text without parameters draws with every parameter 0 or false: no
-// strokes and no post-processing, so the frame comes back white.
-TEST_F(RenderJob, EmptyParameterTextDrawsNothing)
+// A text without parameters draws with the defaults, each parameter it
+// lacks named in a warning line: as the defaults' own text draws, give or
+// take where the workers' strokes fell.
+TEST_F(RenderJob, EmptyParameterTextDrawsWithTheDefaults)
 {
-    const auto payload = renderRequest(30, 20);
-    const RenderReply reply = renderReply(payload);
-    ASSERT_EQ(reply.status(), VRPC::RenderOk);
-    ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
-    for (std::size_t i = 0; i < 30 * 20 * 4; ++i)
-        ASSERT_EQ(static_cast<unsigned char>(reply.data()[8 + i]), i % 4 == 0 ? 200 : 255) << i;
-    EXPECT_EQ(Norvo::Test::countOf(log_.text(), "not found"), 20) << "one warning per parameter";
+    const RenderReply empty = renderReply(renderRequest(64, 48));
+    ASSERT_EQ(empty.status(), VRPC::RenderOk);
+    ASSERT_EQ(empty.size(), 8u + 64 * 48 * 4);
+    EXPECT_EQ(Norvo::Test::countOf(log_.text(), "missing, taken as"), 20) << "one warning per parameter";
+    const RenderReply defaults = renderReply(
+        renderRequest(64, 48, Artistic::Support::valuesText(Artistic::artisticParams(), Artistic::artisticDefaults(), 2)));
+    ASSERT_EQ(defaults.size(), empty.size());
+    const auto* a = reinterpret_cast<const unsigned char*>(empty.data() + 8);
+    const auto* b = reinterpret_cast<const unsigned char*>(defaults.data() + 8);
+    EXPECT_LT(Norvo::Test::toneDifference(a, b, 64, 48, 16), 0.5);
+    int unlike = 0;
+    for (std::size_t i = 0; i < 64 * 48 * 4; i += 4)
+        unlike += a[i + 1] != 255;
+    EXPECT_GT(unlike, 64 * 48 / 4) << "drawn, not left white";
 }
 
 TEST_F(RenderJob, DrawsWithTheValuesOfItsText)

@@ -6,6 +6,7 @@
 #include "bridge/message.h"
 #include "tests/support/render_request.h"
 #include "tests/support/param_texts.h"
+#include "tests/support/tone_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -89,21 +90,29 @@ TEST_F(ClassicRenderJob, OnePixelFrame)
     EXPECT_EQ(static_cast<unsigned char>(reply.data()[8]), 200) << "alpha";
 }
 
-// A text without parameters draws with every parameter 0 or false, not with
-// the defaults: no seeds and no post-processing, so the frame comes back
-// white with the source's alpha.
-TEST_F(ClassicRenderJob, EmptyParameterTextDrawsWhitePaper)
+// A text without parameters draws with the defaults, each parameter it
+// lacks named in a warning line: as the defaults' own text draws, give or
+// take the order in which the workers' strokes met.
+TEST_F(ClassicRenderJob, EmptyParameterTextDrawsWithTheDefaults)
 {
-    const RenderReply reply = renderReply(renderRequest(30, 20));
-    ASSERT_EQ(reply.status(), VRPC::RenderOk);
-    ASSERT_EQ(reply.size(), 8u + 30 * 20 * 4);
-    for (std::size_t i = 0; i < 30 * 20 * 4; ++i)
-        ASSERT_EQ(static_cast<unsigned char>(reply.data()[8 + i]), i % 4 == 0 ? 200 : 255) << i;
+    const RenderReply empty = renderReply(renderRequest(64, 48));
+    ASSERT_EQ(empty.status(), VRPC::RenderOk);
+    ASSERT_EQ(empty.size(), 8u + 64 * 48 * 4);
     const std::string log = log_.text();
     int warnings = 0;
-    for (std::size_t at = log.find("not found"); at != std::string::npos; at = log.find("not found", at + 1))
+    for (std::size_t at = log.find("missing, taken as"); at != std::string::npos;
+         at = log.find("missing, taken as", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 19) << "one warning per parameter";
+    const RenderReply defaults = renderReply(renderRequest(64, 48, defaultsText()));
+    ASSERT_EQ(defaults.size(), empty.size());
+    const auto* a = reinterpret_cast<const unsigned char*>(empty.data() + 8);
+    const auto* b = reinterpret_cast<const unsigned char*>(defaults.data() + 8);
+    EXPECT_LT(Support::toneDifference(a, b, 64, 48, 16), 0.5);
+    int unlike = 0;
+    for (std::size_t i = 0; i < 64 * 48 * 4; i += 4)
+        unlike += a[i + 1] != 255;
+    EXPECT_GT(unlike, 64 * 48 / 4) << "drawn, not left white";
 }
 
 TEST_F(ClassicRenderJob, DrawsWithTheValuesOfItsText)

@@ -90,6 +90,15 @@ TYPED_TEST(ParamSetDescription, NamesAreTranslatedInTheirContexts)
     QCoreApplication::removeTranslator(&tagger);
 }
 
+// The value of `id` in a values tree (its first entry's), or "".
+std::string valueOf(const VRPC::ParamTree& values, int id)
+{
+    for (const auto& [key, entry] : values)
+        if (entry.get_optional<int>("id") == id)
+            return entry.get<std::string>("value", "");
+    return "";
+}
+
 template <class Set>
 class ParamSetValues : public ::testing::Test {
 protected:
@@ -189,21 +198,43 @@ TYPED_TEST(ParamSetValues, RenderValuesBringEveryNumberIntoItsRowsRange)
     const auto& set = TypeParam::params();
     for (const BoundCase& c : TypeParam::boundCases()) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
-        const VRPC::ParamTree text = VRPC::deserialize(oneValue(c.id, c.text));
-        const VRPC::ParamTree bounded = Params::boundedValues(set.table(), text);
+        const VRPC::ParamTree usable = Params::usableValues(set.table(), VRPC::deserialize(oneValue(c.id, c.text)));
+        const std::string value = valueOf(usable, c.id);
         if (c.kept) {
-            EXPECT_EQ(bounded, text);
+            EXPECT_EQ(value, c.text);
         } else {
-            EXPECT_NE(bounded.front().second.template get<std::string>("value"), c.text);
+            EXPECT_NE(value, c.text);
         }
         if (c.slotId) {
             EXPECT_EQ(this->slotValue(set.renderValues(oneValue(c.id, c.text)), c.slotId), c.expected);
         }
     }
-    // An entry without a value, and a text without entries, stay as they are.
-    const auto noValue = VRPC::deserialize("param\n{\n    id 3\n}\n");
-    EXPECT_EQ(Params::boundedValues(set.table(), noValue), noValue);
-    EXPECT_TRUE(Params::boundedValues(set.table(), VRPC::ParamTree()).empty());
+}
+
+// What a render cannot read takes its row's default, whatever the row's
+// kind: a parameter missing from the text (with a warning line), one
+// without a value, and one whose value is no number (nor a truth value, for
+// a checkbox). A text without parameters draws with the defaults.
+TYPED_TEST(ParamSetValues, RenderValuesTakeTheDefaultForWhatTheyCannotRead)
+{
+    const auto& set = TypeParam::params();
+    {
+        BridgeLogCapture log;
+        EXPECT_TRUE(TypeParam::same(set.renderValues(""), set.defaults()));
+        for (int id : TypeParam::readingOrder())
+            EXPECT_NE(log.text().find("usableValues() : parameter " + std::to_string(id) + " missing, taken as "),
+                      std::string::npos)
+                << id;
+    }
+    for (const auto& slot : set.slotTable()) {
+        const std::string id = std::to_string(slot.id);
+        for (const std::string& text : {"param\n{\n    id " + id + "\n}\n", oneValue(slot.id, "abc"),
+                                        oneValue(slot.id, "nan"), oneValue(slot.id, "2x"), oneValue(slot.id, "\"\"")}) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(this->slotValue(set.renderValues(text), slot.id), Params::slotValue(set.defaults(), slot));
+            EXPECT_TRUE(TypeParam::same(set.renderValues(text), set.defaults()));
+        }
+    }
 }
 
 // Each case starts from the defaults with every checkbox on, so a checkbox

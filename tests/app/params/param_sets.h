@@ -191,10 +191,13 @@ struct ArtisticSet {
             {15, "-0.5", 15, 359, false},
             {15, "inf", 15, 45, false},
             {15, "nan", 15, 45, false},
-            // Not a number at all: read as 0, as before.
-            {7, "abc", 7, 0, true},
+            // Not a number at all: the default.
+            {7, "abc", 7, 50, false},
+            // A checkbox holding no truth value: its default.
+            {6, "5", 6, 0, false},
+            {26, "5", 26, 1, false},
+            {2, "true", 2, 1, true},
             // Rows that hold no range, and ids of no row.
-            {6, "5", 0, 0, true},
             {31, "1e9", 0, 0, true},
             {99, "1e9", 0, 0, true},
         };
@@ -316,6 +319,8 @@ struct ClassicSet {
             {7, "-45", 7, 315, false},   // Direction of Hatching: whole turns
             {7, "inf", 7, 45, false},
             {18, "49.9", 18, 49, true},  // within its range: as it came
+            {13, "abc", 13, 20, false},  // no number: the default
+            {22, "no", 22, 1, false},    // no truth value: the default
             {20, "1e9", 0, 0, true},     // the reserved row holds no value: nothing to bound
         };
     }
