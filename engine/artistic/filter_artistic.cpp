@@ -289,8 +289,12 @@ bool FilterArtistic(const Detail::SizeT<int>& size, const unsigned char* source,
     const ArtisticSizes z = Detail::artisticSizes(size.width, size.height, p.simplicity);
     const Frames frames{source, sourceRowBytes, destination, destinationRowBytes};
     if (z.workingPixels() == 0) {
-        writeWhite(z, frames); // nothing to draw on
+        writeWhite(z, frames); // nothing to draw on, but the shading of the source
         clock.stamp(ArtisticReport::Out);
+        if (p.postProcessing) {
+            postProcessFrame(p, z, frames, rep);
+            clock.stamp(ArtisticReport::PP);
+        }
         rep.totalNanoseconds = clock.total();
         return true;
     }

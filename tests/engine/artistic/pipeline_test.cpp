@@ -83,6 +83,8 @@ TEST(ArtisticPipeline, InvariantsOverSettings)
     }
 }
 
+// Without post-processing, which shades even these frames (see
+// plain_artistic_test.cpp).
 TEST(ArtisticPipeline, FramesWithoutAWorkingPixelStayWhite)
 {
     struct Case {
@@ -93,6 +95,7 @@ TEST(ArtisticPipeline, FramesWithoutAWorkingPixelStayWhite)
         const Frame source = Norvo::Test::sceneFrame(c.w, c.h);
         ArtisticParamValues s = Norvo::Test::defaultValues();
         s.simplicity = c.simplicity;
+        s.postProcessing = false;
         const auto p = Norvo::Test::recordFor(s, c.w, c.h);
         const auto [ws, hs] = Norvo::Detail::workingSize(c.w, c.h, p.simplicity);
         const Frame out = Norvo::Test::drawFrame(source, p);
