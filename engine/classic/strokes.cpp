@@ -61,11 +61,14 @@ float bilinear(int width, float x, float y, const Value& value)
            + (1.0f - fx) * fy * value(below) + fx * fy * value(below + 1);
 }
 
-// One stamp of a stroke: its half-width and its box, clipped to the plane.
+// One stamp of a stroke: its half-width and its box, clipped to the plane;
+// the rows its box would take, unclipped, with the stroke's largest
+// half-width (see paintRows).
 struct Stamp {
     float reach;
     float cy; // the centre's row
     int top, bottom, left, right;
+    int reachTop, reachBottom;
 };
 
 // A box edge: the coordinate truncated toward zero. A stamp's centre lies
@@ -90,6 +93,9 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
     reaches.resize(count);
     const float* const t = places.data();
     float* const reach = reaches.data();
+    // The largest half-width: g is at most 1, and each operation keeps the
+    // order of what it works on, so no stamp's half-width exceeds it.
+    float widest = halfWidth;
     if (length < 10.0f) {
         std::fill(reach, reach + count, halfWidth);
     } else {
@@ -98,6 +104,7 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
             const float g = std::sqrt(std::sqrt(2.0f * (0.5f - std::fabs(0.5f - t[i] / end))));
             reach[i] = (0.75f * g + 0.25f) * halfWidth / 0.85f;
         }
+        widest = (0.75f * 1.0f + 0.25f) * halfWidth / 0.85f;
     }
     stamps.resize(count);
     Stamp* const box = stamps.data();
@@ -106,7 +113,8 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
         box[i] = Stamp{reach[i], cy, std::max(0, boxEdge(cy - reach[i])),
                        std::min(height - 1, boxEdge(cy + reach[i]) + 1),
                        std::max(0, boxEdge(cx - reach[i])),
-                       std::min(width - 1, boxEdge(cx + reach[i]) + 1)};
+                       std::min(width - 1, boxEdge(cx + reach[i]) + 1),
+                       boxEdge(cy - widest), boxEdge(cy + widest) + 1};
     }
     stamps.erase(std::remove_if(stamps.begin(), stamps.end(),
                                 [](const Stamp& s) { return s.top > s.bottom || s.left > s.right; }),
@@ -118,10 +126,12 @@ void strokeStamps(int width, int height, float halfWidth, float x1, float y1, fl
 // every pixel the same operations in the same order as stamping one box
 // after the other. A row's pixels go four at a time; pixels outside a
 // stamp's box or at its half-width and beyond get the weight 0, which leaves
-// them exactly as they are.
+// them exactly as they are. `changed`, when given and not set yet, is set
+// once the stroke changes a paper value (a pass needs to know only whether
+// one of its strokes did: after the first, the others do not look).
 void paintRows(int width, int height, const PaperView& sheet, float* chroma1, float* chroma2,
                float halfWidth, float darkness, float x1, float y1, float x2, float y2, float length,
-               float u, float v)
+               float u, float v, bool* changed)
 {
     thread_local std::vector<Stamp> stamps;
     thread_local std::vector<F4> rowStore;
@@ -136,11 +146,9 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
     if (stamps.empty())
         return;
     int top = height, bottom = -1;
-    float widest = 0.0f; // the largest half-width
     for (const Stamp& s : stamps) {
         top = std::min(top, s.top);
         bottom = std::max(bottom, s.bottom);
-        widest = std::max(widest, s.reach);
     }
     // The columns each row takes; the rows' memory is fetched ahead.
     struct Span {
@@ -162,33 +170,45 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
     }
 
     const int count = int(stamps.size());
-    // The stamps' centres move along the stroke (their rows never go back),
-    // so the stamps whose boxes can reach a row, those whose centres lie
-    // within the widest half-width and a pixel of it, are a window of the
-    // list that slides along as the rows go the same way.
+    // A stamp's box lies within the rows reachTop = trunc(cy - widest) ..
+    // reachBottom = trunc(cy + widest) + 1: its own half-width is at most
+    // the widest, and truncation keeps the order of what it truncates.
+    // (Truncation toward zero raises a negative value, so a box whose centre
+    // lies above the plane reaches down to row trunc(cy + F) + 1, which is
+    // below cy + F + 2: a window of centres within the widest half-width and
+    // one pixel of the row would miss boxes that reach rows 0 and 1.) The
+    // centres move along the stroke, their rows never going back, and so do
+    // both ends of these reaches: the stamps that can reach a row are a
+    // window of the list that slides along as the rows go the same way.
     const bool downward = dy >= 0.0f;
     const int firstRow = downward ? top : bottom, lastRow = downward ? bottom : top;
     const int rowStep = downward ? 1 : -1;
-    const float margin = widest + 1.0f;
-    const auto ahead = [downward](float a, float b) { return downward ? a > b : a < b; };
     int from = 0, upTo = 0; // the window [from, upTo)
+    bool looking = changed && !*changed; // for a change of the paper
     for (int py = firstRow; py != lastRow + rowStep; py += rowStep) {
-        const float here = float(py);
-        while (from < count && ahead(downward ? here - margin : here + margin, stamps[std::size_t(from)].cy))
-            ++from;
-        while (upTo < count && !ahead(stamps[std::size_t(upTo)].cy, downward ? here + margin : here - margin))
-            ++upTo;
+        if (downward) {
+            while (from < count && stamps[std::size_t(from)].reachBottom < py)
+                ++from;
+            while (upTo < count && stamps[std::size_t(upTo)].reachTop <= py)
+                ++upTo;
+        } else {
+            while (from < count && stamps[std::size_t(from)].reachTop > py)
+                ++from;
+            while (upTo < count && stamps[std::size_t(upTo)].reachBottom >= py)
+                ++upTo;
+        }
         const int left = spans[std::size_t(py - top)].left, right = spans[std::size_t(py - top)].right;
         if (left > right)
             continue;
         const int n = right - left + 1;
         const int nv = (n + 3) / 4;
-        if (rowStore.size() < 4 * std::size_t(nv))
-            rowStore.resize(4 * std::size_t(nv));
+        if (rowStore.size() < 5 * std::size_t(nv))
+            rowStore.resize(5 * std::size_t(nv));
         F4* __restrict q = rowStore.data(); // distance to the stroke's line
         F4* __restrict pv = q + nv;         // paper
         F4* __restrict c1v = pv + nv;       // chroma
         F4* __restrict c2v = c1v + nv;
+        F4* __restrict before = c2v + nv; // the paper as it was, while looking
         float* const p = reinterpret_cast<float*>(pv);
         float* const c1 = reinterpret_cast<float*>(c1v);
         float* const c2 = reinterpret_cast<float*>(c2v);
@@ -199,6 +219,8 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
         float* const paperRow = paper + row * stride;
         for (int i = 0; i < n; ++i)
             p[i] = loadShared(paperRow + std::size_t(i) * stride);
+        if (looking)
+            std::copy(pv, pv + nv, before);
         if (chroma1)
             for (int i = 0; i < n; ++i) {
                 c1[i] = loadShared(chroma1 + row + std::size_t(i));
@@ -233,6 +255,10 @@ void paintRows(int width, int height, const PaperView& sheet, float* chroma1, fl
         }
         for (int i = 0; i < n; ++i)
             storeShared(paperRow + std::size_t(i) * stride, p[i]);
+        if (looking && !std::equal(p, p + n, reinterpret_cast<const float*>(before))) {
+            *changed = true;
+            looking = false;
+        }
         if (chroma1)
             for (int i = 0; i < n; ++i) {
                 storeShared(chroma1 + row + std::size_t(i), c1[i]);
@@ -305,9 +331,10 @@ Point strokeEnd(const Hatching& job, float x, float y, float stepX, float stepY,
 
 // The stroke of the seed in slot k, painted at working size and, when the
 // working image is not the frame, at frame size; `cursor` then moves past
-// the slot. False when the seed lies on the last column or row (nothing is
-// painted).
-bool paintSeed(const Hatching& job, const Seed& seed, int k, int& cursor)
+// the slot, and `paperChanged` is set when the working paper changed (see
+// paintRows). False when the seed lies on the last column or row (nothing
+// is painted).
+bool paintSeed(const Hatching& job, const Seed& seed, int k, int& cursor, bool& paperChanged)
 {
     const ClassicSizes& z = job.z;
     ClassicPlanes& pl = job.planes;
@@ -330,7 +357,8 @@ bool paintSeed(const Hatching& job, const Seed& seed, int k, int& cursor)
     const float v = workingChroma ? pl.blue[seed.index] : 0.0f;
     paintRows(z.ws, z.hs, PaperView{pl.sheet, pl.sheet + 1, nullptr, 2},
               workingChroma ? pl.chroma1 : nullptr, workingChroma ? pl.chroma2 : nullptr,
-              job.p.strokeWidth, job.p.strokeDarkness, fwd.x, fwd.y, back.x, back.y, length, u, v);
+              job.p.strokeWidth, job.p.strokeDarkness, fwd.x, fwd.y, back.x, back.y, length, u, v,
+              &paperChanged);
     cursor = k + 1;
 
     if (z.scaled) {
@@ -343,7 +371,7 @@ bool paintSeed(const Hatching& job, const Seed& seed, int k, int& cursor)
         const float fv = pl.chroma1 ? pl.blue[fp] : 0.0f;
         paintRows(z.w, z.h, PaperView{pl.full, nullptr, nullptr, 1}, pl.chroma1, pl.chroma2,
                   job.frameWidth, job.frameDarkness, fwd.x * s, float(double(fwd.y * s) + ro),
-                  back.x * s, float(double(back.y * s) + ro), length * s, fu, fv);
+                  back.x * s, float(double(back.y * s) + ro), length * s, fu, fv, nullptr);
     }
     return true;
 }
@@ -359,13 +387,18 @@ struct Chunk {
 constexpr int kToneAhead = 8;
 
 // One pass over a chunk's slots: the seeds that are still light enough are
-// painted and moved to the front, the others dropped. False when cancelled.
+// painted and moved to the front, the others dropped. Another pass follows
+// while a seed is lighter than the threshold, unless this one changed
+// nothing of the working paper: the next would see the same tones and paint
+// the same nothing (a stroke too thin to reach any pixel's centre), for
+// ever. False when cancelled.
 bool hatchPass(Hatching& job, Chunk& chunk)
 {
     Seed* seeds = job.planes.seeds;
     const float threshold = job.p.toneThreshold;
     float lightest = -1000.0f;
     int painted = 0; // without a progress record, counted here and added once
+    bool paperChanged = false;
     int k = chunk.begin;
     for (int j = chunk.begin; j < chunk.end; ++j) {
         if (j + kToneAhead < chunk.end) {
@@ -384,7 +417,7 @@ bool hatchPass(Hatching& job, Chunk& chunk)
             continue;
         seeds[k] = seed;
         lightest = std::max(lightest, d);
-        if (!paintSeed(job, seed, k, k))
+        if (!paintSeed(job, seed, k, k, paperChanged))
             continue;
         if (job.progress) {
             if (job.progress->isCancelled())
@@ -398,7 +431,7 @@ bool hatchPass(Hatching& job, Chunk& chunk)
     job.painted.fetch_add(painted, std::memory_order_relaxed);
     if (job.progress && job.progress->isCancelled())
         return false;
-    chunk.more = lightest > threshold && k > chunk.begin;
+    chunk.more = lightest > threshold && k > chunk.begin && paperChanged;
     chunk.end = k;
     return true;
 }
@@ -410,7 +443,7 @@ void paintStroke(int width, int height, float* paper, const float* target, float
                  float x2, float y2, float length, float u, float v)
 {
     paintRows(width, height, PaperView{paper, target, tone, 1}, chroma1, chroma2, halfWidth,
-              darkness, x1, y1, x2, y2, length, u, v);
+              darkness, x1, y1, x2, y2, length, u, v, nullptr);
 }
 
 float frameStrokeWidth(const InklineClassic_paramsCalc& p) { return p.strokeWidth * p.simplicity; }

@@ -4,7 +4,9 @@
 // direction, stretched until it has its length, meets a border or paper
 // that is dark enough, and stamped into the paper with a smooth cross
 // profile. Painting lowers the remaining tone; the seeds that are still too
-// light are painted again, pass after pass, until none is.
+// light are painted again, pass after pass, until none is, or until a pass
+// changes nothing of the paper (its strokes too thin to reach a pixel),
+// after which every pass would do the same.
 //
 // The seed slots are cut into kStrokeChunks chunks, whatever the number of
 // threads, and each chunk keeps its own order of strokes and passes. Every

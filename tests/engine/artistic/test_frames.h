@@ -3,14 +3,10 @@
 
 #include "app/artistic/artistic_params.h"
 #include "engine/artistic/filter_artistic.h"
+#include "tests/support/watchdog.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,30 +72,6 @@ inline Frame drawFrame(const Frame& source, const InklineArtistic_paramsCalc& p,
     EXPECT_TRUE(FilterArtistic({source.width, source.height}, source.bytes.data(), source.rowBytes,
                                out.bytes.data(), out.rowBytes, 0, p, nullptr, report));
     return out;
-}
-
-// Runs `work` and fails the test, ending the program, when it does not end
-// within `limit`: a hung stage must not hang the test run.
-inline void withWatchdog(std::chrono::seconds limit, const std::function<void()>& work)
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!done.wait_for(lock, limit, [&] { return finished; })) {
-            ADD_FAILURE() << "did not end within " << limit.count() << " s";
-            std::fflush(nullptr);
-            std::_Exit(3);
-        }
-    });
-    work();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    done.notify_all();
-    watchdog.join();
 }
 
 } // namespace Norvo::Test

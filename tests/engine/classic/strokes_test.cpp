@@ -2,6 +2,7 @@
 // stretch, and the passes over the seeds.
 
 #include "engine/classic/strokes.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,27 @@ TEST(ClassicHatching, APassWhoseLightestSeedIsAtTheThresholdIsTheLast)
     EXPECT_EQ(counts.strokes, 1);
     EXPECT_EQ(counts.rounds, 1);
     EXPECT_LT(sheet.tone(8, 8), 55.0f);
+}
+
+// Strokes too thin to reach any pixel's centre paint nothing and leave the
+// tones as they are: the pass that painted nothing is the last, where the
+// next would see the same tones and paint the same nothing, for ever.
+TEST(ClassicHatching, APassThatPaintsNothingIsTheLast)
+{
+    for (const float width : {0.0f, -1.0f}) {
+        SCOPED_TRACE(width);
+        Sheet sheet(16, 16, 1.0f, 3, [](int, int) { return 0.0f; });
+        sheet.p.strokeWidth = width;
+        for (int i = 0; i < 3; ++i)
+            sheet.planes.seeds[i] = Seed{(3 + 4 * i) * 16 + 5, 0.3f, 0.4f};
+        HatchingCounts counts;
+        Norvo::Test::withWatchdog(std::chrono::seconds(60), [&] { counts = sheet.draw(3); });
+        EXPECT_EQ(counts.strokes, 3);
+        EXPECT_EQ(counts.rounds, 1);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(sheet.tone(x, y), 255.0f) << x << "," << y;
+    }
 }
 
 TEST(ClassicHatching, SeedsOnTheLastColumnOrRowAreDropped)

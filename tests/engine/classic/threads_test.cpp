@@ -3,8 +3,11 @@
 // by block (only the order in which overlapping strokes of different chunks
 // meet differs). On one worker nothing is left to chance: a frame comes out
 // the same to the byte in every process, and again within one process with
-// its noise. Each drawing is made in a child process of its own, whose pool
-// is created with its thread count.
+// its noise, and it is the drawing the formulas make (plain_classic.h).
+// Each drawing is made in a child process of its own, whose pool is created
+// with its thread count.
+
+#include "plain_classic.h"
 
 #include "app/classic/classic_params.h"
 #include "engine/classic/filter_classic.h"
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -35,19 +39,36 @@ struct SharedBytes {
     std::size_t size;
 };
 
+ClassicEngineInput recordFor(const Norvo::Pictures::ArgbFrame& source, const ClassicParamValues& values)
+{
+    Detail::SampledFrame frame;
+    frame.width = source.width;
+    frame.height = source.height;
+    return makeClassicParamsCalc(values, frame);
+}
+
+// Runs `draw` in a child process whose pool has `threads` threads; true
+// when it returned true there.
+bool inChild(int threads, const std::function<bool()>& draw)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        JobsPool::setThreadCap(threads);
+        _exit(draw() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Draws frame `frameValue` of `source` in a child process with `threads`
 // pool threads into `out` and, when `again` is given, a second time into
 // `again`; true when the child drew it.
 bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamValues& values, int threads,
                  unsigned char* out, int frameValue = 0, unsigned char* again = nullptr)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        JobsPool::setThreadCap(threads);
-        Detail::SampledFrame frame;
-        frame.width = source.width;
-        frame.height = source.height;
-        const ClassicEngineInput in = makeClassicParamsCalc(values, frame);
+    return inChild(threads, [&] {
+        const ClassicEngineInput in = recordFor(source, values);
         bool drawn = true;
         for (unsigned char* to : {out, again})
             if (to)
@@ -55,11 +76,8 @@ bool drawInChild(const Norvo::Pictures::ArgbFrame& source, const ClassicParamVal
                         && FilterClassic({source.width, source.height}, frameValue, source.data(),
                                          source.rowBytes(), to, source.rowBytes(), 0, in.params, in.sizeFactor,
                                          in.sampleStep, nullptr);
-        _exit(drawn ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return drawn;
+    });
 }
 
 // 300 x 200 pixels from the middle of the sample picture (cut, not scaled:
@@ -138,7 +156,18 @@ TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
         EXPECT_LT(across, 3.0) << "mean tone difference of 16 x 16 blocks";
         // No further apart than two drawings on eight threads, give or take.
         EXPECT_LT(across, 2.0 * between + 1.0) << "between two runs on eight threads: " << between;
-        EXPECT_LT(Norvo::Test::toneDifference(one.data, source.data(), w, h, 16), 200.0);
+        // What one thread draws is what the formulas draw.
+        SharedBytes formulas(bytes);
+        ASSERT_TRUE(inChild(1, [&] {
+            const ClassicEngineInput in = recordFor(source, values);
+            Norvo::Test::plainFilterClassic(w, h, 0, source.data(), formulas.data, in.params, in.sizeFactor,
+                                            in.sampleStep);
+            return true;
+        }));
+        int differing = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            differing += one.data[i] != formulas.data[i];
+        EXPECT_EQ(differing, 0) << "bytes of " << bytes << " unlike the formulas' drawing";
     }
 }
 
