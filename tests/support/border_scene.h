@@ -4,7 +4,10 @@
 // a bright bar, colour ramps in between and an alpha that differs from pixel
 // to pixel. Rows packed, four bytes a pixel (alpha, red, green, blue).
 
+#include "tools/pictures/argb_frame.h"
+
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace Norvo::Test {
@@ -24,6 +27,12 @@ inline std::vector<unsigned char> borderScene(int w, int h)
             p[3] = band ? 30 : disc ? 70 : bar ? 230 : static_cast<unsigned char>(110 + 90 * ((x / 4 + y / 3) % 2));
         }
     return bytes;
+}
+
+// The border scene, or the picture at `picture` scaled to w x h.
+inline std::vector<unsigned char> sourceFrame(int w, int h, const char* picture = nullptr)
+{
+    return picture ? Pictures::loadArgbFrame(picture, w, h).pixels : borderScene(w, h);
 }
 
 } // namespace Norvo::Test

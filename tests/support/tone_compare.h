@@ -29,6 +29,15 @@ inline double toneDifference(const unsigned char* a, const unsigned char* b, int
     return n ? sum / n : 0.0;
 }
 
+// The number of bytes in which two buffers of `bytes` bytes differ.
+inline int differingBytes(const unsigned char* a, const unsigned char* b, std::size_t bytes)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
 // The mean difference of the colour channels, pixel by pixel.
 inline double meanDifference(const unsigned char* a, const unsigned char* b, std::size_t bytes)
 {

@@ -1,5 +1,6 @@
 #include "plain_artistic.h"
 
+#include "engine/artistic/strokes.h"
 #include "engine/common/gradients.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/lightness.h"
@@ -18,6 +19,7 @@ namespace Norvo::Test {
 
 namespace {
 
+using Detail::taper;
 using Plane = std::vector<float>;
 
 enum : unsigned char { kEdge = 0, kPlain = 1, kNoStroke = 2 };
@@ -30,15 +32,6 @@ int trunc(float v) { return int(v); }
 
 // Half away from zero.
 int nearest(float v) { return int(v + (v < 0.0f ? -0.5f : 0.5f)); }
-
-float taper(float e)
-{
-    if (e < 0.25f)
-        return 4.0f * e;
-    if (e > 0.75f)
-        return 4.0f * (1.0f - e);
-    return 1.0f;
-}
 
 float strokeDistance(const float* a, const float* b)
 {

@@ -4,8 +4,8 @@
 // plain loop, the C library's rand() for the random angles and candidates,
 // nothing fused, vectorised or reordered. Only the image primitives the
 // drawing is built on (the edge-preserving smoothing, the gradients, the
-// lightness, the guided filters, the bicubic rescaler, the noise table) are
-// the engine's own. The fast engine, run on one thread, must draw the same
+// lightness, the guided filters, the bicubic rescaler, the noise table, the
+// stroke taper) are the engine's own. The fast engine, run on one thread, must draw the same
 // bytes.
 
 #include "engine/artistic/params_calc.h"

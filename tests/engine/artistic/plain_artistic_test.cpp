@@ -10,7 +10,7 @@
 #include "engine/artistic/strokes.h"
 #include "kernel/jobs_pool.h"
 #include "tests/support/border_scene.h"
-#include "tools/pictures/argb_frame.h"
+#include "tests/support/tone_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +76,6 @@ const Case kCases[] = {
     {"one pixel", 1, 1, [](ArtisticParamValues& v) { v.simplicity = 0; }},
 };
 
-std::vector<unsigned char> sourceOf(const Case& c)
-{
-    if (!c.photo)
-        return Norvo::Test::borderScene(c.w, c.h);
-    return Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE, c.w, c.h).pixels;
-}
-
 // The engine's record for a small frame drawn as a 1920 x 1080 frame would
 // be (the lengths of a frame of that size, in its working pixels), with no
 // more strokes than a few for each working pixel of the small frame.
@@ -107,15 +100,13 @@ TEST(PlainArtistic, DrawingsMatchTheFormulasByteForByte)
         ArtisticParamValues values = Artistic::artisticDefaults();
         c.apply(values);
         const InklineArtistic_paramsCalc p = recordFor(c, values);
-        const std::vector<unsigned char> source = sourceOf(c);
+        const std::vector<unsigned char> source =
+            Norvo::Test::sourceFrame(c.w, c.h, c.photo ? LINECAST_SAMPLE_PICTURE : nullptr);
         std::vector<unsigned char> fast(source.size(), 0x5A), plain(source.size(), 0xA5);
         ArtisticReport report;
         ASSERT_TRUE(FilterArtistic({c.w, c.h}, source.data(), 4 * c.w, fast.data(), 4 * c.w, 0, p, nullptr, &report));
         Norvo::Test::plainFilterArtistic(c.w, c.h, source.data(), plain.data(), p);
-        int differing = 0;
-        for (std::size_t i = 0; i < fast.size(); ++i)
-            differing += fast[i] != plain[i];
-        EXPECT_EQ(differing, 0) << "bytes of " << fast.size() << "; strokes " << report.edgeStrokes << " + "
+        EXPECT_EQ(Norvo::Test::differingBytes(fast.data(), plain.data(), fast.size()), 0) << "bytes of " << fast.size() << "; strokes " << report.edgeStrokes << " + "
                                 << report.shuffledStrokes << " + " << report.candidateStrokes;
         if (c.w * c.h > 100) {
             EXPECT_GT(report.edgeStrokes + report.shuffledStrokes + report.candidateStrokes, 0)

@@ -1,5 +1,6 @@
 #include "plain_classic.h"
 
+#include "engine/classic/colour.h"
 #include "engine/common/gradients.h"
 #include "engine/common/guided_filter.h"
 #include "engine/common/noise_table.h"
@@ -16,6 +17,8 @@ namespace Norvo::Test {
 
 namespace {
 
+using Detail::roundToByte;
+using Detail::truncToByte;
 using Plane = std::vector<float>;
 
 constexpr int kChunks = 64; // the engine's cut of the seed list
@@ -36,53 +39,6 @@ float widthShare(int k)
 {
     const int64_t k1 = int64_t(k) + 1;
     return float(k1 * (k1 + 1) / 2) / float(k1 * k1);
-}
-
-int roundToByte(float x)
-{
-    const float r = std::floor(x + 0.5f);
-    return r <= 0.0f ? 0 : r >= 255.0f ? 255 : int(r);
-}
-
-int truncToByte(float x) { return x >= 255.0f ? 255 : x > 0.0f ? int(x) : 0; }
-
-void rgbToHsv(int r, int g, int b, float* hue, float* sat, float* val)
-{
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    *val = float(mx) / 2.55f;
-    *hue = *sat = 0.0f;
-    if (mx - mn <= 0)
-        return;
-    const float delta = float(mx - mn);
-    *sat = 100.0f * delta / float(mx);
-    float h = b == mx ? 240.0f + 60.0f * float(r - g) / delta
-              : g == mx ? 120.0f + 60.0f * float(b - r) / delta
-                        : 60.0f * float(g - b) / delta;
-    if (h < 0.0f)
-        h += 360.0f;
-    if (h > 360.0f)
-        h -= 360.0f;
-    *hue = h;
-}
-
-void hsvToRgb(int* r, int* g, int* b, float hue, float sat, float val)
-{
-    const float v = val / 100.0f;
-    if (sat == 0.0f) {
-        *r = *g = *b = truncToByte(v * 255.0f);
-        return;
-    }
-    float h = hue / 60.0f;
-    if (h >= 6.0f)
-        h = 0.0f;
-    const int i = int(h);
-    const float fr = h - float(i), s = sat / 100.0f;
-    const float p = (1.0f - s) * v, q = (1.0f - s * fr) * v, t = (1.0f - s * (1.0f - fr)) * v;
-    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-    const float* c = table[std::min(i, 5)];
-    *r = truncToByte(c[0] * 255.0f);
-    *g = truncToByte(c[1] * 255.0f);
-    *b = truncToByte(c[2] * 255.0f);
 }
 
 struct Point {

@@ -3,7 +3,8 @@
 // every stamp of a stroke painted box by box, every sum taken in the order
 // its formula writes it, nothing fused, vectorised or reordered. Only the
 // image primitives the drawing is built on (the gradients, the guided
-// filter, the bicubic rescaler, the noise table) are the engine's own.
+// filter, the bicubic rescaler, the noise table, the HSV conversions and the
+// byte roundings of the colour output) are the engine's own.
 // The fast engine, run on one thread, must draw the same bytes.
 
 #include "engine/classic/params_calc.h"

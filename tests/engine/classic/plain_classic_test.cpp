@@ -10,7 +10,7 @@
 #include "engine/classic/strokes.h"
 #include "kernel/jobs_pool.h"
 #include "tests/support/border_scene.h"
-#include "tools/pictures/argb_frame.h"
+#include "tests/support/tone_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +107,6 @@ const Case kCases[] = {
     {"one row", 19, 1, [](ClassicParamValues& v) { v.number = 100; }},
 };
 
-std::vector<unsigned char> sourceOf(const Case& c)
-{
-    if (!c.photo)
-        return Norvo::Test::borderScene(c.w, c.h);
-    return Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE, c.w, c.h).pixels;
-}
-
 // The engine's record for a small frame drawn as a 1920 x 1080 frame
 // would be (the lengths of a frame of that size, in its working pixels),
 // with the seeds of the small frame.
@@ -140,17 +133,15 @@ TEST(PlainClassic, DrawingsMatchTheFormulasByteForByte)
         c.apply(values);
         const ClassicEngineInput in = recordFor(c, values);
         ASSERT_EQ(in.sampleStep.y, c.sampleStepY);
-        const std::vector<unsigned char> source = sourceOf(c);
+        const std::vector<unsigned char> source =
+            Norvo::Test::sourceFrame(c.w, c.h, c.photo ? LINECAST_SAMPLE_PICTURE : nullptr);
         std::vector<unsigned char> fast(source.size(), 0x5A), plain(source.size(), 0xA5);
         ClassicReport report;
         ASSERT_TRUE(FilterClassic({c.w, c.h}, c.frameValue, source.data(), 4 * c.w, fast.data(), 4 * c.w, 0,
                                   in.params, in.sizeFactor, in.sampleStep, nullptr, &report));
         Norvo::Test::plainFilterClassic(c.w, c.h, c.frameValue, source.data(), plain.data(), in.params, in.sizeFactor,
                                  in.sampleStep);
-        int differing = 0;
-        for (std::size_t i = 0; i < fast.size(); ++i)
-            differing += fast[i] != plain[i];
-        EXPECT_EQ(differing, 0) << "bytes of " << fast.size() << "; " << report.strokes << " strokes";
+        EXPECT_EQ(Norvo::Test::differingBytes(fast.data(), plain.data(), fast.size()), 0) << "bytes of " << fast.size() << "; " << report.strokes << " strokes";
         if (c.w * c.h > 100) {
             EXPECT_GT(report.strokes, 0) << "a case that draws nothing compares nothing";
         }

@@ -164,10 +164,7 @@ TEST(ClassicThreads, OneAndEightThreadsDrawTheSameTones)
                                             in.sampleStep);
             return true;
         }));
-        int differing = 0;
-        for (std::size_t i = 0; i < bytes; ++i)
-            differing += one.data[i] != formulas.data[i];
-        EXPECT_EQ(differing, 0) << "bytes of " << bytes << " unlike the formulas' drawing";
+        EXPECT_EQ(Norvo::Test::differingBytes(one.data, formulas.data, bytes), 0) << "bytes of " << bytes << " unlike the formulas' drawing";
     }
 }
 
