@@ -40,7 +40,8 @@ const ValueSlot<Values>* findSlot(const ValueSlots<Values>& slotTable, int id)
 }
 
 // Every slot from the values tree, in the order of `slotTable`. A parameter
-// missing from the tree, or without a value, gives 0 or false.
+// missing from the tree, or without a value, gives 0 or false (a render
+// reads a tree made by usableValues(), which lacks none).
 template <class Values>
 void fillSlots(Values& values, const VRPC::ParamTree& tree, const ValueSlots<Values>& slotTable)
 {
