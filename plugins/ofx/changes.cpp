@@ -1,5 +1,6 @@
 #include "changes.h"
 
+#include "plugins/ofx/frame_size.h"
 #include "plugins/ofx/host_suites.h"
 #include "plugins/ofx/identity.h"
 #include "plugins/ofx/requests.h"
@@ -290,7 +291,8 @@ OfxStatus parse_changes(int id, OfxImageEffectHandle effect)
             return Api::StatOK;
     }
     const std::string values = collectParamValues(effect, -1);
-    const auto payload = VRPC::makeParamChanged(id, 0, 0, values);
+    const PixelSize frame = framePixelSize(effect);
+    const auto payload = VRPC::makeParamChanged(id, frame.width, frame.height, values);
     const VRPC::Message reply = request(VRPC::M2S_ParamChanged, payload);
     if (reply.type != VRPC::S2M_ParamChanges)
         return Api::StatOK;

@@ -198,6 +198,11 @@ inline constexpr const char* PropComponents = "OfxImageEffectPropComponents";
 inline constexpr const char* ImagePropData = "OfxImagePropData";
 inline constexpr const char* ImagePropRowBytes = "OfxImagePropRowBytes";
 inline constexpr const char* ImagePropBounds = "OfxImagePropBounds";
+inline constexpr const char* ImagePropPixelAspectRatio = "OfxImagePropPixelAspectRatio";
+// The project's extent in canonical coordinates (x in square pixels) and its
+// pixel aspect ratio (the property's name has no "Project" in it).
+inline constexpr const char* PropProjectSize = "OfxImageEffectPropProjectSize";
+inline constexpr const char* PropProjectPixelAspectRatio = "OfxImageEffectPropPixelAspectRatio";
 
 inline constexpr const char* BitDepthByte = "OfxBitDepthByte";
 inline constexpr const char* BitDepthShort = "OfxBitDepthShort";

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,7 +145,7 @@ TEST(OfxClassic, PresetChoicesAndEditsRoundTrip)
     Param& preset = *host.param(ofxName(Classic::kPresetParamId));
     const auto& presets = Classic::classicParams().presetList();
     ASSERT_EQ(preset.props.strings(ParamPropChoiceOption).size(), presets.size() + 1); // "Custom" first
-    // The plug-in sends no frame size: the presets' small-frame records.
+    // A host that tells no frame size: the presets' small-frame records.
     constexpr int kSmallFrames = 2;
     for (std::size_t k = 0; k < presets.size(); ++k) {
         SCOPED_TRACE(presets[k].name);
@@ -166,6 +168,42 @@ TEST(OfxClassic, PresetChoicesAndEditsRoundTrip)
     lightness.value[0] = chosen;
     ASSERT_EQ(host.userEdit(lightness.name), StatOK);
     EXPECT_EQ(preset.integer, 1);
+}
+
+TEST(OfxClassic, PresetChoiceWritesTheRecordOfTheFramesSize)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::array<double, 3>> project; // canonical width, height, pixel aspect
+        std::optional<OfxRectD> source;               // the source clip's region, square pixels
+        int record;                                   // 0 4K, 1 HD, 2 SD
+    };
+    const Case cases[] = {
+        {"project 720 x 576", std::array<double, 3>{720, 576, 1}, std::nullopt, 2},
+        {"project 1920 x 1080", std::array<double, 3>{1920, 1080, 1}, std::nullopt, 1},
+        {"project 3840 x 2160", std::array<double, 3>{3840, 2160, 1}, std::nullopt, 0},
+        {"anamorphic project, 1920 pixels wide", std::array<double, 3>{3840, 1080, 2}, std::nullopt, 1},
+        {"project before the source clip", std::array<double, 3>{720, 576, 1}, OfxRectD{0, 0, 3840, 2160}, 2},
+        {"no project: the source clip", std::nullopt, OfxRectD{100, 50, 3940, 2210}, 0},
+        {"neither", std::nullopt, std::nullopt, 2},
+    };
+    const auto& presets = Classic::classicParams().presetList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        startEffect(host, OFX_BUNDLE);
+        if (c.project)
+            host.setProjectSize((*c.project)[0], (*c.project)[1], (*c.project)[2]);
+        if (c.source)
+            host.setSourceRegion(*c.source);
+        Param& preset = *host.param(ofxName(Classic::kPresetParamId));
+        for (std::size_t k = 1; k < presets.size(); ++k) {
+            SCOPED_TRACE(presets[k].name);
+            preset.integer = static_cast<int>(k) + 1;
+            ASSERT_EQ(host.userEdit(preset.name), StatOK);
+            EXPECT_TRUE(Classic::sameParams(hostValues(host), presets[k].records[std::size_t(c.record)]));
+        }
+    }
 }
 
 // The frame as the plug-in sends it: rows top-down, alpha, red, green, blue.

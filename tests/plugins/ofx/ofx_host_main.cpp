@@ -136,6 +136,8 @@ int run(const Options& o, TestHost& host)
             std::fprintf(stderr, "ofx-host: %s\n", m.text.c_str());
         return fail("the effect could not be described");
     }
+    // The project is the picture's size, as a host gives it.
+    host.setProjectSize(picture.width, picture.height);
     if (!o.preset.empty()) {
         Param* p = choosePreset(host, o.preset);
         if (!p)

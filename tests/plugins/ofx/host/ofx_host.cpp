@@ -198,7 +198,15 @@ struct Suites {
         }
         return StatErrBadHandle;
     }
-    static OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle, OfxTime, OfxRectD*) { return StatErrUnsupported; }
+    static OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle clip, OfxTime, OfxRectD* bounds)
+    {
+        if (!clip || !bounds)
+            return StatErrBadHandle;
+        if (!clipOf(clip)->region)
+            return StatErrUnsupported;
+        *bounds = *clipOf(clip)->region;
+        return StatOK;
+    }
     static int abort(OfxImageEffectHandle) { return g_host.load()->abort_.load() ? 1 : 0; }
     static OfxStatus imageMemoryAlloc(OfxImageEffectHandle, size_t, OfxImageMemoryHandle*) { return StatErrMemory; }
     static OfxStatus imageMemoryFree(OfxImageMemoryHandle) { return StatErrBadHandle; }
@@ -551,6 +559,19 @@ OfxStatus TestHost::sendAction(const char* action, bool onInstance)
 Param* TestHost::param(const std::string& name) const
 {
     return instance_ ? instance_->params.find(name) : nullptr;
+}
+
+void TestHost::setProjectSize(double width, double height, double pixelAspect)
+{
+    instance_->props.defineDouble(PropProjectSize, 2, {width, height})
+        .defineDouble(PropProjectPixelAspectRatio, 1, {pixelAspect});
+}
+
+void TestHost::setSourceRegion(OfxRectD region, double pixelAspect)
+{
+    Clip& source = *instance_->clips.at(SourceClip);
+    source.region = region;
+    source.props.defineDouble(ImagePropPixelAspectRatio, 1, {pixelAspect});
 }
 
 OfxStatus TestHost::notifyChanged(const std::string& name, const char* reason)

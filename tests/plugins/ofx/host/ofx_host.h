@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -42,6 +43,7 @@ struct ParamSet {
 struct Clip {
     std::string name;
     PropertySet props;
+    std::optional<OfxRectD> region; // its region of definition, when the host gives one
 };
 
 // A plug-in descriptor or an effect instance.
@@ -115,6 +117,11 @@ public:
     Effect& contextDescriptor() { return *contextDescriptor_; }
     Effect& instance() { return *instance_; }
     Param* param(const std::string& name) const;
+    // What the instance tells of the frames it draws: the project's extent
+    // (canonical coordinates) and pixel aspect ratio, and the source clip's
+    // region of definition. The host gives neither until they are set.
+    void setProjectSize(double width, double height, double pixelAspect = 1);
+    void setSourceRegion(OfxRectD region, double pixelAspect = 1);
 
     // The user edits parameters: the new values are set, then the host sends
     // begin, one instance-changed per name and end.
