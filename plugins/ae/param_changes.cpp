@@ -96,7 +96,9 @@ std::optional<int> hostIndex(CommandContext& ctx, const ParamMap& map, const Par
 
 PF_Err CmdParamChanged(CommandContext& ctx)
 {
-    const auto map = paramMap();
+    // A change may come before any parameter setup in this process (a
+    // preset chosen right after a project is reopened).
+    const auto map = ensureParamMap(ctx);
     const auto* which = static_cast<const PF_UserChangedParamExtra*>(ctx.extra);
     if (!which || which->param_index < 0 || which->param_index >= map->count())
         return PF_Err_NONE;

@@ -53,7 +53,7 @@ param
 )");
     Host& h = readyHost(kEveryKind);
     h.setParam(iRadius, [](PF_ParamDef& d) { d.u.fs_d.value = 6; });
-    ASSERT_EQ(h.userChangedParam(iRadius), PF_Err_NONE);
+    ASSERT_EQ(h.userChangedParam(iRadius, 1920, 1080), PF_Err_NONE);
 
     const auto sent = requests(VRPC::M2S_ParamChanged);
     ASSERT_EQ(sent.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(FakePlugin, PresetCheckboxValuesSetTheCheckboxOnEveryHost)
                 else
                     d.u.bd.value = on ? 0 : 1;
             });
-            ASSERT_EQ(h.userChangedParam(iPreset), PF_Err_NONE);
+            ASSERT_EQ(h.userChangedParam(iPreset, 1920, 1080), PF_Err_NONE);
             const PF_ParamDef d = h.params()[iCheckbox];
             EXPECT_EQ(h.changeFlags()[iCheckbox], PF_ChangeFlag_CHANGED_VALUE);
             if (d.param_type == PF_Param_POPUP)

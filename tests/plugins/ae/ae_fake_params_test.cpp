@@ -295,6 +295,41 @@ param
     }
 }
 
+TEST_F(FakePlugin, ChangeBeforeAnyParameterSetupIsSentAndApplied)
+{
+    describe(R"(param
+{
+    id 11
+    type slider
+}
+param
+{
+    id 12
+    type slider
+}
+)");
+    answerChanges("param\n{\n    id 12\n    value 30\n}\n");
+    Host& h = host();
+    ASSERT_EQ(h.globalSetup(), PF_Err_NONE);
+    // A project reopened with the effect applied; the user's first act is a change.
+    PF_ParamDef layer;
+    std::memset(&layer, 0, sizeof layer);
+    h.setParams({layer, slider(0, 7), slider(0, 9)});
+    ASSERT_EQ(h.userChangedParam(1, 720, 576), PF_Err_NONE);
+
+    const auto sent = requests(VRPC::M2S_ParamChanged);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto request = VRPC::parseParamChanged(sent[0].data);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->id, 11);
+    EXPECT_EQ(request->width, 720);
+    EXPECT_EQ(request->height, 576);
+    EXPECT_EQ(valueOf(VRPC::deserialize(request->text), 11).get<std::string>("value"), "7");
+    EXPECT_EQ(h.params()[2].u.fs_d.value, 30.0);
+    EXPECT_EQ(h.changeFlags()[2], PF_ChangeFlag_CHANGED_VALUE);
+    EXPECT_EQ(requests(VRPC::M2S_ParamsSetup).size(), 1u) << "the map is built from one description";
+}
+
 TEST_F(FakePlugin, ValuesFromAHostThatHoldsLessThanTheMap)
 {
     describe(R"(param

@@ -2,7 +2,9 @@
 // drawing a picture file, and the plug-in's log numbering as it shows in a
 // real process.
 
+#include "tests/plugins/ae/fake_fixture.h"
 #include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 using namespace Norvo::Test;
 using Norvo::Pictures::ArgbFrame;
+using Norvo::Test::AE::FakePlugin;
 using Norvo::Pictures::loadArgbFrame;
 namespace fs = std::filesystem;
 
@@ -80,6 +83,48 @@ TEST(AeHarness, DrawsAPictureFile)
     EXPECT_EQ(harness("--temp-home --preset \"No Such Preset\" " + std::string(LINECAST_SAMPLE_PICTURE) + " " + out)
                   .status,
               1);
+}
+
+// The harness with the stand-in application, which records every request.
+TEST_F(FakePlugin, HarnessSendsTheFramesSizeWithAUserChange)
+{
+    describe(R"(param
+{
+    id 31
+    type combobox
+    values "Custom|Default|Sketch"
+    def 2
+    value 2
+    supervise true
+}
+)");
+    Norvo::Pictures::ArgbFrame picture;
+    picture.width = 720;
+    picture.height = 40;
+    picture.pixels.assign(std::size_t(picture.width) * picture.height * 4, 255);
+    const std::string in = (rpc() / "in.png").string(), out = (rpc() / "out.png").string();
+    Norvo::Pictures::writePicture(picture, in);
+    const std::string bundle = "--bundle " + std::string(LINECAST_AE_FAKE_BUNDLE) + " ";
+    struct Case {
+        std::string arguments;
+        int width, height;
+    };
+    const Case cases[] = {
+        {bundle + "--preset Sketch " + in + " " + out, 720, 40},
+        {bundle + "--play --threads 1 --size 96x64", 96, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        fs::remove_all(fake() / "requests");
+        const HarnessRun run = harness(c.arguments);
+        const auto sent = requests(Norvo::VRPC::M2S_ParamChanged);
+        ASSERT_EQ(sent.size(), 1u) << run.output;
+        const auto request = Norvo::VRPC::parseParamChanged(sent[0].data);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->id, 31);
+        EXPECT_EQ(request->width, c.width);
+        EXPECT_EQ(request->height, c.height);
+    }
 }
 
 TEST(AeHarness, LogFilesAreNumberedAndRotated)

@@ -280,13 +280,13 @@ PF_Err Host::render(const HostWorld& input, HostWorld& output, const Frame& fram
     return call(PF_Cmd_RENDER, params, &output.def(), nullptr, frame, input.width(), input.height());
 }
 
-PF_Err Host::userChangedParam(PF_ParamIndex index)
+PF_Err Host::userChangedParam(PF_ParamIndex index, A_long width, A_long height)
 {
     std::vector<PF_ParamDef> params = this->params();
     for (PF_ParamDef& p : params)
         p.uu.change_flags = PF_ChangeFlag_NONE;
     PF_UserChangedParamExtra extra{index};
-    const PF_Err err = call(PF_Cmd_USER_CHANGED_PARAM, params, nullptr, &extra, {}, 1920, 1080);
+    const PF_Err err = call(PF_Cmd_USER_CHANGED_PARAM, params, nullptr, &extra, {}, width, height);
     std::lock_guard<std::mutex> lock(mutex_);
     changeFlags_.assign(params.size(), PF_ChangeFlag_NONE);
     for (std::size_t i = 0; i < params.size() && i < params_.size(); ++i) {

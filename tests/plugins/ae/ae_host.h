@@ -81,9 +81,10 @@ public:
     PF_Err paramsSetup();
     // Renders `input` into `output` with the current parameters.
     PF_Err render(const HostWorld& input, HostWorld& output, const Frame& frame = {});
-    // The user changed parameter `index` (after setParam): the plug-in's
-    // writes land in the parameters, their change flags in changeFlags().
-    PF_Err userChangedParam(PF_ParamIndex index);
+    // The user changed parameter `index` (after setParam) of an effect on a
+    // layer of `width` x `height` pixels: the plug-in's writes land in the
+    // parameters, their change flags in changeFlags().
+    PF_Err userChangedParam(PF_ParamIndex index, A_long width, A_long height);
     PF_Err updateParamsUI();
     PF_Err doDialog();
     PF_Err globalSetdown();

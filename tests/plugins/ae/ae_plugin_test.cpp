@@ -178,40 +178,45 @@ TEST_F(RealPlugin, FramesAreDrawnAsTheEngineDrawsThem)
     }
 }
 
-TEST_F(RealPlugin, PresetChoiceWritesEveryValueWithTheChangeFlag)
+TEST_F(RealPlugin, PresetChoiceWritesTheRecordOfTheLayersSizeWithTheChangeFlag)
 {
     const auto& presets = Artistic::artisticParams().presetList();
     ASSERT_GT(presets.size(), 3u);
     const std::size_t chosen = 3; // the popup counts "Custom" first, from 1
     const int presetIndex = indexOf(Artistic::kPresetParamId);
-    host_->setParam(presetIndex, [&](PF_ParamDef& d) { d.u.pd.value = static_cast<PF_ParamValue>(chosen + 2); });
-    ASSERT_EQ(host_->userChangedParam(presetIndex), PF_Err_NONE);
-
-    // The host's frame is 1920 × 1080: the preset's record for that size.
-    const ArtisticParamValues& expected = presets[chosen].records[Params::presetRecordIndex(1)];
-    const auto p = host_->params();
-    const auto flags = host_->changeFlags();
     const auto& set = Artistic::artisticParams().valueSet();
     ASSERT_FALSE(set.presetWriteOrder.empty());
-    for (int id : set.presetWriteOrder) {
-        SCOPED_TRACE("id " + std::to_string(id));
-        const int i = indexOf(id);
-        EXPECT_EQ(flags[i], PF_ChangeFlag_CHANGED_VALUE);
-        const auto* slot = Params::findSlot(set.slotTable, id);
-        ASSERT_NE(slot, nullptr);
-        const int32_t want = Params::slotValue(expected, *slot);
-        switch (p[i].param_type) {
-        case PF_Param_CHECKBOX:
-            EXPECT_EQ(p[i].u.bd.value, want);
-            break;
-        case PF_Param_ANGLE:
-            EXPECT_EQ(p[i].u.ad.value, want * 65536);
-            break;
-        default:
-            EXPECT_EQ(p[i].u.fs_d.value, want);
+    struct Case {
+        A_long width, height;
+        int record; // 0 4K, 1 HD, 2 SD
+    };
+    for (const Case& c : {Case{720, 576, 2}, Case{1920, 1080, 1}, Case{3840, 2160, 0}, Case{1080, 1920, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        host_->setParam(presetIndex, [&](PF_ParamDef& d) { d.u.pd.value = static_cast<PF_ParamValue>(chosen + 2); });
+        ASSERT_EQ(host_->userChangedParam(presetIndex, c.width, c.height), PF_Err_NONE);
+        const ArtisticParamValues& expected = presets[chosen].records[std::size_t(c.record)];
+        const auto p = host_->params();
+        const auto flags = host_->changeFlags();
+        for (int id : set.presetWriteOrder) {
+            SCOPED_TRACE("id " + std::to_string(id));
+            const int i = indexOf(id);
+            EXPECT_EQ(flags[i], PF_ChangeFlag_CHANGED_VALUE);
+            const auto* slot = Params::findSlot(set.slotTable, id);
+            ASSERT_NE(slot, nullptr);
+            const int32_t want = Params::slotValue(expected, *slot);
+            switch (p[i].param_type) {
+            case PF_Param_CHECKBOX:
+                EXPECT_EQ(p[i].u.bd.value, want);
+                break;
+            case PF_Param_ANGLE:
+                EXPECT_EQ(p[i].u.ad.value, want * 65536);
+                break;
+            default:
+                EXPECT_EQ(p[i].u.fs_d.value, want);
+            }
         }
+        EXPECT_EQ(p[presetIndex].u.pd.value, static_cast<PF_ParamValue>(chosen + 2)) << "the choice itself stays";
     }
-    EXPECT_EQ(p[presetIndex].u.pd.value, static_cast<PF_ParamValue>(chosen + 2)) << "the choice itself stays";
 }
 
 TEST_F(RealPlugin, InterfaceUpdateChangesNothing)

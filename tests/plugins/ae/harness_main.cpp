@@ -255,7 +255,7 @@ void play(Host& host, const Options& o, Report& report)
                 d.u.fs_d.value = d.u.fs_d.valid_min;
         });
         const auto before = host.params();
-        err = host.userChangedParam(edited);
+        err = host.userChangedParam(edited, o.width, o.height);
         const auto after = host.params();
         const auto flags = host.changeFlags();
         int changed = 0, marked = 0, unmarkedChanges = 0;
@@ -307,7 +307,7 @@ int draw(Host& host, const Options& o)
             return 1;
         }
         host.setParam(preset->first, [&](PF_ParamDef& d) { d.u.pd.value = preset->second; });
-        err = host.userChangedParam(preset->first);
+        err = host.userChangedParam(preset->first, picture.width, picture.height);
     }
     HostWorld input(picture.width, picture.height), output(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
