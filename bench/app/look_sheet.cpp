@@ -29,6 +29,9 @@
 //   closest   per size, the smallest quarter difference to another look
 //             (the B&W and Color variants of one look count as one look)
 //             and, at the largest size, that look.
+//   ms        per size, the mean time of the render job (the drawing and
+//             its reply, in this process, on every core: noisy on a busy
+//             machine).
 // The quarter difference of two drawings is the mean absolute difference of
 // their luma after both are reduced to a quarter of the size (4 x 4 pixel
 // means): the same look drawn twice scores a few levels, a drawing against
@@ -52,6 +55,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +114,7 @@ struct Options {
 
 struct Measure {
     double tone = 0, dark = 0, white = 0, texture = 0, sat = 0;
+    double ms = 0; // the render job's time
     std::vector<double> blocks; // 32 x 20 block means of the luma
     double orientation[8] = {}; // the luma gradients' directions (mod 180 degrees), weighted by their size
 };
@@ -276,6 +281,7 @@ void addMeasure(Measure& sum, const Measure& m)
     sum.white += m.white;
     sum.texture += m.texture;
     sum.sat += m.sat;
+    sum.ms += m.ms;
 }
 
 } // namespace
@@ -335,9 +341,12 @@ int main(int argc, char** argv)
                 VRPC::RenderHeader header;
                 header.width = w;
                 header.height = h;
-                const auto reply = style.render(VRPC::makeRenderRequest(
-                    header, style.valuesText(presets[i], record), reinterpret_cast<const char*>(source.data()),
-                    source.pixels.size()));
+                const auto request = VRPC::makeRenderRequest(header, style.valuesText(presets[i], record),
+                                                             reinterpret_cast<const char*>(source.data()),
+                                                             source.pixels.size());
+                const auto start = std::chrono::steady_clock::now();
+                const auto reply = style.render(request);
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                 if (reply.status() != VRPC::RenderOk) {
                     std::fprintf(stderr, "%s at %dx%d: status %d\n", style.names[presets[i]].c_str(), w, h,
                                  reply.status());
@@ -345,6 +354,7 @@ int main(int argc, char** argv)
                 }
                 const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data() + VRPC::kRenderReplyHeadSize);
                 measures.push_back(measure(drawn, w, h));
+                measures.back().ms = took.count();
                 quarters.push_back(quarterLuma(drawn, w, h));
                 const QImage tileImage = Pictures::imageFromArgb(drawn, w, h, source.rowBytes())
                                              .copy(part)
@@ -379,6 +389,7 @@ int main(int argc, char** argv)
             m.white /= n;
             m.texture /= n;
             m.sat /= n;
+            m.ms /= n;
             for (std::size_t j = 0; j < looks; ++j) {
                 sum.near[i][j] /= n;
                 sum.quarter[i][j] /= n;
@@ -415,7 +426,10 @@ int main(int argc, char** argv)
     table += "\tspread\tdark\twhite\ttexture\tsat\tnearest\tdistance";
     for (const auto& size : o.sizes)
         table += "\tclosest " + sizeLabel(size);
-    table += "\tclosest look\n";
+    table += "\tclosest look";
+    for (const auto& size : o.sizes)
+        table += "\tms " + sizeLabel(size);
+    table += "\n";
     const std::size_t last = o.sizes.size() - 1;
     for (std::size_t i = 0; i < looks; ++i) {
         char cell[256];
@@ -452,7 +466,12 @@ int main(int argc, char** argv)
             std::snprintf(cell, sizeof cell, "\t%.1f", std::max(lowest, 0.0));
             table += cell;
         }
-        table += "\t" + style.names[presets[closest]] + "\n";
+        table += "\t" + style.names[presets[closest]];
+        for (std::size_t s = 0; s < o.sizes.size(); ++s) {
+            std::snprintf(cell, sizeof cell, "\t%.0f", sums[s].measures[i].ms);
+            table += cell;
+        }
+        table += "\n";
     }
     std::ofstream(o.out + ".txt") << table;
     std::printf("%s%s.txt written\n", table.c_str(), o.out.c_str());
