@@ -71,6 +71,19 @@ TEST(ShippedPresets, VariantsAndRanges)
     }
 }
 
+// Strokes are drawn at the frame's own resolution: every record works at
+// the frame's size but the one whose values are given (Inklinebook's 4K).
+TEST(ShippedPresets, EveryRecordButTheGivenOneWorksAtTheFramesSize)
+{
+    const auto& list = artisticParams().presetList();
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (int r = 0; r < 3; ++r) {
+            const bool given = r == 0 && list[i].name.rfind("NORVO Inklinebook [", 0) == 0;
+            if (!given)
+                EXPECT_EQ(list[i].records[std::size_t(r)].simplicity, 0) << list[i].name << " record " << r;
+        }
+}
+
 TEST(ShippedPresets, InklinebookBlackAndWhiteAt4K)
 {
     ArtisticParamValues expected = artisticDefaults();

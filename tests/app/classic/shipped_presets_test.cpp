@@ -77,6 +77,26 @@ TEST(ClassicShippedPresets, EveryValueWithinItsRangeAndVariantsByName)
     }
 }
 
+// Strokes are drawn at the frame's own resolution: every record works at
+// the frame's size but the HD and 4K records whose values are given and
+// Blurred Vision's, whose blur needs a smaller working size there.
+TEST(ClassicShippedPresets, RecordsWorkAtTheFramesSizeButTheNamedOnes)
+{
+    const std::vector<std::string> enlarged = {"NORVO Academic [B&W]", "NORVO Ostrel [Color]",
+                                               "NORVO Blurred Vision [B&W]", "NORVO Blurred Vision [Color]"};
+    const auto& list = classicParams().presetList();
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const bool named = std::find(enlarged.begin(), enlarged.end(), list[i].name) != enlarged.end();
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(list[i].name + " record " + std::to_string(r));
+            if (r == 2 || !named)
+                EXPECT_EQ(list[i].records[std::size_t(r)].simplicity, 0);
+            else
+                EXPECT_GT(list[i].records[std::size_t(r)].simplicity, 0);
+        }
+    }
+}
+
 // The two presets whose values are given, slot by slot in the record's
 // order (ids 7, 8, 10, 9, 11, 12, 13, 15, 16, 14, 17, 18, 2, 3, 4, 22, 23,
 // 24, 25; Post-Blur keeps its default 21).
