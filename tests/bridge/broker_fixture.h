@@ -48,6 +48,9 @@ protected:
         peer_.terminate(std::chrono::milliseconds(2000));
         Platform::setAlertHandler({});
         VRPC::bridgeTimeouts() = VRPC::BridgeTimeouts{};
+        // The log is the process's as it started: the slave's side, no file.
+        VRPC::setLogSide('S');
+        VRPC::setLogPaths("", "");
     }
 
     // Creates the master broker, starts the peer in `mode` and handshakes.

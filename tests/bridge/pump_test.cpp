@@ -5,6 +5,7 @@
 #include "bridge/message.h"
 #include "bridge/pump.h"
 
+#include "tests/support/mapped_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -176,11 +177,6 @@ std::size_t threadsNamed(const std::string& name)
     return n;
 }
 
-bool mapped(const std::string& file)
-{
-    return Norvo::Test::readFile("/proc/self/maps").find(file) != std::string::npos;
-}
-
 } // namespace
 
 TEST(PumpEraser, EndsWhenTheCodeItRunsIsUnloaded)
@@ -196,7 +192,7 @@ TEST(PumpEraser, EndsWhenTheCodeItRunsIsUnloaded)
     leave(dir.file("p_m2s").c_str(), dir.file("thunk.log").c_str());
     EXPECT_EQ(threadsNamed(kPumpEraserThreadName), 1u) << "the eraser retries";
     ASSERT_EQ(::dlclose(module), 0);
-    ASSERT_FALSE(mapped(UNLOAD_MODULE_PATH)) << "the module stays loaded: nothing is shown";
+    ASSERT_FALSE(Norvo::Test::mappedInThisProcess(UNLOAD_MODULE_PATH)) << "the module stays loaded: nothing is shown";
     EXPECT_EQ(threadsNamed(kPumpEraserThreadName), 0u) << "an eraser outlived the code it runs";
 }
 

@@ -95,10 +95,11 @@ TEST_F(FakePlugin, GlobalDataAndRegistrationPerHost)
         {"Premiere Pro", {fourCharCode("PrMr"), {13, 28}, "", true}, false},
         {"global data not handed back", {fourCharCode("FXTC"), {13, 28}, "", false}, true},
     };
-    // All cases in one process, one after the other: setup and setdown work
-    // again and again.
+    // All cases in one process and one plug-in, one after the other: setup
+    // and setdown work again and again.
     for (const Case& k : cases) {
         Host& h = host(k.options);
+        keepPluginLoaded();
         ASSERT_EQ(h.globalSetup(), PF_Err_NONE) << k.what;
         const auto bytes = h.globalDataBytes();
         ASSERT_EQ(bytes.size(), 16u) << k.what;

@@ -2,6 +2,8 @@
 
 #include "platform/bundle.h"
 
+#include "tests/support/mapped_file.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -173,23 +175,38 @@ void HostWorld::fill(unsigned char value) { std::memset(storage_.data(), value, 
 Host::Host(const std::string& bundle, HostOptions options) : options_(std::move(options))
 {
     if (g_host)
-        throw std::runtime_error("one test host per process");
-    // Hosts keep an effect module loaded until they exit: it is never closed.
+        throw std::runtime_error("one test host at a time");
     const auto found = Platform::Bundle::at(bundle);
-    const std::string module = found ? found->executablePath() : std::string();
-    if (module.empty())
+    modulePath_ = found ? found->executablePath() : std::string();
+    if (modulePath_.empty())
         throw std::runtime_error("no plug-in bundle at " + bundle);
-    module_ = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    module_ = ::dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module_)
         throw std::runtime_error(std::string("cannot load the plug-in: ") + ::dlerror());
     entry_ = reinterpret_cast<PF_EntryPointFunc>(::dlsym(module_, "EntryPointFunc"));
-    if (!entry_)
+    if (!entry_) {
+        ::dlclose(module_);
         throw std::runtime_error("the plug-in has no EntryPointFunc");
+    }
     params_.push_back(layerParam());
     g_host = this;
 }
 
-Host::~Host() { g_host = nullptr; }
+Host::~Host()
+{
+    unloadModule();
+    g_host = nullptr;
+}
+
+bool Host::unloadModule()
+{
+    if (module_) {
+        ::dlclose(module_);
+        module_ = nullptr;
+        entry_ = nullptr;
+    }
+    return !Test::mappedInThisProcess(modulePath_);
+}
 
 Host* Host::current() { return g_host; }
 

@@ -6,8 +6,10 @@
 // parameters it adds, the values and change flags it writes back, the
 // interface updates, the handles and suites it takes and gives back).
 //
-// One host per process: the suites reach it through a process-wide pointer.
-// Commands may come from several threads at once, as a host renders.
+// One host at a time: the suites reach it through a process-wide pointer.
+// Commands may come from several threads at once, as a host renders. The
+// host unloads the module when it goes (as a host does at exit), so the next
+// host of the process starts a fresh plug-in.
 
 #include "plugins/ae/sdk/ae_suites.h"
 
@@ -70,11 +72,15 @@ class Host {
 public:
     // Loads the module inside `bundle` ("…/X.plugin"). Throws std::runtime_error.
     explicit Host(const std::string& bundle, HostOptions options = {});
-    ~Host();
+    ~Host(); // unloads the module
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
     const HostOptions& options() const { return options_; }
+    // The module's code file.
+    const std::string& modulePath() const { return modulePath_; }
+    // dlclose; true when the module's code is no longer mapped in the process.
+    bool unloadModule();
 
     PF_Err about(std::string* message = nullptr);
     PF_Err globalSetup();
@@ -135,6 +141,7 @@ private:
                 const Frame& frame, A_long width, A_long height);
 
     HostOptions options_;
+    std::string modulePath_;
     void* module_ = nullptr;
     PF_EntryPointFunc entry_ = nullptr;
 

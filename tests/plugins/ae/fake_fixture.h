@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,16 +57,30 @@ protected:
         ::setenv("AE_FAKE_DIR", fake().c_str(), 1);
     }
 
+    // The plug-in goes with the host, so that no state of this case (its
+    // log files, its parameter map, its connection) reaches the next one.
     void TearDown() override
     {
-        if (host_)
-            host_->globalSetdown();
+        if (!host_)
+            return;
+        host_->globalSetdown();
+        if (pinned_)
+            ::dlclose(pinned_);
+        EXPECT_TRUE(host_->unloadModule()) << "the plug-in stays loaded";
+        host_.reset();
     }
 
     Host& host(HostOptions options = {})
     {
         host_.emplace(LINECAST_AE_FAKE_BUNDLE, std::move(options));
         return *host_;
+    }
+    // Keeps the plug-in loaded until the case ends, across the hosts it makes.
+    void keepPluginLoaded()
+    {
+        if (!pinned_ && host_)
+            pinned_ = ::dlopen(host_->modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(pinned_, nullptr);
     }
     // A host whose plug-in is set up and has its parameters.
     Host& readyHost(const std::string& description, HostOptions options = {})
@@ -143,6 +158,7 @@ protected:
 
     TempDir dir_;
     std::optional<Host> host_;
+    void* pinned_ = nullptr;
 };
 
 // The description's parameter of a values text, by id.

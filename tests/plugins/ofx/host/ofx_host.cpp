@@ -1,12 +1,13 @@
 #include "ofx_host.h"
 
+#include "tests/support/mapped_file.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fstream>
 
 namespace Norvo::OfxTest {
 
@@ -489,12 +490,7 @@ bool TestHost::unloadBinary()
     library_ = nullptr;
     plugin_ = nullptr;
     // The code is gone when no mapping of its file remains.
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(codeFile_) != std::string::npos)
-            return false;
-    return true;
+    return !Norvo::Test::mappedInThisProcess(codeFile_);
 }
 
 const OfxPlugin* TestHost::plugin(int index) const { return getPlugin_ ? getPlugin_(index) : nullptr; }
