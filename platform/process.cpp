@@ -129,6 +129,20 @@ ChildProcess ChildProcess::start(const std::string& path, const std::vector<std:
     return child;
 }
 
+ChildProcess ChildProcess::adopt(int pid)
+{
+    // Asks without reaping: a child that has ended stays to be reaped here.
+    siginfo_t info{};
+    if (pid <= 0 || ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        throw std::runtime_error("process " + std::to_string(pid) + " is no child of this process");
+    ChildProcess child;
+    child.pid_ = pid;
+    child.pidfd_ = pidfdOpen(pid);
+    if (child.pidfd_ >= 0)
+        ::fcntl(child.pidfd_, F_SETFD, FD_CLOEXEC);
+    return child;
+}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       pidfd_(std::exchange(other.pidfd_, -1)),

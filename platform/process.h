@@ -34,6 +34,11 @@ public:
     ChildProcess() = default;
     // Throws std::runtime_error when the path is not absolute or the start fails.
     static ChildProcess start(const std::string& path, const std::vector<std::string>& args);
+    // A child of this process that other code started (a loaded plug-in's),
+    // taken over so that it can be ended and reaped here; the other code then
+    // finds it gone. Throws std::runtime_error when `pid` is no child of
+    // this process (any more).
+    static ChildProcess adopt(int pid);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -15,6 +16,8 @@
 
 using namespace Norvo::Platform;
 using namespace std::chrono_literals;
+
+extern char** environ;
 
 namespace {
 
@@ -175,6 +178,33 @@ TEST(ChildProcess, AChildWhoseMainThreadEndedIsNotRunning)
     EXPECT_FALSE(child.running());
     child.terminate(5s);
     EXPECT_EQ(::waitpid(child.pid(), nullptr, WNOHANG), -1) << "reaped";
+}
+
+TEST(ChildProcess, AChildStartedElsewhereIsAdoptedEndedAndReaped)
+{
+    // Started behind ChildProcess's back, as a loaded plug-in's code would.
+    char* argv[] = {const_cast<char*>(PROCESS_PROBE_PATH), const_cast<char*>("sleep"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, PROCESS_PROBE_PATH, nullptr, nullptr, argv, environ), 0);
+    auto child = ChildProcess::adopt(pid);
+    EXPECT_TRUE(child.running());
+    child.terminate(5s);
+    EXPECT_EQ(child.exitStatus(), 128 + SIGTERM);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "not reaped";
+
+    // One that has ended already, not reaped yet: reaped with its status.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(4);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);
+    auto late = ChildProcess::adopt(ended);
+    late.terminate(5s);
+    EXPECT_EQ(late.exitStatus(), 4);
+
+    // Only this process's children.
+    for (int other : {static_cast<int>(::getpid()), 1, 0, -1, static_cast<int>(ended)})
+        EXPECT_THROW(ChildProcess::adopt(other), std::runtime_error) << other;
 }
 
 TEST(ProcessAlive, ZombiesAndImpossibleIdsAreNotAlive)
