@@ -1,5 +1,7 @@
 #include "message.h"
 
+#include "pump.h"
+
 #include <cstring>
 #include <utility>
 
@@ -113,6 +115,12 @@ std::unique_ptr<RenderRequest> RenderRequest::parse(uint64_t token, std::vector<
         return nullptr;
     // A moved vector keeps its buffer, so the view still points into it.
     return std::unique_ptr<RenderRequest>(new RenderRequest(token, std::move(payload), *view));
+}
+
+int64_t renderPixelLimit(std::size_t textBytes)
+{
+    const int64_t room = int64_t(kDataLimit) - kRenderHeaderSize - int64_t(textBytes);
+    return room > 0 ? room / 4 : 0;
 }
 
 std::vector<char> makeRenderRequest(const RenderHeader& header, std::string_view text,

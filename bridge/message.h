@@ -81,6 +81,10 @@ constexpr int32_t kParamChangedHeadSize = 12;
 // its parameter text, and the reply, which is smaller.
 constexpr int64_t renderTransferBytes(int64_t pixelBytes) { return kRenderHeaderSize + 64 * 1024 + pixelBytes; }
 
+// The most pixels (four bytes each) one render request carries beside
+// `textBytes` of parameter text: what is left of a pump's slot.
+int64_t renderPixelLimit(std::size_t textBytes);
+
 // The head of an M2S_Render payload.
 struct RenderHeader {
     int32_t width = 0;

@@ -30,9 +30,7 @@
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -43,7 +41,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 using namespace Norvo;
 using VRPC::ParamTree;
@@ -174,16 +171,9 @@ Options parseOptions(int argc, char** argv)
 
 // ---- pictures ------------------------------------------------------------------------
 
-// The most pixels one render request carries beside `textBytes` of values.
-int64_t bridgePixelLimit(std::size_t textBytes)
-{
-    const int64_t room = int64_t(VRPC::kDataLimit) - VRPC::kRenderHeaderSize - int64_t(textBytes);
-    return room / 4;
-}
-
 void checkBridgeCarries(int width, int height, std::size_t textBytes)
 {
-    const int64_t limit = bridgePixelLimit(textBytes);
+    const int64_t limit = VRPC::renderPixelLimit(textBytes);
     if (int64_t(width) * int64_t(height) > limit)
         throw Failure{"the picture is larger than the bridge can carry: " + std::to_string(width) + "×" +
                       std::to_string(height) + ", at most " + std::to_string(limit) + " pixels"};
@@ -266,23 +256,8 @@ void readPicture(const std::string& path, FrameRequest& request)
 // Whether the drawing can be written where asked, told before any drawing.
 void checkOutput(const std::string& path)
 {
-    const QFileInfo file(QString::fromStdString(path));
-    const std::string head = "cannot write the drawing to " + path + ": ";
-    if (file.isDir())
-        throw Failure{head + "it is a folder"};
-    const QByteArray type = file.suffix().toLower().toLatin1();
-    if (type.isEmpty())
-        throw Failure{head + "name it with the type of picture to write, such as .png"};
-    if (!Pictures::writesType(type.toStdString()))
-        throw Failure{head + "pictures of type \"" + type.toStdString() + "\" cannot be written"};
-    if (file.exists()) {
-        if (::access(path.c_str(), W_OK) != 0)
-            throw Failure{head + std::strerror(errno)};
-        return;
-    }
-    const std::string folder = file.absolutePath().toStdString();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw Failure{head + "the folder " + folder + ": " + std::strerror(errno)};
+    if (const std::string why = Pictures::whyNotWritable(path); !why.empty())
+        throw Failure{"cannot write the drawing to " + path + ": " + why};
 }
 
 // ---- the bridge ---------------------------------------------------------------------------

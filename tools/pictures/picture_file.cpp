@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Norvo::Pictures {
 namespace {
@@ -31,6 +34,12 @@ struct WholeFile {
     std::size_t size = 0;
     Detail::ByteView bytes() const { return {memory.get(), size}; }
 };
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 WholeFile readWhole(const std::string& path)
 {
@@ -117,6 +126,8 @@ void readPicture(const std::string& path, const PixelRoom& room)
 
 QSize pictureSize(const std::string& path)
 {
+    if (!isRegularFile(path))
+        return QSize();
     std::vector<unsigned char> head(Detail::kPngHeadBytes);
     if (const File file{std::fopen(path.c_str(), "rb")}) {
         head.resize(std::fread(head.data(), 1, head.size(), file.get()));
@@ -133,6 +144,25 @@ bool writesType(const std::string& type)
         return true;
     const Detail::OtherFormats* others = Detail::otherFormats();
     return others && others->writes(type);
+}
+
+std::string whyNotWritable(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored))
+        return "it is a folder";
+    const std::string type = lowerSuffix(path);
+    if (type.empty())
+        return "name it with the type of picture to write, such as .png";
+    if (!writesType(type))
+        return "pictures of type \"" + type + "\" cannot be written";
+    if (fs::exists(path, ignored))
+        return ::access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
+    const std::string folder = fs::absolute(path, ignored).parent_path().string();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + folder + ": " + std::strerror(errno);
+    return {};
 }
 
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)

@@ -29,12 +29,19 @@ void readPicture(const std::string& path, const PixelRoom& room);
 
 // The picture's size as its file's head tells it (read by this library for
 // PNG, else by Qt), without decoding it; an invalid size when the head does
-// not tell.
+// not tell or `path` is not a regular file (whose head a pipe would give
+// only once, and a device perhaps never).
 QSize pictureSize(const std::string& path);
 
 // Whether writePicture writes pictures of the type a name's suffix `type`
 // (lower case, such as "png") stands for.
 bool writesType(const std::string& type);
+
+// What keeps writePicture from writing `path`, in words, to be told before
+// any drawing is made: a folder, a name without a picture type, a type it
+// cannot write, a file or folder this process may not write; empty when
+// nothing does.
+std::string whyNotWritable(const std::string& path);
 
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tests/support/host_process.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,6 +16,8 @@
 
 using namespace Norvo;
 using namespace std::chrono_literals;
+using Norvo::Test::waitForText;
+using Norvo::Test::waitUnused;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,73 +29,14 @@ int runHost(const std::vector<std::string>& args)
     return status ? *status : -1;
 }
 
-// The test host started through the shell, which first applies `limits`
-// ("ulimit ..." commands, or nothing) and sends its standard error to a file,
-// then becomes the host: the process is the host itself.
-class Host {
+// This test's host, started as HostProcess starts a program.
+class Host : public Norvo::Test::HostProcess {
 public:
     Host(const Norvo::Test::TempDir& dir, const std::vector<std::string>& args, const std::string& limits = "")
-        : errors_(dir.file("host-errors-" + std::to_string(++count_)))
+        : HostProcess(dir, LINECAST_HOST, args, limits)
     {
-        std::vector<std::string> shellArgs = {"-c", limits + (limits.empty() ? "" : "; ") + "exec \"$0\" \"$@\" 2>\"" +
-                                                        errors_ + "\"",
-                                              LINECAST_HOST};
-        shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-        process_ = Platform::ChildProcess::start("/bin/sh", shellArgs);
     }
-    int pid() const { return process_.pid(); }
-    void signal(int sig) { process_.signal(sig); }
-    // The exit status (-1 when it did not end within `limit`).
-    int wait(std::chrono::seconds limit = 120s)
-    {
-        const auto status = process_.wait(limit);
-        return status ? *status : -1;
-    }
-    std::string errors() const { return Norvo::Test::readFile(errors_); }
-
-private:
-    static inline int count_ = 0;
-    std::string errors_;
-    Platform::ChildProcess process_;
 };
-
-// Waits until `file` holds `text`; false when it does not within `limit`.
-bool waitForText(const std::string& file, const std::string& text, std::chrono::seconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (Norvo::Test::readFile(file).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Whether a process still runs with `path` in its command line: the filter
-// application has its connection's base name there.
-bool processUses(const std::string& path)
-{
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string line = Norvo::Test::readFile((e.path() / "cmdline").string());
-        if (line.find(path) != std::string::npos && Norvo::Test::procStat(std::stoi(name)).state != 'Z')
-            return true;
-    }
-    return false;
-}
-
-bool waitUnused(const std::string& path, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (processUses(path)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // A picture that takes a good while to draw with the most strokes (made
 // once; uncompressed, so it is quickly written and read).

@@ -281,7 +281,11 @@ TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
         std::ofstream(file("cut.png"), std::ios::binary) << bytes.substr(0, 20);
         std::ofstream(file("text.png"), std::ios::binary) << "not a picture at all, but long enough";
     }
-    for (const char* name : {"cut.png", "text.png", "missing.png"}) {
+    // A pipe would give its head only once (and waits for a writer first),
+    // a folder has none.
+    ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(file("folder.png"));
+    for (const char* name : {"cut.png", "text.png", "missing.png", "pipe.png", "folder.png"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(pictureSize(file(name)).isValid());
     }
@@ -336,6 +340,27 @@ TEST_F(PictureFileTest, UnreadableAndUnwritableFilesThrow)
                  std::runtime_error);
     EXPECT_THROW(writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file("no-such-folder/out.jpg")),
                  std::runtime_error);
+}
+
+TEST_F(PictureFileTest, WhatKeepsADrawingFromBeingWrittenIsToldBeforehand)
+{
+    std::ofstream(file("old.png")) << "an earlier drawing";
+    std::filesystem::create_directory(file("drawings"));
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {file("new.png"), ""},
+        {file("new.JPG"), ""},
+        {file("old.png"), ""},
+        {file("drawings"), "it is a folder"},
+        {file("drawing"), "name it with the type of picture to write, such as .png"},
+        {file("drawings.d/drawing"), "name it with the type of picture to write, such as .png"},
+        {file("drawing.txt"), "pictures of type \"txt\" cannot be written"},
+        {file("no/such/folder/d.png"), "the folder " + file("no/such/folder") + ": No such file or directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(whyNotWritable(c.path), c.why) << c.path;
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// A host program run as a user runs it, in a real process: started through
+// the shell (which first applies limits such as "ulimit -v ..."), its
+// standard error kept in a file; and what a test watches meanwhile: text
+// showing up in a file, the processes that still use a folder.
+
+#include "platform/process.h"
+
+#include "tests/support/proc_stat.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <sys/mount.h>
+#include <thread>
+#include <vector>
+
+namespace Norvo::Test {
+
+class HostProcess {
+public:
+    // `limits`: shell commands run first ("ulimit ..."), or nothing.
+    HostProcess(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
+                const std::string& limits = "")
+        : errors_(dir.file("host-errors-" + std::to_string(++count_)))
+    {
+        std::vector<std::string> shellArgs = {
+            "-c", limits + (limits.empty() ? "" : "; ") + "exec \"$0\" \"$@\" 2>\"" + errors_ + "\"", program};
+        shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+        process_ = Platform::ChildProcess::start("/bin/sh", shellArgs);
+    }
+    int pid() const { return process_.pid(); }
+    void signal(int sig) { process_.signal(sig); }
+    // The exit status (-1 when it did not end within `limit`).
+    int wait(std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        const auto status = process_.wait(limit);
+        return status ? *status : -1;
+    }
+    std::string errors() const { return readFile(errors_); }
+
+private:
+    static inline int count_ = 0;
+    std::string errors_;
+    Platform::ChildProcess process_;
+};
+
+// Waits until `file` holds `text`; false when it does not within `limit`.
+inline bool waitForText(const std::string& file, const std::string& text,
+                        std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (readFile(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Whether a process still runs with `path` in its command line: a filter
+// application has its connection's base name there.
+inline bool processUses(const std::string& path)
+{
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string line = readFile((e.path() / "cmdline").string());
+        if (line.find(path) != std::string::npos && procStat(std::stoi(name)).state != 'Z')
+            return true;
+    }
+    return false;
+}
+
+inline bool waitUnused(const std::string& path, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (processUses(path)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A folder with little room: a memory file system of `megabytes` mounted on
+// a new folder in `dir` while this lives. Mounting needs the privilege to;
+// mounted() says whether it worked.
+class SmallFolder {
+public:
+    SmallFolder(const TempDir& dir, int megabytes) : path_(dir.file("small"))
+    {
+        std::filesystem::create_directory(path_);
+        const std::string options = "size=" + std::to_string(megabytes) + "m,mode=0700";
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFolder()
+    {
+        if (mounted_)
+            ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallFolder(const SmallFolder&) = delete;
+    SmallFolder& operator=(const SmallFolder&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+} // namespace Norvo::Test
