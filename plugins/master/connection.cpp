@@ -2,11 +2,12 @@
 
 #include "bridge/broker.h"
 #include "bridge/log.h"
-
+#include "bridge/pump.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace Norvo::Master {
 namespace {
@@ -49,6 +50,18 @@ bool childGone()
     const VRPC::BrokerHandle* h = VRPC::brokerHandle();
     const int64_t peer = h && h->p ? h->p->peerProcess() : 0;
     return peer <= 0 || !Platform::processAlive(peer);
+}
+
+// After the connection's files could not be made: when the folder they go
+// in has no room for them, says so in the user's terms.
+void throwWhenNoRoom()
+{
+    const std::string parent = sharedFolderParent([](const char* var) { return std::getenv(var); });
+    struct statvfs fs{};
+    const uint64_t needed = 2 * uint64_t(VRPC::kPumpFileSize);
+    if (::statvfs(parent.empty() ? "." : parent.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < needed)
+        throw std::runtime_error("no space left for the connection's files in " + parent + " (they take " +
+                                 std::to_string(needed / 1000000) + " MB)");
 }
 
 } // namespace
@@ -216,6 +229,7 @@ bool initConnection()
         // A full disk, say: the pumps made so far are gone with the broker;
         // the name file and the folder go too.
         releaseSharedName();
+        throwWhenNoRoom();
         throw;
     }
     holdExit();

@@ -126,6 +126,11 @@ void reportError(const void* effect, const std::string& text)
 {
     VRPC::warnLog("%s\n", text.c_str());
     std::fprintf(stderr, "LinecastClassic: %s\n", text.c_str());
+    tellHost(effect, text);
+}
+
+void tellHost(const void* effect, const std::string& text)
+{
     if (const OfxMessageSuiteV1* message = suites().message)
         message->message(const_cast<void*>(effect), Api::MessageError, nullptr, "%s", text.c_str());
 }

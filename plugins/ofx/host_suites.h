@@ -51,5 +51,7 @@ void setStrings(OfxPropertySetHandle props, const char* name, const std::vector<
 // An error the user must see: the host's message suite (on `effect`, which
 // may be null), the bridge log and standard error.
 void reportError(const void* effect, const std::string& text);
+// The same through the host's message suite alone.
+void tellHost(const void* effect, const std::string& text);
 
 } // namespace Norvo::OFX

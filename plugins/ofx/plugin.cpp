@@ -48,16 +48,19 @@ OfxPlugin g_plugin = {
     Api::ImageEffectPluginApi, 1, g_identifier.c_str(), kVersionMajor, kVersionMinor, setHost, entryPoint,
 };
 
-// Classifies the exception in flight; one warning line each.
-OfxStatus exceptionToStatus()
+// Classifies the exception in flight; one warning line each. A failure of
+// the plug-in's own is also told to the user through the host, on `effect`.
+OfxStatus exceptionToStatus(const void* effect)
 {
     try {
         throw;
     } catch (const std::bad_alloc&) {
         VRPC::warnLog("Out Of Memory error\n");
+        tellHost(effect, "not enough memory");
         return Api::StatErrMemory;
     } catch (const std::exception& e) {
         VRPC::warnLog("Exception caught: %s\n", e.what());
+        tellHost(effect, e.what());
         return Api::StatErrUnknown;
     } catch (int code) {
         VRPC::warnLog("Exception caught errcode = %d\n", code);
@@ -132,7 +135,7 @@ OfxStatus entryPoint(const char* action, const void* handle, OfxPropertySetHandl
         auto* effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
         return dispatch(action, effect, inArgs);
     } catch (...) {
-        return exceptionToStatus();
+        return exceptionToStatus(handle);
     }
 }
 

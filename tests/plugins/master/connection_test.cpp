@@ -255,7 +255,8 @@ TEST_F(Connection, FullFileSystemFailsTheConnectionAndLeavesNothing)
         initConnection();
         ADD_FAILURE() << "connected on a full file system";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("No space left"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "no space left for the connection's files in " + small.string() + "/ (they take 301 MB)");
     }
     EXPECT_TRUE(fs::is_empty(small));
     EXPECT_EQ(childProcessId(), 0) << "the child starts only after the bridge exists";

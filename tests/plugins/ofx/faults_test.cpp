@@ -139,12 +139,18 @@ TEST_F(OfxFaults, NoApplicationInTheBundle)
     TestHost host;
     std::string why;
     ASSERT_TRUE(host.loadBinary(OFX_EMPTY_BUNDLE, &why)) << why;
-    EXPECT_EQ(host.load(), StatErrUnknown); // "Main module '…' not found!"
+    EXPECT_EQ(host.load(), StatErrUnknown);
     EXPECT_EQ(host.describe(), StatOK);
     EXPECT_EQ(host.describeInContext(), StatFailed);
+    // Both failures are told through the host, naming what is missing.
     const auto messages = host.messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages.front().text.find("not found"), std::string::npos) << messages.front().text;
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string missing =
+        "Main module '" + std::string(OFX_EMPTY_BUNDLE) + "/Contents/Resources/LinecastClassicMain.app' not found!";
+    EXPECT_EQ(messages[0].text, missing);
+    EXPECT_NE(messages[1].text.find(missing), std::string::npos) << messages[1].text;
+    for (const auto& m : messages)
+        EXPECT_EQ(m.type, MessageError);
     EXPECT_TRUE(host.unloadBinary());
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_FALSE(bridgeFilesLeft());
