@@ -5,18 +5,26 @@
 #include "tests/plugins/ae/fake_fixture.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
+#include "tests/support/host_process.h"
 #include "tests/support/temp_dir.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace Norvo::Test;
+using namespace std::chrono_literals;
 using Norvo::Pictures::ArgbFrame;
 using Norvo::Test::AE::FakePlugin;
 using Norvo::Pictures::loadArgbFrame;
@@ -42,6 +50,60 @@ HarnessRun harness(const std::string& arguments)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// The harness's runs of one test, as processes: its connection folder and
+// the folder of the stand-in filter application.
+class AeHarnessProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(rpc());
+        fs::create_directory(fake());
+        ::setenv("NORVO_RPC_DIR", rpc().c_str(), 1);
+        ::setenv("AE_FAKE_DIR", fake().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("NORVO_RPC_DIR");
+        ::unsetenv("AE_FAKE_DIR");
+    }
+
+    std::string rpc() const { return dir_.file("rpc"); }
+    std::string fake() const { return dir_.file("fake"); }
+    HostProcess start(const std::vector<std::string>& args, const std::string& limits = "")
+    {
+        std::vector<std::string> all = {"--temp-home"};
+        all.insert(all.end(), args.begin(), args.end());
+        return HostProcess(dir_, LINECAST_AE_HARNESS, all, limits);
+    }
+    // The harness's own lines on standard error (the plug-in adds its own).
+    static std::vector<std::string> ownLines(const std::string& errors)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t at = errors.find("ae-harness: "); at != std::string::npos;
+             at = errors.find("ae-harness: ", at + 1))
+            lines.push_back(errors.substr(at, errors.find('\n', at) - at));
+        return lines;
+    }
+    // Whether the stand-in has received a frame.
+    bool frameReceived() const
+    {
+        const fs::path requests = fs::path(fake()) / "requests";
+        if (fs::exists(requests))
+            for (const auto& e : fs::directory_iterator(requests))
+                if (e.path().filename().string().find("-5") != std::string::npos)
+                    return true;
+        return false;
+    }
+    // Nothing of the connection is left: no process, no file.
+    void expectNothingLeft() const
+    {
+        EXPECT_TRUE(waitUnused(rpc(), 10s)) << "the filter application still runs";
+        EXPECT_TRUE(fs::is_empty(rpc())) << "connection files left behind";
+    }
+
+    TempDir dir_;
+};
 
 } // namespace
 
@@ -189,4 +251,121 @@ TEST(AeHarness, ModuleExportsOnlyTheEntryPoint)
     }
     ASSERT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(exported, std::vector<std::string>{"EntryPointFunc"});
+}
+
+TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
+{
+    const std::string huge = dir_.file("huge.png");
+    const std::string large = dir_.file("large.png");
+    {
+        QImage picture(7000, 6000, QImage::Format_Mono);
+        picture.fill(1);
+        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
+        QImage fits(6000, 6000, QImage::Format_Mono);
+        fits.fill(0);
+        ASSERT_TRUE(fits.save(QString::fromStdString(large)));
+    }
+    const std::string sample = LINECAST_SAMPLE_PICTURE;
+    const std::string out = dir_.file("out.png");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // the harness's first line, after "ae-harness: "
+        std::string limits = "";
+    };
+    const Case cases[] = {
+        {"no time", {"--time-limit", "soon", sample, out}, 2, ""},
+        {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
+        // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
+        {"a picture the bridge cannot carry", {huge, out}, 1,
+         "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels"},
+        {"a drawing that cannot be written", {sample, dir_.file("d.txt")}, 1,
+         "cannot write the drawing to " + dir_.file("d.txt") + ": pictures of type \"txt\" cannot be written"},
+        // The host's two frames of 36 million pixels do not fit beside the
+        // picture in this host's address space.
+        {"a picture that fits the bridge but not the memory", {large, out}, 1,
+         "not enough memory for the frames of a 6000×6000 picture", "ulimit -v 350000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--bundle", LINECAST_AE_FAKE_BUNDLE};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        HostProcess host = start(args, c.limits);
+        EXPECT_EQ(host.wait(), c.status);
+        const auto lines = ownLines(host.errors());
+        if (!c.message.empty()) {
+            ASSERT_FALSE(lines.empty()) << host.errors();
+            EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
+        }
+        EXPECT_FALSE(fs::exists(out));
+        expectNothingLeft();
+    }
+}
+
+TEST_F(AeHarnessProgram, SaysWhenTheConnectionsFilesFindNoRoom)
+{
+    const SmallFolder small(dir_, 100);
+    if (!small.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    ::setenv("NORVO_RPC_DIR", small.path().c_str(), 1);
+    HostProcess host =
+        start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, dir_.file("out.png")});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()),
+              std::vector<std::string>{"ae-harness: the plug-in did not start: Exception caught: no space left for "
+                                       "the connection's files in " + small.path() + "/ (they take 301 MB)"})
+        << host.errors();
+    EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// Stopped at any point, the harness ends its plug-in's filter application
+// and the connection's files go, and it says why in one line of its own.
+TEST_F(AeHarnessProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
+{
+    struct Case {
+        const char* what;
+        bool stopTheApplication; // stopped (SIGSTOP) as soon as it runs
+        int signal;              // sent once a frame waits, or 0
+        std::vector<std::string> args;
+        int status;
+        const char* line;
+    };
+    const std::string out = dir_.file("never.png");
+    const Case cases[] = {
+        {"interrupted while a frame waits", false, SIGINT, {LINECAST_SAMPLE_PICTURE, out}, 128 + SIGINT,
+         "ae-harness: interrupted"},
+        {"terminated while the application starts", true, SIGTERM, {LINECAST_SAMPLE_PICTURE, out},
+         128 + SIGTERM, "ae-harness: terminated"},
+        {"out of time while frames of a session wait", false, 0,
+         {"--time-limit", "3", "--play", "--threads", "2", "--size", "64x48"}, 124,
+         "ae-harness: stopped at its time limit of 3 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(fake()) / "requests");
+        writeFile((fs::path(fake()) / "render").string(), "slow 600000");
+        std::vector<std::string> args = {"--bundle", LINECAST_AE_FAKE_BUNDLE};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        HostProcess host = start(args);
+        if (c.stopTheApplication) {
+            std::vector<int> children;
+            for (int i = 0; i < 2000 && children.empty(); ++i) {
+                children = childrenOf(host.pid());
+                std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_EQ(children.size(), 1u);
+            ASSERT_TRUE(stopProcess(children[0]));
+        } else {
+            for (int i = 0; i < 2000 && !frameReceived(); ++i)
+                std::this_thread::sleep_for(5ms);
+            ASSERT_TRUE(frameReceived()) << "no frame was sent";
+        }
+        if (c.signal)
+            host.signal(c.signal);
+        EXPECT_EQ(host.wait(60s), c.status);
+        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
+        EXPECT_FALSE(fs::exists(out));
+        expectNothingLeft();
+    }
 }

@@ -4,9 +4,14 @@
 //   ae-harness [options] --play          the whole script, each step checked
 //   ae-harness [options] INPUT OUTPUT    draws a picture file
 //
-// Run it without arguments for the options.
+// Run it without arguments for the options. Exit status: 0 when every step
+// passed or the drawing was written, 1 otherwise, 2 for a command line it
+// cannot use, 124 at the time limit, 128 + the signal's number when ended by
+// SIGINT or SIGTERM. However it ends, the plug-in is set down: its filter
+// application ends and the connection's files go.
 
 #include "tests/plugins/ae/ae_host.h"
+#include "tests/plugins/host_program.h"
 
 #include "tests/support/private_home.h"
 #include "tools/pictures/argb_frame.h"
@@ -14,10 +19,13 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -25,6 +33,7 @@
 
 using namespace Norvo;
 using namespace Norvo::Test::AE;
+using Norvo::Test::HostStop;
 using Norvo::Test::useHome;
 namespace fs = std::filesystem;
 
@@ -45,6 +54,7 @@ const char kUsage[] =
     "  --home DIR             HOME and the XDG folders in DIR\n"
     "  --threads N            frames rendered at once by --play (default 4)\n"
     "  --size WxH             frame size of --play (default 320x240)\n"
+    "  --time-limit SECONDS   stop when the run takes longer (no limit unless given)\n"
     "INPUT and OUTPUT are PNG or JPEG files (others through Qt).\n";
 
 struct Options {
@@ -56,6 +66,7 @@ struct Options {
     bool play = false;
     int threads = 4;
     int width = 320, height = 240;
+    std::optional<double> timeLimit; // seconds
     std::string preset;
     std::vector<std::string> files;
 };
@@ -104,6 +115,14 @@ std::optional<Options> parseOptions(int argc, char** argv)
         } else if (a == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
                 return std::nullopt;
+        } else if (a == "--time-limit" && hasValue) {
+            const char* v = argv[++i];
+            double seconds = 0;
+            const char* end = v + std::strlen(v);
+            const auto [ptr, ec] = std::from_chars(v, end, seconds);
+            if (ptr == v || ptr != end || ec != std::errc() || !(seconds > 0))
+                return std::nullopt;
+            o.timeLimit = seconds;
         } else if (a == "--preset" && hasValue) {
             o.preset = argv[++i];
         } else if (a == "--play") {
@@ -119,11 +138,15 @@ std::optional<Options> parseOptions(int argc, char** argv)
     return o;
 }
 
-// Counts the failed checks and reports every step.
+// Counts the failed checks and reports every step, until the host is
+// stopped: the steps then fail for that, which the host says once.
 struct Report {
+    const HostStop& stop;
     int failures = 0;
     void step(bool ok, const std::string& text)
     {
+        if (stop.stopped())
+            return;
         std::printf("%s %s\n", ok ? "ok  " : "FAIL", text.c_str());
         failures += !ok;
     }
@@ -187,7 +210,8 @@ HostWorld testFrame(int width, int height, int padding, int n)
     return world;
 }
 
-void play(Host& host, const Options& o, Report& report)
+// The session up to the setdown, which the caller makes however it ends.
+void play(Host& host, const Options& o, Report& report, const HostStop& stop)
 {
     PF_Err err = host.globalSetup();
     const PF_OutData setup = host.lastOutData();
@@ -195,6 +219,8 @@ void play(Host& host, const Options& o, Report& report)
     std::snprintf(text, sizeof text, "global setup: error %d, version 0x%X, out flags 0x%X", err, setup.my_version,
                   static_cast<unsigned>(setup.out_flags));
     report.step(err == PF_Err_NONE, text);
+    if (stop.stopped())
+        return;
 
     err = host.paramsSetup();
     const auto params = host.params();
@@ -220,6 +246,8 @@ void play(Host& host, const Options& o, Report& report)
         f.time = n;
         frames.push_back(f);
     }
+    if (stop.stopped())
+        return;
     std::vector<std::future<PF_Err>> renders;
     for (int n = 0; n < o.threads; ++n)
         renders.push_back(std::async(std::launch::async, [&, n] { return host.render(inputs[n], outputs[n], frames[n]); }));
@@ -237,6 +265,8 @@ void play(Host& host, const Options& o, Report& report)
                       alphaKept ? "" : ", alpha changed");
         report.step(err == PF_Err_NONE && drawn && alphaKept, text);
     }
+    if (stop.stopped())
+        return;
 
     // A user's edit: a popup (the preset choice) set to its third choice, or
     // else the first slider moved.
@@ -272,6 +302,8 @@ void play(Host& host, const Options& o, Report& report)
                         std::to_string(changed) + " of them new");
     }
 
+    if (stop.stopped())
+        return;
     const std::size_t updatesBefore = host.uiUpdates().size();
     err = host.updateParamsUI();
     report.step(err == PF_Err_NONE, "interface update: error " + std::to_string(err) + ", " +
@@ -282,53 +314,89 @@ void play(Host& host, const Options& o, Report& report)
     for (std::size_t at; (at = message.find('\r')) != std::string::npos;)
         message.replace(at, 1, "\\r");
     report.step(err == PF_Err_NONE && !message.empty(), "about: error " + std::to_string(err) + ", \"" + message + "\"");
-
-    err = host.globalSetdown();
-    report.step(err == PF_Err_NONE, "global setdown: error " + std::to_string(err));
 }
 
-int draw(Host& host, const Options& o)
+// Why a command failed: the plug-in's own message, or else its error in words.
+std::string causeOf(PF_Err err, const std::string& message)
 {
+    if (!message.empty())
+        return message;
+    switch (err) {
+    case PF_Err_OUT_OF_MEMORY: return "the plug-in ran out of memory";
+    case PF_Err_INTERNAL_STRUCT_DAMAGED: return "its filter application did not answer";
+    case PF_Err_BAD_CALLBACK_PARAM: return "a host suite the plug-in needs is missing";
+    default: return "the plug-in answered error " + std::to_string(err);
+    }
+}
+
+// A failure the user is told about in words.
+struct Failure {
+    std::string message;
+};
+
+// Draws the input picture into the output file through the plug-in, between
+// a global setup and a setdown that is made however the drawing ends.
+int draw(Host& host, const Options& o, const HostStop& stop)
+{
+    const std::string& inputFile = o.files[0];
+    const std::string& outputFile = o.files[1];
+    if (const std::string why = Test::whyCannotDraw(inputFile, outputFile); !why.empty())
+        throw Failure{why};
     Pictures::ArgbFrame picture;
     try {
-        picture = Pictures::readPicture(o.files[0]);
+        picture = Pictures::readPicture(inputFile);
+    } catch (const std::bad_alloc&) {
+        throw Failure{"not enough memory to read the picture " + inputFile};
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "ae-harness: %s\n", e.what());
-        return 1;
+        throw Failure{e.what()};
     }
-    PF_Err err = host.globalSetup();
-    if (!err)
-        err = host.paramsSetup();
-    if (!err && !o.preset.empty()) {
-        const auto preset = findPreset(host.params(), o.preset);
-        if (!preset) {
-            std::fprintf(stderr, "ae-harness: no preset named \"%s\"\n", o.preset.c_str());
-            host.globalSetdown();
-            return 1;
-        }
-        host.setParam(preset->first, [&](PF_ParamDef& d) { d.u.pd.value = preset->second; });
-        err = host.userChangedParam(preset->first, picture.width, picture.height);
-    }
-    HostWorld input(picture.width, picture.height), output(picture.width, picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(input.row(y), picture.data() + static_cast<std::size_t>(y) * picture.rowBytes(),
-                    static_cast<std::size_t>(picture.rowBytes()));
-    if (!err)
-        err = host.render(input, output);
-    const std::string message = host.lastOutData().return_msg;
-    host.globalSetdown();
-    if (err) {
-        std::fprintf(stderr, "ae-harness: the plug-in answered error %d%s%s\n", err, message.empty() ? "" : ": ",
-                     message.c_str());
-        return 1;
-    }
+    std::optional<HostWorld> input, output;
     try {
-        Pictures::writePicture(output.row(0), output.width(), output.height(), output.rowBytes(), o.files[1]);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "ae-harness: %s\n", e.what());
-        return 1;
+        input.emplace(picture.width, picture.height);
+        output.emplace(picture.width, picture.height);
+    } catch (const std::bad_alloc&) {
+        throw Failure{"not enough memory for the frames of a " + std::to_string(picture.width) + "×" +
+                      std::to_string(picture.height) + " picture"};
     }
-    std::printf("Artistic drawing (After Effects plug-in) written to %s\n", o.files[1].c_str());
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(input->row(y), picture.data() + static_cast<std::size_t>(y) * picture.rowBytes(),
+                    static_cast<std::size_t>(picture.rowBytes()));
+    std::vector<unsigned char>().swap(picture.pixels);
+    if (stop.stopped())
+        return 1;
+
+    // Each command in turn, until one fails or the host is stopped.
+    std::string failure;
+    const auto command = [&](const char* what, const std::function<PF_Err()>& run) {
+        if (!failure.empty() || stop.stopped())
+            return;
+        if (const PF_Err err = run())
+            failure = std::string(what) + ": " + causeOf(err, host.lastOutData().return_msg);
+    };
+    command("the plug-in did not start", [&] { return host.globalSetup(); });
+    command("the plug-in did not set up its parameters", [&] { return host.paramsSetup(); });
+    if (!o.preset.empty() && failure.empty() && !stop.stopped()) {
+        const auto preset = findPreset(host.params(), o.preset);
+        if (preset) {
+            host.setParam(preset->first, [&](PF_ParamDef& d) { d.u.pd.value = preset->second; });
+            command("the preset was not chosen",
+                    [&] { return host.userChangedParam(preset->first, picture.width, picture.height); });
+        } else {
+            failure = "no preset named \"" + o.preset + "\"";
+        }
+    }
+    command("the frame was not drawn", [&] { return host.render(*input, *output); });
+    host.globalSetdown();
+    if (!failure.empty())
+        throw Failure{failure};
+    if (stop.stopped())
+        return 1;
+    try {
+        Pictures::writePicture(output->row(0), output->width(), output->height(), output->rowBytes(), outputFile);
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
+    }
+    std::printf("Artistic drawing (After Effects plug-in) written to %s\n", outputFile.c_str());
     return 0;
 }
 
@@ -341,6 +409,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s%s.\n", kUsage, Pictures::kPictureCompression);
         return 2;
     }
+    std::optional<std::chrono::milliseconds> limit;
+    if (options->timeLimit)
+        limit = std::chrono::milliseconds(std::llround(*options->timeLimit * 1000));
+    HostStop stop("ae-harness", limit);
     // Reading and writing pictures needs no display.
     QCoreApplication app(argc, argv);
 
@@ -357,15 +429,19 @@ int main(int argc, char** argv)
         useHome(options->home);
     }
 
-    int status;
+    int status = 1;
+    std::string failure;
     try {
         Host host(options->bundle, options->host);
-        Report report;
+        const auto abortOnStop = stop.onStop([&host] { host.setAbortResult(PF_Interrupt_CANCEL); });
+        Report report{stop};
         if (options->play) {
-            play(host, *options, report);
+            play(host, *options, report, stop);
+            const PF_Err err = host.globalSetdown();
+            report.step(err == PF_Err_NONE, "global setdown: error " + std::to_string(err));
             status = report.failures ? 1 : 0;
         } else {
-            status = draw(host, *options);
+            status = draw(host, *options, stop);
         }
         if (options->leakCheck) {
             const auto leaks = host.leaks();
@@ -376,13 +452,19 @@ int main(int argc, char** argv)
             else
                 status = 1;
         }
+    } catch (const Failure& f) {
+        failure = f.message;
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ae-harness: %s\n", e.what());
-        status = 1;
+        failure = e.what();
     }
+    // A stopped host says only why it stopped.
+    if (!failure.empty() && !stop.stopped())
+        std::fprintf(stderr, "ae-harness: %s\n", failure.c_str());
     if (tempHome) {
         std::error_code ignored;
         fs::remove_all(*tempHome, ignored);
     }
-    return status;
+    return stop.finish(status);
 }

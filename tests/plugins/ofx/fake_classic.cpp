@@ -12,6 +12,8 @@
 //                   by FAKE_CLASSIC_MARK does not exist yet (and creates it)
 // FAKE_CLASSIC_DIALOG_MS: how long the dialog stays open (300 ms).
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
+// FAKE_CLASSIC_RENDERS: a file that gets a line for every render request, as
+// it comes.
 
 #include "app/shell/dialog_handover.h"
 #include "app/shell/startup.h"
@@ -116,6 +118,8 @@ std::string paramChanged(int id, std::string_view text, int)
 void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData*)
 {
     const uint64_t token = request->token();
+    if (const char* renders = std::getenv("FAKE_CLASSIC_RENDERS"))
+        std::ofstream(renders, std::ios::app) << "render\n";
     if (mode() == "hang") {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));

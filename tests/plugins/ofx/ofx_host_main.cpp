@@ -1,11 +1,17 @@
 // The OpenFX test host as a program: loads a plug-in bundle as a host does,
 // makes one instance of its filter effect, optionally chooses a preset and
 // sets parameters as a user would, draws a picture through it and unloads
-// it, all within a time limit.
+// it, all within a time limit (120 s unless given).
 //
 //   ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]
 //            [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT
+//
+// Exit status: 0 when the drawing was written, 1 when it could not be made,
+// 2 for a command line it cannot use, 124 at the time limit, 128 + the
+// signal's number when ended by SIGINT or SIGTERM. However it ends, its
+// plug-in's filter application is ended and the connection's files go.
 
+#include "tests/plugins/host_program.h"
 #include "tests/plugins/ofx/host/ofx_host.h"
 
 #include "tools/pictures/argb_frame.h"
@@ -13,31 +19,62 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
+using Norvo::Test::HostStop;
 
 namespace {
+
+const char kUsage[] =
+    "usage: ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]\n"
+    "                [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT\n"
+    "INPUT and OUTPUT are PNG or JPEG files (others through Qt). ";
+
+// A failure the user is told about in words.
+struct Failure {
+    std::string message;
+};
+
+struct Setting {
+    int id;
+    std::string value;
+};
 
 struct Options {
     std::string bundle = OFX_BUNDLE;
     std::string depth = BitDepthByte;
     bool alpha = true;
     std::string preset;
-    std::vector<std::pair<std::string, std::string>> values;
-    int timeLimit = 120;
+    std::vector<Setting> values;
+    double timeLimit = 120; // seconds
     std::string input;
     std::string output;
 };
 
-std::optional<Options> parseOptions(int argc, char** argv)
+template <typename T>
+std::optional<T> numberIn(const std::string& text)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool isBoolText(const std::string& text) { return text == "true" || text == "false"; }
+
+// Throws Failure with what is wrong with the command line.
+Options parseOptions(int argc, char** argv)
 {
     Options o;
     std::vector<std::string> positional;
@@ -55,7 +92,7 @@ std::optional<Options> parseOptions(int argc, char** argv)
             else if (d == "float")
                 o.depth = BitDepthFloat;
             else
-                return std::nullopt;
+                throw Failure{"--depth " + d + ": give byte, short or float"};
         } else if (a == "--rgb") {
             o.alpha = false;
         } else if (a == "--preset" && hasValue) {
@@ -63,37 +100,88 @@ std::optional<Options> parseOptions(int argc, char** argv)
         } else if (a == "--set" && hasValue) {
             const std::string v = argv[++i];
             const auto eq = v.find('=');
-            if (eq == std::string::npos)
-                return std::nullopt;
-            o.values.emplace_back("P_" + v.substr(0, eq), v.substr(eq + 1));
+            const auto id = eq == std::string::npos ? std::nullopt : numberIn<int>(v.substr(0, eq));
+            if (!id)
+                throw Failure{"--set " + v + ": give a parameter's number, \"=\" and its value"};
+            const std::string value = v.substr(eq + 1);
+            if (!numberIn<double>(value) && !isBoolText(value))
+                throw Failure{"--set " + v + ": the value is neither a number nor true or false"};
+            o.values.push_back({*id, value});
         } else if (a == "--time-limit" && hasValue) {
-            o.timeLimit = std::max(1, std::atoi(argv[++i]));
+            const std::string v = argv[++i];
+            const auto seconds = numberIn<double>(v);
+            if (!seconds || !(*seconds > 0))
+                throw Failure{"--time-limit " + v + ": give a number of seconds above 0"};
+            o.timeLimit = *seconds;
         } else if (!a.empty() && a[0] == '-') {
-            return std::nullopt;
+            throw Failure{"unknown option " + a};
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2)
-        return std::nullopt;
+        throw Failure{"give one picture to draw and one file to write the drawing to"};
     o.input = positional[0];
     o.output = positional[1];
     return o;
 }
 
-// Sets the value text on a parameter as its type reads it.
-bool setValue(Param& p, const std::string& text)
+// Why an action failed: the plug-in's own messages since `from`, or else
+// its status in words.
+std::string causeOf(const TestHost& host, std::size_t from, OfxStatus status)
 {
-    if (p.type == ParamTypeDouble)
-        p.value[0] = std::atof(text.c_str());
-    else if (p.type == ParamTypeBoolean)
-        p.integer = text == "true" || text == "1";
-    else if (p.type == ParamTypeChoice)
-        p.integer = std::atoi(text.c_str()) - 1; // the description counts from 1
-    else
-        return false;
-    return true;
+    const auto messages = host.messages();
+    std::string text;
+    for (std::size_t i = from; i < messages.size(); ++i)
+        text += (text.empty() ? "" : "; ") + messages[i].text;
+    if (!text.empty())
+        return text;
+    switch (status) {
+    case StatFailed: return "the plug-in failed";
+    case StatErrMemory: return "the plug-in ran out of memory";
+    case StatErrMissingHostFeature: return "the plug-in misses a feature of this host";
+    case StatErrUnknown: return "the plug-in met an error it did not name";
+    default: return "the plug-in answered status " + std::to_string(status);
+    }
 }
+
+// Runs one action; a failure says what failed and why.
+void expect(TestHost& host, const std::string& what, const std::function<OfxStatus()>& action)
+{
+    const std::size_t before = host.messages().size();
+    const OfxStatus s = action();
+    if (s != StatOK && s != StatReplyDefault)
+        throw Failure{what + ": " + causeOf(host, before, s)};
+}
+
+// The effect as this host uses it: loaded, described, one instance; the
+// instance destroyed and the plug-in unloaded however the run ends.
+class Effect {
+public:
+    explicit Effect(TestHost& host) : host_(host)
+    {
+        expect(host_, "the plug-in did not load", [&] { return host_.load(); });
+        loaded_ = true;
+        expect(host_, "the effect could not be described", [&] { return host_.describe(); });
+        expect(host_, "the effect could not be described", [&] { return host_.describeInContext(); });
+        expect(host_, "the effect could not be made", [&] { return host_.createInstance(); });
+        instance_ = true;
+    }
+    ~Effect()
+    {
+        if (instance_)
+            host_.destroyInstance();
+        if (loaded_)
+            host_.unload();
+    }
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+private:
+    TestHost& host_;
+    bool loaded_ = false;
+    bool instance_ = false;
+};
 
 // The choice parameter that offers `name`, set to it.
 Param* choosePreset(TestHost& host, const std::string& name)
@@ -112,52 +200,82 @@ Param* choosePreset(TestHost& host, const std::string& name)
     return nullptr;
 }
 
-int fail(const std::string& text)
+// Sets a value given on the command line on the parameter the effect has,
+// in the form its type takes.
+void applySetting(TestHost& host, const Setting& s)
 {
-    std::fprintf(stderr, "ofx-host: %s\n", text.c_str());
-    return 1;
+    const std::string id = std::to_string(s.id);
+    Param* p = host.param("P_" + id);
+    if (!p || p->type == ParamTypeGroup || p->type == ParamTypePushButton)
+        throw Failure{"there is no parameter " + id + " to set"};
+    if (p->type == ParamTypeDouble) {
+        const auto value = numberIn<double>(s.value);
+        if (!value)
+            throw Failure{"parameter " + id + " takes a number, not " + s.value};
+        p->value[0] = *value;
+    } else if (p->type == ParamTypeBoolean) {
+        if (!isBoolText(s.value) && s.value != "0" && s.value != "1")
+            throw Failure{"parameter " + id + " is a checkbox: give true or false"};
+        p->integer = s.value == "true" || s.value == "1";
+    } else if (p->type == ParamTypeChoice) {
+        const int choices = static_cast<int>(p->props.strings(ParamPropChoiceOption).size());
+        const auto choice = numberIn<int>(s.value);
+        if (!choice || *choice < 1 || *choice > choices)
+            throw Failure{"parameter " + id + " is a choice of 1 to " + std::to_string(choices) + ", not " + s.value};
+        p->integer = *choice - 1; // the description counts from 1
+    } else {
+        throw Failure{"parameter " + id + " is a colour, which --set does not take"};
+    }
 }
 
-int run(const Options& o, TestHost& host)
+Norvo::Pictures::ArgbFrame readPicture(const std::string& path)
 {
-    Norvo::Pictures::ArgbFrame picture;
     try {
-        picture = Norvo::Pictures::readPicture(o.input);
-    } catch (const std::exception& e) {
-        return fail(e.what());
+        return Norvo::Pictures::readPicture(path);
+    } catch (const std::bad_alloc&) {
+        throw Failure{"not enough memory to read the picture " + path};
+    } catch (const std::runtime_error& e) {
+        throw Failure{e.what()};
     }
+}
+
+int run(const Options& o, TestHost& host, const HostStop& stop)
+{
+    if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
+        throw Failure{why};
+    const Norvo::Pictures::ArgbFrame picture = readPicture(o.input);
+    if (stop.stopped())
+        return 1;
     std::string why;
     if (!host.loadBinary(o.bundle, &why))
-        return fail(o.bundle + ": " + why);
-    if (const OfxStatus s = host.load(); s != StatOK)
-        return fail("the plug-in did not load (status " + std::to_string(s) + ")");
-    if (host.describe() != StatOK || host.describeInContext() != StatOK || host.createInstance() != StatOK) {
-        for (const auto& m : host.messages())
-            std::fprintf(stderr, "ofx-host: %s\n", m.text.c_str());
-        return fail("the effect could not be described");
-    }
+        throw Failure{o.bundle + ": " + why};
+    const Effect effect(host);
     // The project is the picture's size, as a host gives it.
     host.setProjectSize(picture.width, picture.height);
     if (!o.preset.empty()) {
         Param* p = choosePreset(host, o.preset);
         if (!p)
-            return fail("no preset named \"" + o.preset + "\"");
-        host.userEdit(p->name);
+            throw Failure{"no preset named \"" + o.preset + "\""};
+        expect(host, "the preset was not chosen", [&] { return host.userEdit(p->name); });
     }
     std::vector<std::string> edited;
-    for (const auto& [name, value] : o.values) {
-        Param* p = host.param(name);
-        if (!p || !setValue(*p, value))
-            return fail("no value parameter " + name);
-        edited.push_back(name);
+    for (const Setting& s : o.values) {
+        applySetting(host, s);
+        edited.push_back("P_" + std::to_string(s.id));
     }
     if (!edited.empty())
-        host.userEdits(edited);
+        expect(host, "the values were not set", [&] { return host.userEdits(edited); });
 
     // The picture in the host's layout: rows bottom-up, the chosen depth.
     const OfxRectI bounds{0, 0, picture.width, picture.height};
-    TestImage in = TestImage::make(o.depth, o.alpha, bounds);
-    TestImage out = TestImage::make(o.depth, o.alpha, bounds);
+    TestImage in, out;
+    try {
+        in = TestImage::make(o.depth, o.alpha, bounds);
+        out = TestImage::make(o.depth, o.alpha, bounds);
+    } catch (const std::bad_alloc&) {
+        throw Failure{"not enough memory for the frames of a " + std::to_string(picture.width) + "×" +
+                      std::to_string(picture.height) + " picture"};
+    }
     const double scale = in.channelBytes() == 1 ? 1 : in.channelBytes() == 2 ? 257 : 1 / 255.0;
     for (int y = 0; y < picture.height; ++y) {
         const unsigned char* row = picture.data() + std::size_t(picture.height - 1 - y) * picture.rowBytes();
@@ -168,8 +286,9 @@ int run(const Options& o, TestHost& host)
                 in.set(x, y, 3, row[4 * x] * scale);
         }
     }
-    if (const OfxStatus s = host.render(0, bounds, in, out); s != StatOK)
-        return fail("the frame was not drawn (status " + std::to_string(s) + ")");
+    if (stop.stopped())
+        return 1;
+    expect(host, "the frame was not drawn", [&] { return host.render(0, bounds, in, out); });
     Norvo::Pictures::ArgbFrame drawn;
     drawn.width = picture.width;
     drawn.height = picture.height;
@@ -185,10 +304,8 @@ int run(const Options& o, TestHost& host)
     try {
         Norvo::Pictures::writePicture(drawn, o.output);
     } catch (const std::runtime_error& e) {
-        return fail(e.what());
+        throw Failure{e.what()};
     }
-    host.destroyInstance();
-    host.unload();
     std::printf("Classic drawing (OpenFX plug-in) written to %s\n", o.output.c_str());
     return 0;
 }
@@ -197,19 +314,34 @@ int run(const Options& o, TestHost& host)
 
 int main(int argc, char** argv)
 {
-    const auto options = parseOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]\n"
-                             "                [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT\n"
-                             "INPUT and OUTPUT are PNG or JPEG files (others through Qt). %s.\n",
-                     Norvo::Pictures::kPictureCompression);
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "ofx-host: %s\n%s%s.\n", f.message.c_str(), kUsage, Norvo::Pictures::kPictureCompression);
         return 2;
     }
+    HostStop stop("ofx-host", std::chrono::milliseconds(std::llround(options.timeLimit * 1000)));
     QCoreApplication app(argc, argv); // reading and writing pictures needs no display
-    Watchdog limit(std::chrono::seconds(options->timeLimit), "drawing the picture");
-    TestHost host;
-    const int status = run(*options, host);
-    if (!host.unloadBinary())
-        return fail("the plug-in's code stayed mapped after unloading");
-    return status;
+    int status = 1;
+    {
+        TestHost host;
+        const auto abortOnStop = stop.onStop([&host] { host.setAbort(true); });
+        std::string failure;
+        try {
+            status = run(options, host, stop);
+        } catch (const Failure& f) {
+            failure = f.message;
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory";
+        }
+        // A stopped host says only why it stopped.
+        if (!failure.empty() && !stop.stopped())
+            std::fprintf(stderr, "ofx-host: %s\n", failure.c_str());
+        if (!host.unloadBinary()) {
+            std::fprintf(stderr, "ofx-host: the plug-in's code stayed mapped after unloading\n");
+            status = 1;
+        }
+    }
+    return stop.finish(status);
 }

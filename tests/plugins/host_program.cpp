@@ -1,0 +1,166 @@
+#include "tests/plugins/host_program.h"
+
+#include "bridge/message.h"
+#include "platform/process.h"
+#include "tools/pictures/picture_file.h"
+
+#include "tests/support/proc_stat.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Norvo::Test {
+namespace {
+
+constexpr int kTimeLimit = -1;
+// How long a child process has to end on request before it is killed.
+constexpr std::chrono::milliseconds kGrace{2000};
+// How often the watch thread looks for a signal, the time and children.
+constexpr std::chrono::milliseconds kSlice{50};
+// How long a stopped host has to leave its plug-in and call finish().
+constexpr std::chrono::seconds kLeaveBound{20};
+
+sigset_t stopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+} // namespace
+
+HostStop::HostStop(std::string program, std::optional<std::chrono::milliseconds> limit)
+    : program_(std::move(program)), limit_(limit)
+{
+    const sigset_t signals = stopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    watcher_ = std::thread([this] { watch(); });
+}
+
+HostStop::~HostStop()
+{
+    finished_ = true;
+    if (watcher_.joinable())
+        watcher_.join();
+}
+
+HostStop::Registration::~Registration()
+{
+    std::lock_guard<std::mutex> lock(stop_.abortMutex_);
+    stop_.abort_ = nullptr;
+}
+
+HostStop::Registration HostStop::onStop(std::function<void()> abort)
+{
+    std::lock_guard<std::mutex> lock(abortMutex_);
+    abort_ = std::move(abort);
+    if (stopped() && abort_)
+        abort_();
+    return Registration(*this);
+}
+
+void HostStop::watch()
+{
+    const sigset_t signals = stopSignals();
+    const auto start = std::chrono::steady_clock::now();
+    const timespec slice{0, std::chrono::nanoseconds(kSlice).count()};
+    while (!finished_ && !stopped()) {
+        const int sig = ::sigtimedwait(&signals, nullptr, &slice);
+        if (sig > 0)
+            reason_ = sig;
+        else if (limit_ && std::chrono::steady_clock::now() - start >= *limit_)
+            reason_ = kTimeLimit;
+    }
+    if (!stopped())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(abortMutex_);
+        if (abort_)
+            abort_();
+    }
+    // Children are ended as long as the host is inside its plug-in: one the
+    // plug-in starts meanwhile too.
+    const auto bound = std::chrono::steady_clock::now() + kLeaveBound;
+    while (!finished_ && std::chrono::steady_clock::now() < bound) {
+        endChildren();
+        std::this_thread::sleep_for(kSlice);
+    }
+    if (finished_)
+        return;
+    endChildren();
+    std::fprintf(stderr, "%s: %s; its plug-in did not give the host back in time\n", program_.c_str(),
+                 why().c_str());
+    std::fflush(nullptr);
+    std::_Exit(stopStatus());
+}
+
+void HostStop::endChildren()
+{
+    for (const int pid : childrenOf(static_cast<int>(::getpid()))) {
+        try {
+            Platform::ChildProcess::adopt(pid).terminate(kGrace);
+        } catch (const std::runtime_error&) {
+            // Reaped meanwhile by the code that started it.
+        }
+    }
+}
+
+int HostStop::finish(int status)
+{
+    finished_ = true;
+    if (watcher_.joinable())
+        watcher_.join();
+    if (!stopped())
+        return status;
+    endChildren();
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), why().c_str());
+    return stopStatus();
+}
+
+std::string HostStop::why() const
+{
+    switch (reason_.load()) {
+    case SIGINT: return "interrupted";
+    case SIGTERM: return "terminated";
+    default: {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", limit_ ? limit_->count() / 1000.0 : 0.0);
+        return std::string("stopped at its time limit of ") + seconds + " s";
+    }
+    }
+}
+
+int HostStop::stopStatus() const
+{
+    const int reason = reason_.load();
+    return reason == kTimeLimit ? 124 : 128 + reason;
+}
+
+std::string whyCannotDraw(const std::string& input, const std::string& output)
+{
+    if (const std::string why = Pictures::whyNotWritable(output); !why.empty())
+        return "cannot write the drawing to " + output + ": " + why;
+    struct stat status{};
+    if (::stat(input.c_str(), &status) != 0)
+        return "cannot read the picture " + input + ": " + std::strerror(errno);
+    // A device or a pipe could be read without end.
+    if (!S_ISREG(status.st_mode))
+        return "cannot read the picture " + input + ": it is not a regular file";
+    const QSize size = Pictures::pictureSize(input);
+    const int64_t limit = VRPC::renderPixelLimit(0);
+    if (size.isValid() && int64_t(size.width()) * size.height() > limit)
+        return "the picture is larger than the bridge can carry: " + std::to_string(size.width()) + "×" +
+               std::to_string(size.height()) + ", at most " + std::to_string(limit) + " pixels";
+    return {};
+}
+
+} // namespace Norvo::Test

@@ -1,0 +1,78 @@
+#pragma once
+// What the two plug-in test hosts (ae-harness and ofx-host) share as
+// programs a user runs: how they stop when interrupted, terminated or out of
+// time, and the checks of their picture and drawing made before any plug-in
+// work.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace Norvo::Test {
+
+// SIGINT, SIGTERM and the time limit of a test host. Made first in main,
+// before any other thread starts: the two signals are then held for a thread
+// of its own, which, when one comes or the time runs out, raises the host's
+// abort and ends the host's child processes (its plug-in's filter
+// application: continued, asked to end, killed after a grace, reaped), so
+// that every wait of the plug-in ends. The host then leaves its plug-in as
+// it always does (set down, unloaded: the plug-in removes its connection's
+// files) and calls finish(). A host that has not called finish() well after
+// the stop is ended from that thread, its children killed.
+class HostStop {
+public:
+    // `program` heads the line that says why the host stopped.
+    HostStop(std::string program, std::optional<std::chrono::milliseconds> limit);
+    ~HostStop();
+    HostStop(const HostStop&) = delete;
+    HostStop& operator=(const HostStop&) = delete;
+
+    // Runs `abort` (which only raises the host's abort) when the host is
+    // stopped, at once when it is stopped already, until the returned
+    // registration goes.
+    class Registration {
+    public:
+        explicit Registration(HostStop& stop) : stop_(stop) {}
+        ~Registration();
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+
+    private:
+        HostStop& stop_;
+    };
+    [[nodiscard]] Registration onStop(std::function<void()> abort);
+
+    bool stopped() const { return reason_.load() != 0; }
+
+    // Ends the run. When the host was stopped: ends any child process still
+    // there, writes "<program>: <why>" to standard error and returns the
+    // stop's exit status (128 + the signal's number; 124 for the time
+    // limit). Otherwise returns `status`.
+    int finish(int status);
+
+private:
+    void watch();
+    void endChildren();
+    std::string why() const;
+    int stopStatus() const;
+
+    const std::string program_;
+    const std::optional<std::chrono::milliseconds> limit_;
+    std::atomic<int> reason_{0}; // the signal, or kTimeLimit
+    std::atomic<bool> finished_{false};
+    std::mutex abortMutex_;
+    std::function<void()> abort_;
+    std::thread watcher_;
+};
+
+// What keeps a test host from drawing the picture `input` into `output`, in
+// words, told before any plug-in work: a picture that is not a regular file
+// or whose size (from its file's head) the bridge cannot carry, a drawing
+// that cannot be written there. Empty when nothing does.
+std::string whyCannotDraw(const std::string& input, const std::string& output);
+
+} // namespace Norvo::Test

@@ -1,0 +1,227 @@
+// The OpenFX test host as a user runs it (the README's job): a real process
+// that loads the plug-in's bundle and draws a picture, refuses what it
+// cannot use before any plug-in work, and, interrupted, terminated or out of
+// time, leaves no process and no connection files behind.
+
+#include "tools/pictures/argb_frame.h"
+
+#include "tests/support/host_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace Norvo::Test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host's runs of one test: its connection folder, the picture it draws.
+class OfxHostProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(rpc());
+        ::setenv("NORVO_RPC_DIR", rpc().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"NORVO_RPC_DIR", "FAKE_CLASSIC_MODE", "FAKE_CLASSIC_RENDERS"})
+            ::unsetenv(name);
+    }
+
+    std::string rpc() const { return dir_.file("rpc"); }
+    HostProcess start(const std::vector<std::string>& args, const std::string& limits = "")
+    {
+        return HostProcess(dir_, OFX_HOST, args, limits);
+    }
+    // The host's own lines on standard error (the plug-in may add its own).
+    static std::vector<std::string> ownLines(const std::string& errors)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t at = errors.find("ofx-host: "); at != std::string::npos;
+             at = errors.find("ofx-host: ", at + 1))
+            lines.push_back(errors.substr(at, errors.find('\n', at) - at));
+        return lines;
+    }
+    // Nothing of the connection is left: no process, no file.
+    void expectNothingLeft() const
+    {
+        EXPECT_TRUE(waitUnused(rpc(), 10s)) << "the filter application still runs";
+        EXPECT_TRUE(fs::is_empty(rpc())) << "connection files left behind";
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(OfxHostProgram, DrawsAPictureFile)
+{
+    const std::string out = dir_.file("drawn.png");
+    HostProcess host = start({"--preset", "NORVO Charcoal Drawing [B&W]", LINECAST_SAMPLE_PICTURE, out});
+    ASSERT_EQ(host.wait(), 0) << host.errors();
+    const auto source = Norvo::Pictures::loadArgbFrame(LINECAST_SAMPLE_PICTURE);
+    const auto drawn = Norvo::Pictures::loadArgbFrame(out);
+    ASSERT_EQ(drawn.width, source.width);
+    ASSERT_EQ(drawn.height, source.height);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < drawn.pixels.size(); i += 4) {
+        // A black-and-white look: every pixel is a grey.
+        ASSERT_EQ(drawn.pixels[i + 1], drawn.pixels[i + 2]) << "pixel " << i / 4;
+        ASSERT_EQ(drawn.pixels[i + 2], drawn.pixels[i + 3]) << "pixel " << i / 4;
+        changed += drawn.pixels[i + 1] != source.pixels[i + 1];
+    }
+    EXPECT_GT(changed, drawn.pixels.size() / 8) << "the photograph came back";
+    expectNothingLeft();
+}
+
+TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
+{
+    // One bit a pixel keeps these small on disk: one the bridge cannot
+    // carry, one it can but this host's memory limit cannot.
+    const std::string huge = dir_.file("huge.png");
+    const std::string large = dir_.file("large.png");
+    {
+        QImage picture(7000, 6000, QImage::Format_Mono);
+        picture.fill(1);
+        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
+        QImage fits(6000, 6000, QImage::Format_Mono);
+        fits.fill(0);
+        ASSERT_TRUE(fits.save(QString::fromStdString(large)));
+    }
+    const std::string pipe = dir_.file("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string sample = LINECAST_SAMPLE_PICTURE;
+    const std::string out = dir_.file("out.png");
+    const std::vector<std::string> fake = {"--bundle", OFX_FAKE_BUNDLE};
+    const auto withFake = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), fake.begin(), fake.end());
+        return args;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // the host's line, after "ofx-host: "
+        std::string limits = "";
+    };
+    const Case cases[] = {
+        {"no arguments", {}, 2, "give one picture to draw and one file to write the drawing to"},
+        {"a value that is no number", {"--set", "12=abc", sample, out}, 2,
+         "--set 12=abc: the value is neither a number nor true or false"},
+        {"no parameter number", {"--set", "gain=3", sample, out}, 2,
+         "--set gain=3: give a parameter's number, \"=\" and its value"},
+        {"no time", {"--time-limit", "0", sample, out}, 2, "--time-limit 0: give a number of seconds above 0"},
+        {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
+        {"a pipe", {pipe, out}, 1, "cannot read the picture " + pipe + ": it is not a regular file"},
+        {"no picture", {dir_.file("missing.png"), out}, 1,
+         "cannot read the picture " + dir_.file("missing.png") + ": No such file or directory"},
+        // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
+        {"a picture the bridge cannot carry", {huge, out}, 1,
+         "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels"},
+        {"a drawing that cannot be written", {sample, dir_.file("no/folder/d.png")}, 1,
+         "cannot write the drawing to " + dir_.file("no/folder/d.png") + ": the folder " + dir_.file("no/folder") +
+             ": No such file or directory"},
+        {"a choice beyond the list", withFake({"--set", "1=4", sample, out}), 1,
+         "parameter 1 is a choice of 1 to 3, not 4"},
+        {"a choice below the list", withFake({"--set", "1=0", sample, out}), 1,
+         "parameter 1 is a choice of 1 to 3, not 0"},
+        {"a slider given true", withFake({"--set", "3=true", sample, out}), 1, "parameter 3 takes a number, not true"},
+        {"a checkbox given a number", withFake({"--set", "4=5", sample, out}), 1,
+         "parameter 4 is a checkbox: give true or false"},
+        {"a group", withFake({"--set", "2=1", sample, out}), 1, "there is no parameter 2 to set"},
+        {"no such parameter", withFake({"--set", "99=1", sample, out}), 1, "there is no parameter 99 to set"},
+        {"no such preset", withFake({"--preset", "Light", sample, out}), 1, "no preset named \"Light\""},
+        // Two frames of floats for 36 million pixels need more than a
+        // gigabyte beside the picture.
+        {"a picture that fits the bridge but not the memory", withFake({"--depth", "float", large, out}), 1,
+         "not enough memory for the frames of a 6000×6000 picture", "ulimit -v 1300000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostProcess host = start(c.args, c.limits);
+        EXPECT_EQ(host.wait(), c.status);
+        const std::string errors = host.errors();
+        const auto lines = ownLines(errors);
+        ASSERT_FALSE(lines.empty()) << errors;
+        EXPECT_EQ(lines.front(), "ofx-host: " + c.message) << errors;
+        EXPECT_FALSE(fs::exists(out));
+        expectNothingLeft();
+    }
+}
+
+TEST_F(OfxHostProgram, SaysWhenTheConnectionsFilesFindNoRoom)
+{
+    const SmallFolder small(dir_, 100);
+    if (!small.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    ::setenv("NORVO_RPC_DIR", small.path().c_str(), 1);
+    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, dir_.file("out.png")});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()),
+              std::vector<std::string>{"ofx-host: the plug-in did not load: no space left for the connection's "
+                                       "files in " + small.path() + "/ (they take 301 MB)"})
+        << host.errors();
+    EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// Stopped at any point, the host ends its plug-in's filter application and
+// removes the connection's files, and says why in one line of its own.
+TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
+{
+    const std::string renders = dir_.file("renders");
+    ::setenv("FAKE_CLASSIC_RENDERS", renders.c_str(), 1);
+    struct Case {
+        const char* what;
+        const char* mode;           // of the fake application
+        bool stopTheApplication;    // stopped (SIGSTOP) as soon as it runs
+        int signal;                 // sent once a frame waits, or 0
+        std::vector<std::string> options;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        // It ignores SIGTERM: killed after the grace.
+        {"interrupted while a frame waits", "hang", false, SIGINT, {}, 128 + SIGINT, "ofx-host: interrupted"},
+        {"terminated while the application starts", "", true, SIGTERM, {}, 128 + SIGTERM, "ofx-host: terminated"},
+        {"out of time while a frame waits", "hang", false, 0, {"--time-limit", "3"}, 124,
+         "ofx-host: stopped at its time limit of 3 s"},
+        {"out of time while the application starts", "", true, 0, {"--time-limit", "3"}, 124,
+         "ofx-host: stopped at its time limit of 3 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("FAKE_CLASSIC_MODE", c.mode, 1);
+        fs::remove(renders);
+        const std::string out = dir_.file("never.png");
+        std::vector<std::string> args = {"--bundle", OFX_FAKE_BUNDLE};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {LINECAST_SAMPLE_PICTURE, out});
+        HostProcess host = start(args);
+        if (c.stopTheApplication) {
+            std::vector<int> children;
+            for (int i = 0; i < 2000 && children.empty(); ++i) {
+                children = childrenOf(host.pid());
+                std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_EQ(children.size(), 1u);
+            ASSERT_TRUE(stopProcess(children[0]));
+        } else {
+            ASSERT_TRUE(waitForText(renders, "render")) << "no frame was sent";
+        }
+        if (c.signal)
+            host.signal(c.signal);
+        EXPECT_EQ(host.wait(60s), c.status);
+        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
+        EXPECT_FALSE(fs::exists(out));
+        expectNothingLeft();
+    }
+}
+
+} // namespace
