@@ -141,6 +141,17 @@ TEST_F(FakePlugin, MissingSuiteIsTheCommandsError)
     }
 }
 
+TEST_F(FakePlugin, AFailedHandshakeFailsTheSetupWith512AndLeavesNothing)
+{
+    writeFile((fake() / "handshake").string(), "refuse");
+    Host& h = host();
+    EXPECT_EQ(h.globalSetup(), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(requests(VRPC::M2S_Handshake).size(), 1u);
+    EXPECT_NE(thunkLog().find("Handshake failed"), std::string::npos) << thunkLog();
+    ASSERT_EQ(started().size(), 1u);
+    expectNothingLeft();
+}
+
 TEST_F(FakePlugin, ExceptionBecomesAnErrorAndAMessageCutToTheField)
 {
     // A bundle path long enough for a message of more than 255 characters.

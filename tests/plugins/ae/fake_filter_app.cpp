@@ -11,6 +11,8 @@
 //                     "die-once" (end abruptly at the first frame of the
 //                     folder, draw the later ones), "slow MS" (draw after
 //                     MS milliseconds)
+//   handshake         "refuse": the handshake is answered with S2M_Ok, not
+//                     S2M_Started
 // Records: requests/NNNN-TYPE (each request's payload, numbered from 1),
 // and started-PID (the start arguments, one a line).
 
@@ -118,6 +120,10 @@ void render(const Message& msg)
 void dispatch(Message& msg)
 {
     record(msg);
+    if (msg.type == M2S_Handshake && !g_dir.empty() && readText(g_dir / "handshake") == "refuse") {
+        answer(msg, S2M_Ok, {});
+        return;
+    }
     if (Norvo::Test::answerHandshakeOrQuit(msg))
         return;
     switch (msg.type) {

@@ -14,6 +14,12 @@
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
 // FAKE_CLASSIC_RENDERS: a file that gets a line for every render request, as
 // it comes.
+// FAKE_CLASSIC_DESCRIPTION: a file whose text is the parameter description
+// sent, in place of the set above.
+// FAKE_CLASSIC_VALUES: a file that gets the values text of the last change
+// request.
+// FAKE_CLASSIC_CHANGES: a file whose text, while it exists, answers every
+// change request in place of the changes worked out below.
 
 #include "app/shell/dialog_handover.h"
 #include "app/shell/startup.h"
@@ -50,10 +56,20 @@ void answer(int32_t type, uint64_t token, const std::string& text)
     VRPC::send_message_async(VRPC::brokerHandle(), type, token, text.data(), static_cast<int32_t>(text.size()));
 }
 
+std::string fileText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void paramsSetup(uint64_t token)
 {
     if (mode() == "no-description") {
         answer(VRPC::S2M_Ok, token, {});
+        return;
+    }
+    if (const char* description = std::getenv("FAKE_CLASSIC_DESCRIPTION")) {
+        answer(VRPC::S2M_ParamStr, token, fileText(description));
         return;
     }
     ParamTree d;
@@ -89,6 +105,10 @@ std::string paramChanged(int id, std::string_view text, int)
 {
     if (const char* log = std::getenv("FAKE_CLASSIC_LOG"))
         std::ofstream(log, std::ios::app) << id << "\n";
+    if (const char* file = std::getenv("FAKE_CLASSIC_VALUES"))
+        std::ofstream(file, std::ios::trunc) << text;
+    if (const char* file = std::getenv("FAKE_CLASSIC_CHANGES"); file && std::ifstream(file))
+        return fileText(file);
     const ParamTree values = VRPC::deserialize(text);
     const int preset = VRPC::getIntValue(values, Preset);
     ParamTree changes;

@@ -5,10 +5,15 @@
 
 #include "tests/plugins/ofx/ofx_test_support.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
 using namespace Norvo::OfxTest;
@@ -182,12 +187,117 @@ TEST(OfxDescribeInContext, ClipsAndParametersFromTheDescription)
     EXPECT_EQ(host.instance().props.string(PluginRenderThreadSafety), RenderFullySafe);
 }
 
-TEST(OfxDescribeInContext, ASecondDescribeUsesTheKeptRecords)
+// A parameter as a host shows it: name, type, group, default and choices.
+std::string shownAs(const Param& p)
 {
+    std::ostringstream text;
+    text << p.name << " " << p.type.substr(std::strlen("OfxParamType"));
+    const std::string parent = p.props.string(ParamPropParent).value_or("");
+    if (!parent.empty())
+        text << " in " << parent;
+    if (p.type == ParamTypeDouble || p.type == ParamTypeRGB) {
+        text << " default";
+        for (double v : p.props.numbers(ParamPropDefault))
+            text << " " << v;
+    } else if (p.type == ParamTypeBoolean || p.type == ParamTypeChoice) {
+        text << " default " << p.props.integer(ParamPropDefault).value_or(-99);
+    }
+    if (p.type == ParamTypeChoice) {
+        text << " of";
+        for (const auto& option : p.props.strings(ParamPropChoiceOption))
+            text << " [" << option << "]";
+    }
+    return text.str();
+}
+
+// The effect's parameters after its "about" button, as shownAs() shows them.
+std::vector<std::string> shownParameters(TestHost& host)
+{
+    std::vector<std::string> shown;
+    for (const auto& p : host.contextDescriptor().params.params)
+        if (p->name != "about")
+            shown.push_back(shownAs(*p));
+    return shown;
+}
+
+// The fake application describes what each case writes. The plug-in keeps
+// the records for its process's life, so each case loads it anew.
+class OfxDescription : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("FAKE_CLASSIC_DESCRIPTION", file_.c_str(), 1); }
+    void TearDown() override { ::unsetenv("FAKE_CLASSIC_DESCRIPTION"); }
+    void describe(const std::string& info) const { Norvo::Test::writeFile(file_, info); }
+
+    Norvo::Test::TempDir dir_;
+    std::string file_ = dir_.file("description.info");
+};
+
+TEST_F(OfxDescription, EntriesBecomeParametersByKindInTheOrderOfTheirIds)
+{
+    struct Case {
+        const char* what;
+        const char* description;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"choice defaults count from 1 and stay in the list",
+         "param { id 1 name A type combobox def 1 values A|B|C }\n"
+         "param { id 2 name B type combobox def 5 values A|B|C }\n"
+         "param { id 3 name C type combobox values A|B|C }\n"
+         "param { id 4 name D type combobox def 0 values A|B|C }\n",
+         {"P_1 Choice default 0 of [A] [B] [C]", "P_2 Choice default 2 of [A] [B] [C]",
+          "P_3 Choice default 0 of [A] [B] [C]", "P_4 Choice default 0 of [A] [B] [C]"}},
+        {"no default, no values",
+         "param { id 1 name Slider type slider min 0 max 10 }\n"
+         "param { id 2 name Angle type angle }\n"
+         "param { id 3 name Box type checkbox }\n"
+         "param { id 4 name Paper type color }\n"
+         "param { id 5 name Empty type combobox def 2 values \"\" }\n"
+         "param { id 6 name One type combobox values Only }\n"
+         "param { id 7 name Blanks type combobox values | }\n",
+         {"P_1 Double default 0", "P_2 Double default 0", "P_3 Boolean default 0", "P_4 RGB default 0 0 0",
+          "P_5 Choice default 0 of []", "P_6 Choice default 0 of [Only]", "P_7 Choice default 0 of [] []"}},
+        {"an unknown type defines nothing; an entry without id is P_-1, the later one of two",
+         "param { id 4 name Odd type wheel }\n"
+         "param { name First type slider def 3 }\n"
+         "param { id 2 name Known type checkbox def true }\n"
+         "param { name Second type checkbox def true }\n",
+         {"P_-1 Boolean default 1", "P_2 Boolean default 1"}},
+        {"a group holds what lies between its start and end by id",
+         "param { id 10 name Group type startgroup }\n"
+         "param { id 11 name Inside type slider def 1 }\n"
+         "param { id 12 type endgroup }\n"
+         "param { id 13 name After type checkbox }\n",
+         {"P_10 Group", "P_11 Double in P_10 default 1", "P_13 Boolean default 0"}},
+        {"an end of group numbered before its members ends nothing after them",
+         "param { id 10 name Group type startgroup }\n"
+         "param { id 11 name Inside type slider def 1 }\n"
+         "param { id 5 type endgroup }\n"
+         "param { id 13 name After type checkbox }\n",
+         {"P_10 Group", "P_11 Double in P_10 default 1", "P_13 Boolean in P_10 default 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        describe(c.description);
+        TestHost host;
+        startEffect(host);
+        EXPECT_EQ(shownParameters(host), c.shown);
+    }
+}
+
+TEST_F(OfxDescription, ASecondDescribeUsesTheKeptRecords)
+{
+    describe("param { id 1 name Look type combobox def 2 values A|B }\n"
+             "param { id 2 name Gain type slider def 40 min 0 max 80 }\n");
     TestHost host;
     startEffect(host);
+    const auto first = shownParameters(host);
+    ASSERT_EQ(first, (std::vector<std::string>{"P_1 Choice default 1 of [A] [B]", "P_2 Double default 40"}));
+    // Were the application asked again, it would describe otherwise now.
+    describe("param { id 7 name Other type checkbox }\n");
     ASSERT_EQ(host.describeInContext(), StatOK);
-    EXPECT_EQ(host.contextDescriptor().params.params.size(), 10u);
+    EXPECT_EQ(shownParameters(host), first);
+    EXPECT_EQ(host.contextDescriptor().params.find("P_2")->props.number(ParamPropMax), 80);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -215,6 +218,51 @@ TEST_F(OfxRender, ConcurrentRendersGetTheirOwnFrames)
         th.join();
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
     EXPECT_EQ(host_.imagesHeld(), 0);
+}
+
+// An exception out of the host's own code inside an action (a callback that
+// throws) becomes the action's status by its kind; the images fetched so far
+// are given back, and the plug-in goes on working.
+TEST(OfxExceptions, BecomeTheActionsStatusByKind)
+{
+    std::function<void()> thrower;
+    HostOptions options;
+    options.onImageFetch = [&thrower](const std::string& clip) {
+        if (thrower && clip == SourceClip)
+            thrower(); // the output image is held by then
+    };
+    TestHost host(options);
+    startEffect(host);
+    struct Case {
+        const char* what;
+        std::function<void()> toThrow;
+        OfxStatus status;
+        std::vector<std::string> told; // to the user, through the host
+    };
+    const Case cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, StatErrMemory, {"not enough memory"}},
+        {"a number", [] { throw 42; }, 42, {}},
+        {"a standard exception", [] { throw std::runtime_error("the host's cache failed"); }, StatErrUnknown,
+         {"the host's cache failed"}},
+        {"anything else", [] { throw 2.5; }, StatErrUnknown, {}},
+    };
+    const OfxRectI bounds{0, 0, 8, 4};
+    TestImage in = TestImage::make(BitDepthByte, true, bounds);
+    TestImage out = TestImage::make(BitDepthByte, true, bounds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = host.messages().size();
+        thrower = c.toThrow;
+        EXPECT_EQ(host.render(0, bounds, in, out), c.status);
+        thrower = nullptr;
+        EXPECT_EQ(host.imagesHeld(), 0);
+        std::vector<std::string> told;
+        const auto messages = host.messages();
+        for (std::size_t i = before; i < messages.size(); ++i)
+            told.push_back(messages[i].text);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(host.render(0, bounds, in, out), StatOK);
+    }
 }
 
 } // namespace

@@ -171,6 +171,8 @@ struct Suites {
                                                            : nullptr;
         if (!t)
             return StatFailed;
+        if (const auto& hook = g_host.load()->options_.onImageFetch)
+            hook(clipOf(clip)->name);
         auto props = std::make_unique<PropertySet>();
         const OfxRectI& b = t->bounds;
         props->definePointer(ImagePropData, 1, {t->data()})

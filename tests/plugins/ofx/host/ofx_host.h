@@ -81,6 +81,9 @@ struct HostOptions {
     std::set<std::string> missingSuites;
     // Report the plug-in's own value writes as user edits (hosts that do so).
     bool pluginWritesAsUserEdits = false;
+    // Called with the clip's name at every image fetch, before the image is
+    // given: a test throws from it, as the code of a host may.
+    std::function<void(const std::string& clip)> onImageFetch;
 };
 
 class TestHost {
