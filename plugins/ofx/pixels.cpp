@@ -1,13 +1,21 @@
 #include "pixels.h"
 
+#include "kernel/jobs_pool.h"
+
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
+#include <type_traits>
 
 namespace Norvo::OFX {
 namespace {
 
 int64_t width(const OfxRectI& r) { return int64_t(r.x2) - r.x1; }
 int64_t height(const OfxRectI& r) { return int64_t(r.y2) - r.y1; }
+
+// The fewest pixels a pool thread converts: a small window is converted on
+// the calling thread alone.
+constexpr int64_t kPixelsPerThread = 32768;
 
 unsigned char* pixelAt(const HostImage& image, int x, int y)
 {
@@ -50,65 +58,193 @@ void store(unsigned char* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// One host row segment into bridge pixels.
-template <typename T>
-void packRow(const unsigned char* in, int count, bool hasAlpha, unsigned char* out)
+// ---- four pixels at a time ----------------------------------------------------
+// Each returns how many of `count` pixels it converted (a multiple of four);
+// the channel functions of pixels.h convert the rest, and give the same
+// bytes and floats.
+
+// Four pixels' bytes turned one place within each pixel: the host's red,
+// green, blue, alpha become the bridge's alpha, red, green, blue (pack), or
+// back (unpack).
+__m128i toBridgeOrder(__m128i rgba) { return _mm_or_si128(_mm_slli_epi32(rgba, 8), _mm_srli_epi32(rgba, 24)); }
+__m128i toHostOrder(__m128i argb) { return _mm_or_si128(_mm_srli_epi32(argb, 8), _mm_slli_epi32(argb, 24)); }
+
+int64_t packBytesRgba(const unsigned char* in, int64_t count, unsigned char* out)
 {
-    const int channels = hasAlpha ? 4 : 3;
-    constexpr int size = sizeof(T);
-    for (int c = 0; c < count; ++c, in += channels * size, out += 4) {
-        out[0] = hasAlpha ? toByte(load<T>(in + 3 * size)) : 255;
+    const int64_t blocks = count & ~int64_t(3);
+    for (int64_t c = 0; c < blocks; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), toBridgeOrder(v));
+    }
+    return blocks;
+}
+
+int64_t unpackBytesRgba(const unsigned char* in, int64_t count, unsigned char* out)
+{
+    const int64_t blocks = count & ~int64_t(3);
+    for (int64_t c = 0; c < blocks; c += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), toHostOrder(v));
+    }
+    return blocks;
+}
+
+// One host pixel of floats as the four lanes red, green, blue, alpha (an
+// opaque 1 without an alpha channel), held to 0..1 (NaN gives 0), times 255
+// plus a half, truncated: byteFromFloat lane by lane.
+template <bool Alpha>
+__m128i floatPixelToInts(const unsigned char* in)
+{
+    __m128 v = _mm_set1_ps(1.0f);
+    std::memcpy(&v, in, Alpha ? 16 : 12);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)); // max gives 0 for NaN
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+}
+
+template <bool Alpha>
+int64_t packFloats(const unsigned char* in, int64_t count, unsigned char* out)
+{
+    constexpr int64_t step = (Alpha ? 4 : 3) * 4;
+    const int64_t blocks = count & ~int64_t(3);
+    for (int64_t c = 0; c < blocks; c += 4, in += 4 * step) {
+        const __m128i low = _mm_packs_epi32(floatPixelToInts<Alpha>(in), floatPixelToInts<Alpha>(in + step));
+        const __m128i high =
+            _mm_packs_epi32(floatPixelToInts<Alpha>(in + 2 * step), floatPixelToInts<Alpha>(in + 3 * step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), toBridgeOrder(_mm_packus_epi16(low, high)));
+    }
+    return blocks;
+}
+
+// One bridge pixel's channels, as widened lanes red, green, blue, alpha,
+// divided by 255 in single precision: floatFromByte lane by lane.
+template <bool Alpha>
+void storeFloatPixel(__m128i rgba32, unsigned char* out)
+{
+    const __m128 v = _mm_div_ps(_mm_cvtepi32_ps(rgba32), _mm_set1_ps(255.0f));
+    std::memcpy(out, &v, Alpha ? 16 : 12);
+}
+
+template <bool Alpha>
+int64_t unpackFloats(const unsigned char* in, int64_t count, unsigned char* out)
+{
+    constexpr int64_t step = (Alpha ? 4 : 3) * 4;
+    const __m128i zero = _mm_setzero_si128();
+    const int64_t blocks = count & ~int64_t(3);
+    for (int64_t c = 0; c < blocks; c += 4, out += 4 * step) {
+        const __m128i rgba = toHostOrder(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * c)));
+        const __m128i low = _mm_unpacklo_epi8(rgba, zero);
+        const __m128i high = _mm_unpackhi_epi8(rgba, zero);
+        storeFloatPixel<Alpha>(_mm_unpacklo_epi16(low, zero), out);
+        storeFloatPixel<Alpha>(_mm_unpackhi_epi16(low, zero), out + step);
+        storeFloatPixel<Alpha>(_mm_unpacklo_epi16(high, zero), out + 2 * step);
+        storeFloatPixel<Alpha>(_mm_unpackhi_epi16(high, zero), out + 3 * step);
+    }
+    return blocks;
+}
+
+// ---- rows -----------------------------------------------------------------------
+
+// One host row segment into bridge pixels.
+template <typename T, bool Alpha>
+void packRow(const unsigned char* in, int64_t count, unsigned char* out)
+{
+    constexpr int64_t size = sizeof(T);
+    constexpr int64_t step = (Alpha ? 4 : 3) * size;
+    int64_t c = 0;
+    if constexpr (std::is_same_v<T, float>)
+        c = packFloats<Alpha>(in, count, out);
+    else if constexpr (std::is_same_v<T, unsigned char> && Alpha)
+        c = packBytesRgba(in, count, out);
+    for (in += c * step, out += c * 4; c < count; ++c, in += step, out += 4) {
+        out[0] = Alpha ? toByte(load<T>(in + 3 * size)) : 255;
         out[1] = toByte(load<T>(in));
         out[2] = toByte(load<T>(in + size));
         out[3] = toByte(load<T>(in + 2 * size));
     }
 }
 
-template <typename T>
-void unpackRow(const unsigned char* in, int count, bool hasAlpha, unsigned char* out)
+template <typename T, bool Alpha>
+void unpackRow(const unsigned char* in, int64_t count, unsigned char* out)
 {
-    const int channels = hasAlpha ? 4 : 3;
-    constexpr int size = sizeof(T);
-    for (int c = 0; c < count; ++c, in += 4, out += channels * size) {
+    constexpr int64_t size = sizeof(T);
+    constexpr int64_t step = (Alpha ? 4 : 3) * size;
+    int64_t c = 0;
+    if constexpr (std::is_same_v<T, float>)
+        c = unpackFloats<Alpha>(in, count, out);
+    else if constexpr (std::is_same_v<T, unsigned char> && Alpha)
+        c = unpackBytesRgba(in, count, out);
+    for (in += c * 4, out += c * step; c < count; ++c, in += 4, out += step) {
         store(out, fromByte<T>(in[1]));
         store(out + size, fromByte<T>(in[2]));
         store(out + 2 * size, fromByte<T>(in[3]));
-        if (hasAlpha)
+        if (Alpha)
             store(out + 3 * size, fromByte<T>(in[0]));
     }
 }
 
-template <typename T>
+// Runs `row(r)` for bridge rows 0 .. h - 1 of a window w pixels wide, in
+// bands of rows on the worker pool.
+template <typename Row>
+void forEachRow(int64_t w, int64_t h, const Row& row)
+{
+    const auto minRows = static_cast<unsigned>(std::max<int64_t>(1, kPixelsPerThread / std::max<int64_t>(w, 1)));
+    JobsPool::parallelFor(
+        0, static_cast<unsigned>(h),
+        [&row](unsigned first, unsigned last) {
+            for (unsigned r = first; r < last; ++r)
+                row(int64_t(r));
+        },
+        minRows, 0);
+}
+
+template <typename T, bool Alpha>
 void pack(const HostImage& source, const OfxRectI& window, unsigned char* frame)
 {
     const int64_t w = width(window);
     const int64_t h = height(window);
     const auto inside = intersect(window, source.bounds);
-    for (int64_t r = 0; r < h; ++r) {
+    forEachRow(w, h, [&](int64_t r) {
         unsigned char* out = frame + r * w * 4;
         const int y = static_cast<int>(window.y1 + (h - 1 - r));
         if (!inside || y < inside->y1 || y >= inside->y2) {
             std::memset(out, 0, static_cast<std::size_t>(w * 4));
-            continue;
+            return;
         }
         const int64_t before = inside->x1 - window.x1;
         const int64_t count = width(*inside);
         std::memset(out, 0, static_cast<std::size_t>(before * 4));
-        packRow<T>(pixelAt(source, inside->x1, y), static_cast<int>(count),
-                source.hasAlpha, out + before * 4);
+        packRow<T, Alpha>(pixelAt(source, inside->x1, y), count, out + before * 4);
         std::memset(out + (before + count) * 4, 0, static_cast<std::size_t>((w - before - count) * 4));
-    }
+    });
+}
+
+template <typename T, bool Alpha>
+void unpack(const HostImage& output, const OfxRectI& window, const unsigned char* frame)
+{
+    const int64_t w = width(window);
+    const int64_t h = height(window);
+    forEachRow(w, h, [&](int64_t r) {
+        const int y = static_cast<int>(window.y1 + (h - 1 - r));
+        unpackRow<T, Alpha>(frame + r * w * 4, w, pixelAt(output, window.x1, y));
+    });
+}
+
+template <typename T>
+void pack(const HostImage& source, const OfxRectI& window, unsigned char* frame)
+{
+    if (source.hasAlpha)
+        pack<T, true>(source, window, frame);
+    else
+        pack<T, false>(source, window, frame);
 }
 
 template <typename T>
 void unpack(const HostImage& output, const OfxRectI& window, const unsigned char* frame)
 {
-    const int64_t w = width(window);
-    const int64_t h = height(window);
-    for (int64_t r = 0; r < h; ++r) {
-        const int y = static_cast<int>(window.y1 + (h - 1 - r));
-        unpackRow<T>(frame + r * w * 4, static_cast<int>(w), output.hasAlpha, pixelAt(output, window.x1, y));
-    }
+    if (output.hasAlpha)
+        unpack<T, true>(output, window, frame);
+    else
+        unpack<T, false>(output, window, frame);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,17 +129,18 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     header.width = w;
     header.height = h;
     header.time = headerTime(*time);
-    // The pixels are converted straight into the request's own buffer.
-    std::vector<char> data = VRPC::makeRenderRequest(header, text, nullptr, 0);
-    data.resize(size);
-    auto* pixels = reinterpret_cast<unsigned char*>(data.data() + VRPC::kRenderHeaderSize + text.size());
-    if (!hostToFrame(*in, *window, pixels))
+    // The pixels are converted straight into the request's own buffer, not
+    // cleared first: every byte of it is written.
+    const std::vector<char> head = VRPC::makeRenderRequest(header, text, nullptr, 0);
+    std::unique_ptr<char[]> data(new char[size]);
+    std::memcpy(data.get(), head.data(), head.size());
+    if (!hostToFrame(*in, *window, reinterpret_cast<unsigned char*>(data.get() + head.size())))
         return Api::StatFailed;
 
     // The host's abort (the user cancelled, the host is quitting) ends the wait.
-    const VRPC::Message reply =
-        request(VRPC::M2S_Render, data, [effect] { return suites().effect->abort(effect) != 0; });
-    std::vector<char>().swap(data);
+    const VRPC::Message reply = request(VRPC::M2S_Render, data.get(), static_cast<std::size_t>(size),
+                                        [effect] { return suites().effect->abort(effect) != 0; });
+    data.reset();
     const auto status = VRPC::renderReplyStatus(reply.data);
     if (reply.type != VRPC::S2M_Rendered || !status || *status != VRPC::RenderOk ||
         reply.data.size() < VRPC::kRenderReplyHeadSize + pixelBytes)

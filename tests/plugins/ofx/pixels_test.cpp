@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace Norvo::OFX;
@@ -113,6 +116,86 @@ TEST(OfxHostToFrame, RoundTripInEveryDepthAndLayout)
                     EXPECT_TRUE(dst.guardsIntact());
                 }
             }
+        }
+    }
+}
+
+// A frame wide and tall enough to be converted in bands of rows, in blocks
+// of pixels with a few left over at each row's end: every channel converts
+// as the channel functions convert it, values out of range included.
+TEST(OfxHostToFrame, EveryPixelOfALargeFrameConvertsAsItsChannelDoes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::nanf(""), inf, -inf, -0.1f, 1.2f, 0.5f, 1.0f, 0.0f, -0.0f, 0.2f, 127.5f / 255};
+    uint32_t noise = 12345;
+    const auto next = [&noise] { return (noise = noise * 1664525u + 1013904223u) >> 8; };
+    const OfxRectI bounds{0, 0, 301, 300};
+    for (const char* depth : {Api::BitDepthByte, Api::BitDepthShort, Api::BitDepthFloat}) {
+        for (bool alpha : {false, true}) {
+            SCOPED_TRACE(std::string(depth) + (alpha ? " RGBA" : " RGB"));
+            TestImage src = TestImage::make(depth, alpha, bounds, 8);
+            TestImage dst = TestImage::make(depth, alpha, bounds, 8);
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 301; ++x)
+                    for (int c = 0; c < src.channels(); ++c) {
+                        const uint32_t n = next();
+                        const double v = src.channelBytes() == 1   ? n % 256
+                                         : src.channelBytes() == 2 ? n % 65536
+                                         : n % 4 == 0              ? specials[n / 4 % std::size(specials)]
+                                                                   : (n % 2000) / 1000.0 - 0.5;
+                        src.set(x, y, c, v);
+                    }
+            const auto toBridge = [&src](double v) {
+                switch (src.channelBytes()) {
+                case 1: return static_cast<int>(v);
+                case 2: return static_cast<int>(byteFromShort(static_cast<uint16_t>(v)));
+                default: return static_cast<int>(byteFromFloat(static_cast<float>(v)));
+                }
+            };
+            std::vector<unsigned char> frame(301 * 300 * 4);
+            ASSERT_TRUE(hostToFrame(viewOf(src), bounds, frame.data()));
+            int wrong = 0;
+            for (int r = 0; r < 300 && wrong < 5; ++r) {
+                for (int x = 0; x < 301 && wrong < 5; ++x) {
+                    const unsigned char* p = frame.data() + (r * 301 + x) * 4;
+                    const int y = 299 - r;
+                    const int expected[4] = {alpha ? toBridge(src.get(x, y, 3)) : 255, toBridge(src.get(x, y, 0)),
+                                             toBridge(src.get(x, y, 1)), toBridge(src.get(x, y, 2))};
+                    for (int k = 0; k < 4; ++k)
+                        if (p[k] != expected[k]) {
+                            ADD_FAILURE() << "pixel " << x << "," << y << " byte " << k << ": " << int(p[k])
+                                          << " instead of " << expected[k];
+                            ++wrong;
+                        }
+                }
+            }
+
+            for (unsigned char& b : frame)
+                b = static_cast<unsigned char>(next());
+            ASSERT_TRUE(frameToHost(viewOf(dst), bounds, frame.data()));
+            const auto fromBridge = [&dst](unsigned char b) {
+                switch (dst.channelBytes()) {
+                case 1: return double(b);
+                case 2: return double(shortFromByte(b));
+                default: return double(floatFromByte(b));
+                }
+            };
+            for (int r = 0; r < 300 && wrong < 5; ++r) {
+                for (int x = 0; x < 301 && wrong < 5; ++x) {
+                    const unsigned char* p = frame.data() + (r * 301 + x) * 4;
+                    const int y = 299 - r;
+                    for (int c = 0; c < dst.channels(); ++c) {
+                        const double expected = fromBridge(p[c == 3 ? 0 : c + 1]);
+                        if (dst.get(x, y, c) != expected) {
+                            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << dst.get(x, y, c)
+                                          << " instead of " << expected;
+                            ++wrong;
+                        }
+                    }
+                }
+            }
+            EXPECT_TRUE(src.guardsIntact());
+            EXPECT_TRUE(dst.guardsIntact());
         }
     }
 }
