@@ -121,12 +121,7 @@ ChildProcess ChildProcess::start(const std::string& path, const std::vector<std:
     if (err != 0)
         throw std::runtime_error("cannot start \"" + path + "\": " + std::strerror(err));
 
-    ChildProcess child;
-    child.pid_ = pid;
-    child.pidfd_ = pidfdOpen(pid);
-    if (child.pidfd_ >= 0)
-        ::fcntl(child.pidfd_, F_SETFD, FD_CLOEXEC);
-    return child;
+    return watching(pid);
 }
 
 ChildProcess ChildProcess::adopt(int pid)
@@ -135,6 +130,11 @@ ChildProcess ChildProcess::adopt(int pid)
     siginfo_t info{};
     if (pid <= 0 || ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         throw std::runtime_error("process " + std::to_string(pid) + " is no child of this process");
+    return watching(pid);
+}
+
+ChildProcess ChildProcess::watching(int pid)
+{
     ChildProcess child;
     child.pid_ = pid;
     child.pidfd_ = pidfdOpen(pid);

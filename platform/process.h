@@ -65,6 +65,8 @@ public:
     void release();
 
 private:
+    // The child `pid` of this process, watched through a process descriptor.
+    static ChildProcess watching(int pid);
     bool reap(bool block);
     void reset() noexcept;
 

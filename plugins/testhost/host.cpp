@@ -27,11 +27,11 @@
 
 #include "engine/common/planes.h"
 
+#include "tools/number_text.h"
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -99,26 +99,6 @@ struct Options {
     std::string output;
 };
 
-std::optional<double> number(const std::string& text)
-{
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<int> wholeNumber(const std::string& text)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 bool isBoolText(const std::string& text) { return text == "true" || text == "false"; }
 
 Options parseOptions(int argc, char** argv)
@@ -136,23 +116,23 @@ Options parseOptions(int argc, char** argv)
         } else if (a == "--set" && hasValue) {
             const std::string v = argv[++i];
             const auto eq = v.find('=');
-            const auto id = eq == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, eq));
+            const auto id = eq == std::string::npos ? std::nullopt : Tools::numberIn<int>(v.substr(0, eq));
             if (!id)
                 throw usage("--set " + v + ": give a parameter's number, \"=\" and its value");
             const std::string value = v.substr(eq + 1);
-            if (!number(value) && !isBoolText(value))
+            if (!Tools::numberIn<double>(value) && !isBoolText(value))
                 throw usage("--set " + v + ": the value is neither a number nor true or false");
             o.values.push_back({*id, value});
         } else if (a == "--log" && hasValue) {
             o.log = argv[++i];
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            o.timeLimit = number(v);
+            o.timeLimit = Tools::numberIn<double>(v);
             if (!o.timeLimit || !(*o.timeLimit > 0))
                 throw usage("--time-limit " + v + ": give a number of seconds above 0");
         } else if (a == "--frames" && hasValue) {
             const std::string v = argv[++i];
-            const auto frames = wholeNumber(v);
+            const auto frames = Tools::numberIn<int>(v);
             if (!frames || *frames < 1)
                 throw usage("--frames " + v + ": give a number of frames above 0");
             o.frames = *frames;
@@ -335,7 +315,7 @@ void applySettings(const ParamTree& description, ParamTree& values, const std::v
         const bool checkbox = row->get<std::string>("type", "") == "checkbox";
         if (checkbox && !isBoolText(s.value) && s.value != "0" && s.value != "1")
             throw Failure{"parameter " + std::to_string(s.id) + " is a checkbox: give true or false"};
-        if (!checkbox && !number(s.value))
+        if (!checkbox && !Tools::numberIn<double>(s.value))
             throw Failure{"parameter " + std::to_string(s.id) + " takes a number, not " + s.value};
         setValue(values, s.id, s.value);
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/mount.h>
 #include <thread>
@@ -83,6 +84,41 @@ inline bool waitUnused(const std::string& path, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The lines `program` wrote as its own (each begins "<program>: "), among
+// the lines of the code it loads, which may end without a line break.
+inline std::vector<std::string> ownLines(const std::string& errors, const std::string& program)
+{
+    const std::string head = program + ": ";
+    std::vector<std::string> lines;
+    for (auto at = errors.find(head); at != std::string::npos; at = errors.find(head, at + 1))
+        lines.push_back(errors.substr(at, errors.find('\n', at) - at));
+    return lines;
+}
+
+// What a connection has left in `folder` once its processes had `limit` to
+// end: empty when nothing.
+inline std::string leftBehind(const std::string& folder, std::chrono::milliseconds limit)
+{
+    if (!waitUnused(folder, limit))
+        return "the filter application still runs";
+    if (!std::filesystem::is_empty(folder))
+        return "connection files are left";
+    return {};
+}
+
+// The first child process of `pid`, once it has one; nothing after `limit`.
+inline std::optional<int> firstChildOf(int pid, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (const auto children = childrenOf(pid); !children.empty())
+            return children.front();
+        if (std::chrono::steady_clock::now() > end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // A folder with little room: a memory file system of `megabytes` mounted on

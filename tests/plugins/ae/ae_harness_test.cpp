@@ -6,9 +6,8 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 #include "tests/support/host_process.h"
+#include "tests/support/one_bit_picture.h"
 #include "tests/support/temp_dir.h"
-
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -76,14 +75,9 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return HostProcess(dir_, LINECAST_AE_HARNESS, all, limits);
     }
-    // The harness's own lines on standard error (the plug-in adds its own).
     static std::vector<std::string> ownLines(const std::string& errors)
     {
-        std::vector<std::string> lines;
-        for (std::size_t at = errors.find("ae-harness: "); at != std::string::npos;
-             at = errors.find("ae-harness: ", at + 1))
-            lines.push_back(errors.substr(at, errors.find('\n', at) - at));
-        return lines;
+        return Norvo::Test::ownLines(errors, "ae-harness");
     }
     // Whether the stand-in has received a frame.
     bool frameReceived() const
@@ -94,12 +88,6 @@ protected:
                 if (e.path().filename().string().find("-5") != std::string::npos)
                     return true;
         return false;
-    }
-    // Nothing of the connection is left: no process, no file.
-    void expectNothingLeft() const
-    {
-        EXPECT_TRUE(waitUnused(rpc(), 10s)) << "the filter application still runs";
-        EXPECT_TRUE(fs::is_empty(rpc())) << "connection files left behind";
     }
 
     TempDir dir_;
@@ -257,14 +245,8 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
 {
     const std::string huge = dir_.file("huge.png");
     const std::string large = dir_.file("large.png");
-    {
-        QImage picture(7000, 6000, QImage::Format_Mono);
-        picture.fill(1);
-        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
-        QImage fits(6000, 6000, QImage::Format_Mono);
-        fits.fill(0);
-        ASSERT_TRUE(fits.save(QString::fromStdString(large)));
-    }
+    ASSERT_TRUE(saveOneBitPicture(huge, 7000, 6000));
+    ASSERT_TRUE(saveOneBitPicture(large, 6000, 6000));
     const std::string sample = LINECAST_SAMPLE_PICTURE;
     const std::string out = dir_.file("out.png");
     struct Case {
@@ -299,7 +281,7 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
             EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
         }
         EXPECT_FALSE(fs::exists(out));
-        expectNothingLeft();
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
 }
 
@@ -349,13 +331,9 @@ TEST_F(AeHarnessProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         args.insert(args.end(), c.args.begin(), c.args.end());
         HostProcess host = start(args);
         if (c.stopTheApplication) {
-            std::vector<int> children;
-            for (int i = 0; i < 2000 && children.empty(); ++i) {
-                children = childrenOf(host.pid());
-                std::this_thread::sleep_for(5ms);
-            }
-            ASSERT_EQ(children.size(), 1u);
-            ASSERT_TRUE(stopProcess(children[0]));
+            const auto application = firstChildOf(host.pid(), 10s);
+            ASSERT_TRUE(application);
+            ASSERT_TRUE(stopProcess(*application));
         } else {
             for (int i = 0; i < 2000 && !frameReceived(); ++i)
                 std::this_thread::sleep_for(5ms);
@@ -366,6 +344,6 @@ TEST_F(AeHarnessProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         EXPECT_EQ(host.wait(60s), c.status);
         EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
         EXPECT_FALSE(fs::exists(out));
-        expectNothingLeft();
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
 }

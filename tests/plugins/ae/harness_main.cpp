@@ -14,12 +14,12 @@
 #include "tests/plugins/host_program.h"
 
 #include "tests/support/private_home.h"
+#include "tools/number_text.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,13 +116,9 @@ std::optional<Options> parseOptions(int argc, char** argv)
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
                 return std::nullopt;
         } else if (a == "--time-limit" && hasValue) {
-            const char* v = argv[++i];
-            double seconds = 0;
-            const char* end = v + std::strlen(v);
-            const auto [ptr, ec] = std::from_chars(v, end, seconds);
-            if (ptr == v || ptr != end || ec != std::errc() || !(seconds > 0))
+            o.timeLimit = Tools::numberIn<double>(argv[++i]);
+            if (!o.timeLimit || !(*o.timeLimit > 0))
                 return std::nullopt;
-            o.timeLimit = seconds;
         } else if (a == "--preset" && hasValue) {
             o.preset = argv[++i];
         } else if (a == "--play") {

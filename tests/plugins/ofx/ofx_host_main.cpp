@@ -14,12 +14,12 @@
 #include "tests/plugins/host_program.h"
 #include "tests/plugins/ofx/host/ofx_host.h"
 
+#include "tools/number_text.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
 #include <QCoreApplication>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +31,7 @@
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
 using Norvo::Test::HostStop;
+using Norvo::Tools::numberIn;
 
 namespace {
 
@@ -59,17 +60,6 @@ struct Options {
     std::string input;
     std::string output;
 };
-
-template <typename T>
-std::optional<T> numberIn(const std::string& text)
-{
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
 
 bool isBoolText(const std::string& text) { return text == "true" || text == "false"; }
 

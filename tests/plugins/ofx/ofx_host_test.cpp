@@ -6,9 +6,8 @@
 #include "tools/pictures/argb_frame.h"
 
 #include "tests/support/host_process.h"
+#include "tests/support/one_bit_picture.h"
 #include "tests/support/temp_dir.h"
-
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -42,20 +41,9 @@ protected:
     {
         return HostProcess(dir_, OFX_HOST, args, limits);
     }
-    // The host's own lines on standard error (the plug-in may add its own).
     static std::vector<std::string> ownLines(const std::string& errors)
     {
-        std::vector<std::string> lines;
-        for (std::size_t at = errors.find("ofx-host: "); at != std::string::npos;
-             at = errors.find("ofx-host: ", at + 1))
-            lines.push_back(errors.substr(at, errors.find('\n', at) - at));
-        return lines;
-    }
-    // Nothing of the connection is left: no process, no file.
-    void expectNothingLeft() const
-    {
-        EXPECT_TRUE(waitUnused(rpc(), 10s)) << "the filter application still runs";
-        EXPECT_TRUE(fs::is_empty(rpc())) << "connection files left behind";
+        return Norvo::Test::ownLines(errors, "ofx-host");
     }
 
     TempDir dir_;
@@ -78,7 +66,7 @@ TEST_F(OfxHostProgram, DrawsAPictureFile)
         changed += drawn.pixels[i + 1] != source.pixels[i + 1];
     }
     EXPECT_GT(changed, drawn.pixels.size() / 8) << "the photograph came back";
-    expectNothingLeft();
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
@@ -87,14 +75,8 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
     // carry, one it can but this host's memory limit cannot.
     const std::string huge = dir_.file("huge.png");
     const std::string large = dir_.file("large.png");
-    {
-        QImage picture(7000, 6000, QImage::Format_Mono);
-        picture.fill(1);
-        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
-        QImage fits(6000, 6000, QImage::Format_Mono);
-        fits.fill(0);
-        ASSERT_TRUE(fits.save(QString::fromStdString(large)));
-    }
+    ASSERT_TRUE(saveOneBitPicture(huge, 7000, 6000));
+    ASSERT_TRUE(saveOneBitPicture(large, 6000, 6000));
     const std::string pipe = dir_.file("pipe.png");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string sample = LINECAST_SAMPLE_PICTURE;
@@ -152,7 +134,7 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
         ASSERT_FALSE(lines.empty()) << errors;
         EXPECT_EQ(lines.front(), "ofx-host: " + c.message) << errors;
         EXPECT_FALSE(fs::exists(out));
-        expectNothingLeft();
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
 }
 
@@ -205,13 +187,9 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         args.insert(args.end(), {LINECAST_SAMPLE_PICTURE, out});
         HostProcess host = start(args);
         if (c.stopTheApplication) {
-            std::vector<int> children;
-            for (int i = 0; i < 2000 && children.empty(); ++i) {
-                children = childrenOf(host.pid());
-                std::this_thread::sleep_for(5ms);
-            }
-            ASSERT_EQ(children.size(), 1u);
-            ASSERT_TRUE(stopProcess(children[0]));
+            const auto application = firstChildOf(host.pid(), 10s);
+            ASSERT_TRUE(application);
+            ASSERT_TRUE(stopProcess(*application));
         } else {
             ASSERT_TRUE(waitForText(renders, "render")) << "no frame was sent";
         }
@@ -220,7 +198,7 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         EXPECT_EQ(host.wait(60s), c.status);
         EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
         EXPECT_FALSE(fs::exists(out));
-        expectNothingLeft();
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
 }
 

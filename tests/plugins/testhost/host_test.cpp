@@ -5,6 +5,7 @@
 
 #include "tools/pictures/argb_frame.h"
 #include "tests/support/host_process.h"
+#include "tests/support/one_bit_picture.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,14 +104,8 @@ TEST(TestHost, RefusesWhatItCannotUse)
     // host may have; one bit per pixel keeps them small until converted.
     const std::string huge = dir.file("huge.png");
     const std::string tall = dir.file("tall.png");
-    {
-        QImage picture(7000, 6000, QImage::Format_Mono);
-        picture.fill(1);
-        ASSERT_TRUE(picture.save(QString::fromStdString(huge)));
-        QImage fits(6000, 6000, QImage::Format_Mono);
-        fits.fill(0);
-        ASSERT_TRUE(fits.save(QString::fromStdString(tall)));
-    }
+    ASSERT_TRUE(Norvo::Test::saveOneBitPicture(huge, 7000, 6000));
+    ASSERT_TRUE(Norvo::Test::saveOneBitPicture(tall, 6000, 6000));
     const std::string sample = LINECAST_SAMPLE_PICTURE;
     struct Case {
         const char* what;

@@ -1,0 +1,19 @@
+#pragma once
+// A picture small on disk and large once read: one bit a pixel, saved as
+// PNG, for what a host must refuse or cannot hold.
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+namespace Norvo::Test {
+
+inline bool saveOneBitPicture(const std::string& path, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.fill(0);
+    return picture.save(QString::fromStdString(path));
+}
+
+} // namespace Norvo::Test
