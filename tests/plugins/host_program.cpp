@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Norvo::Test {
@@ -26,6 +28,24 @@ constexpr std::chrono::milliseconds kGrace{2000};
 constexpr std::chrono::milliseconds kSlice{50};
 // How long a stopped host has to leave its plug-in and call finish().
 constexpr std::chrono::seconds kLeaveBound{20};
+
+int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+void sendSignal(int pid, int pidfd, int sig)
+{
+    if (pidfd >= 0)
+        ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0);
+    else
+        ::kill(pid, sig);
+}
+
+bool exited(int pid, int pidfd)
+{
+    if (pidfd < 0)
+        return !Platform::processAlive(pid);
+    pollfd p{pidfd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
 
 sigset_t stopSignals()
 {
@@ -51,6 +71,7 @@ HostStop::~HostStop()
     finished_ = true;
     if (watcher_.joinable())
         watcher_.join();
+    closeEndings();
 }
 
 HostStop::Registration::~Registration()
@@ -96,7 +117,8 @@ void HostStop::watch()
     }
     if (finished_)
         return;
-    endChildren();
+    for (const int pid : childrenOf(static_cast<int>(::getpid())))
+        sendSignal(pid, ending_.count(pid) ? ending_[pid].pidfd : -1, SIGKILL);
     std::fprintf(stderr, "%s: %s; its plug-in did not give the host back in time\n", program_.c_str(),
                  why().c_str());
     std::fflush(nullptr);
@@ -105,13 +127,28 @@ void HostStop::watch()
 
 void HostStop::endChildren()
 {
+    const auto now = std::chrono::steady_clock::now();
     for (const int pid : childrenOf(static_cast<int>(::getpid()))) {
-        try {
-            Platform::ChildProcess::adopt(pid).terminate(kGrace);
-        } catch (const std::runtime_error&) {
-            // Reaped meanwhile by the code that started it.
+        const auto [it, fresh] = ending_.try_emplace(pid);
+        Ending& e = it->second;
+        if (fresh) {
+            e.pidfd = pidfdOpen(pid);
+            sendSignal(pid, e.pidfd, SIGTERM);
+            sendSignal(pid, e.pidfd, SIGCONT); // a stopped child hears the request only once continued
+            e.killAt = now + kGrace;
+        } else if (!e.killed && now >= e.killAt && !exited(pid, e.pidfd)) {
+            sendSignal(pid, e.pidfd, SIGKILL);
+            e.killed = true;
         }
     }
+}
+
+void HostStop::closeEndings()
+{
+    for (auto& [pid, e] : ending_)
+        if (e.pidfd >= 0)
+            ::close(e.pidfd);
+    ending_.clear();
 }
 
 int HostStop::finish(int status)
@@ -119,9 +156,17 @@ int HostStop::finish(int status)
     finished_ = true;
     if (watcher_.joinable())
         watcher_.join();
+    closeEndings();
     if (!stopped())
         return status;
-    endChildren();
+    // The plug-in is gone: what child is left is this process's to end and reap.
+    for (const int pid : childrenOf(static_cast<int>(::getpid()))) {
+        try {
+            Platform::ChildProcess::adopt(pid).terminate(kGrace);
+        } catch (const std::runtime_error&) {
+            // Reaped meanwhile.
+        }
+    }
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), why().c_str());
     return stopStatus();
 }

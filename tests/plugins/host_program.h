@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,10 +19,13 @@ namespace Norvo::Test {
 // before any other thread starts: the two signals are then held for a thread
 // of its own, which, when one comes or the time runs out, raises the host's
 // abort and ends the host's child processes (its plug-in's filter
-// application: continued, asked to end, killed after a grace, reaped), so
-// that every wait of the plug-in ends. The host then leaves its plug-in as
-// it always does (set down, unloaded: the plug-in removes its connection's
-// files) and calls finish(). A host that has not called finish() well after
+// application: continued, asked to end, killed after a grace), so that every
+// wait of the plug-in ends. They are left for the plug-in to reap, which
+// knows them by their process ids: reaped here, an id could go to another
+// process meanwhile, which the plug-in would take for its application. The
+// host then leaves its plug-in as it always does (set down, unloaded: the
+// plug-in removes its connection's files) and calls finish(), which reaps
+// whatever child is left. A host that has not called finish() well after
 // the stop is ended from that thread, its children killed.
 class HostStop {
 public:
@@ -55,8 +59,19 @@ public:
     int finish(int status);
 
 private:
+    // A child being ended, reached through a descriptor of the process
+    // itself (its id alone could name another process once it is reaped).
+    struct Ending {
+        int pidfd = -1;
+        std::chrono::steady_clock::time_point killAt;
+        bool killed = false;
+    };
+
     void watch();
+    // One look at the children: asks new ones to end, kills those past
+    // their grace. Never waits.
     void endChildren();
+    void closeEndings();
     std::string why() const;
     int stopStatus() const;
 
@@ -66,6 +81,7 @@ private:
     std::atomic<bool> finished_{false};
     std::mutex abortMutex_;
     std::function<void()> abort_;
+    std::map<int, Ending> ending_; // by process id; the watch thread's, then finish()'s
     std::thread watcher_;
 };
 
