@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -19,22 +23,47 @@ extern char** environ;
 
 namespace Norvo::Platform {
 
-bool processAlive(int64_t pid)
+ProcessStatus processStatus(int64_t pid)
 {
+    ProcessStatus status;
     if (pid <= 0 || pid > INT32_MAX)
-        return false;
+        return status;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!stat || !std::getline(stat, line))
-        return false;
+        return status;
     // The state letter follows the command name, which is in parentheses and
-    // may itself contain blanks and parentheses.
+    // may itself contain blanks and parentheses; the user and system times
+    // are the 12th and 13th fields after the state.
     const auto close = line.rfind(')');
     if (close == std::string::npos || close + 2 >= line.size())
-        return false;
-    const char state = line[close + 2];
-    return state != 'Z' && state != 'X' && state != 'x';
+        return status;
+    char state = 0;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(line.c_str() + close + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user,
+                    &system) < 1)
+        return status;
+    switch (state) {
+    case 'Z':
+    case 'X':
+    case 'x':
+        return status;
+    case 'T':
+        status.state = ProcessState::Stopped;
+        break;
+    case 't':
+        status.state = ProcessState::Held;
+        break;
+    default:
+        status.state = ProcessState::Running;
+        break;
+    }
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    status.processorTime = std::chrono::milliseconds((user + system) * 1000 / std::max(ticksPerSecond, 1L));
+    return status;
 }
+
+bool processAlive(int64_t pid) { return processState(pid) != ProcessState::Gone; }
 
 uint32_t currentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
@@ -71,6 +100,73 @@ int pidfdOpen(int pid)
     errno = ENOSYS;
     return -1;
 #endif
+}
+
+// Children let go of (ChildProcess::release), reaped as they end. The thread
+// that reaps them belongs to this object, which lives as long as this code:
+// when the code goes (a host unloading a plug-in, the process ending) the
+// thread ends and is joined, so that it never returns into code that is gone.
+class Reaper {
+public:
+    ~Reaper()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+        lock.unlock();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void add(int pid)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        pids_.push_back(pid);
+        if (running_)
+            return;
+        if (thread_.joinable())
+            thread_.join(); // ended with nothing left to reap
+        thread_ = std::thread(&Reaper::run, this);
+        ::pthread_setname_np(thread_.native_handle(), kChildReaperThreadName);
+        running_ = true;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopping_) {
+            pids_.erase(std::remove_if(pids_.begin(), pids_.end(),
+                                       [](int pid) {
+                                           int status;
+                                           pid_t r;
+                                           do {
+                                               r = ::waitpid(pid, &status, WNOHANG);
+                                           } while (r < 0 && errno == EINTR);
+                                           return r == pid || (r < 0 && errno == ECHILD);
+                                       }),
+                        pids_.end());
+            if (pids_.empty())
+                break;
+            changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; });
+        }
+        running_ = false;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> pids_;
+    std::thread thread_;
+    bool running_ = false;
+    bool stopping_ = false;
+};
+
+Reaper& reaper()
+{
+    static Reaper r;
+    return r;
 }
 
 int shellStatus(int status)
@@ -242,11 +338,7 @@ void ChildProcess::release()
         pid_ = -1;
         return;
     }
-    std::thread([pid = pid_] {
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reaper().add(pid_);
     reset();
     pid_ = -1;
 }

@@ -14,6 +14,19 @@ namespace Norvo::Platform {
 // (exited, not yet reaped) counts as gone; an id of 0 or below is never alive.
 bool processAlive(int64_t pid);
 
+// What a process is doing as far as its peers care: it runs (or sleeps), it
+// was stopped by a signal and does nothing until continued, it is held by a
+// debugger, or it is gone (processAlive is false).
+enum class ProcessState { Running, Stopped, Held, Gone };
+struct ProcessStatus {
+    ProcessState state = ProcessState::Gone;
+    // The processor time all its threads have used so far, user and system
+    // (in the kernel's clock ticks, counted here in milliseconds).
+    std::chrono::milliseconds processorTime{0};
+};
+ProcessStatus processStatus(int64_t pid);
+inline ProcessState processState(int64_t pid) { return processStatus(pid).state; }
+
 // The calling process's id.
 uint32_t currentProcessId();
 // The calling thread's id as the kernel knows it (gettid).
@@ -22,6 +35,9 @@ uint64_t currentThreadId();
 // Environment variables a started child never inherits: they would make it
 // load the host's libraries or plug-ins instead of its own.
 const std::vector<std::string>& strippedEnvironmentVariables();
+
+// The name of the thread that reaps released children.
+constexpr const char* kChildReaperThreadName = "child reaper";
 
 // A child process started by absolute path with posix_spawn. It inherits only
 // standard input, output and error, starts with default signal dispositions
@@ -61,7 +77,10 @@ public:
     void terminate(std::chrono::milliseconds grace);
     // Sends a signal while the child runs.
     void signal(int sig);
-    // Lets go of the child without ending it; it is still reaped when it ends.
+    // Lets go of the child without ending it; it is still reaped when it
+    // ends, by a thread that belongs to this code and ends with it (a host
+    // unloading a plug-in), so that it never returns into code that is gone;
+    // a child that outlives the code is left unreaped.
     void release();
 
 private:

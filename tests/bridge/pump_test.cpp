@@ -7,6 +7,7 @@
 
 #include "tests/support/mapped_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/threads_named.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 using namespace Norvo::VRPC;
 using Norvo::Test::TempDir;
+using Norvo::Test::threadsNamed;
 using namespace std::chrono_literals;
 
 namespace {
@@ -161,23 +163,6 @@ TEST_F(PumpTest, EraserRemovesOnALaterAttempt)
     EXPECT_EQ(countOf(text, "Eraser thread ERROR"), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-namespace {
-
-// Threads of this process that carry `name`.
-std::size_t threadsNamed(const std::string& name)
-{
-    std::size_t n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string comm = Norvo::Test::readFile((task.path() / "comm").string());
-        if (!comm.empty() && comm.back() == '\n')
-            comm.pop_back();
-        n += comm == name ? 1 : 0;
-    }
-    return n;
-}
-
-} // namespace
 
 TEST(PumpEraser, EndsWhenTheCodeItRunsIsUnloaded)
 {

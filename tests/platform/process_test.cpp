@@ -2,11 +2,16 @@
 
 #include "platform/process.h"
 
+#include "tests/support/mapped_file.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/threads_named.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sstream>
@@ -205,6 +210,82 @@ TEST(ChildProcess, AChildStartedElsewhereIsAdoptedEndedAndReaped)
     // Only this process's children.
     for (int other : {static_cast<int>(::getpid()), 1, 0, -1, static_cast<int>(ended)})
         EXPECT_THROW(ChildProcess::adopt(other), std::runtime_error) << other;
+}
+
+// A released child is no longer ours to end, but is still reaped once it
+// ends: no zombie stays behind.
+TEST(ChildProcess, ReleasedChildIsReapedWhenItEnds)
+{
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    const int pid = child.pid();
+    child.release();
+    EXPECT_FALSE(child.valid());
+    EXPECT_TRUE(processAlive(pid)) << "released, not ended";
+    ::kill(pid, SIGKILL);
+    for (int i = 0; i < 1000 && std::filesystem::exists("/proc/" + std::to_string(pid)); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "left a zombie";
+}
+
+// A host unloads a plug-in while a child it let go of still runs: the
+// thread that waits to reap it must end with the code, not return into it.
+TEST(ChildProcess, ReaperEndsWhenTheCodeItRunsIsUnloaded)
+{
+    void* module = ::dlopen(RELEASE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    const auto release = reinterpret_cast<int (*)(const char*)>(::dlsym(module, "releaseRunningChild"));
+    ASSERT_NE(release, nullptr);
+    const int pid = release(PROCESS_PROBE_PATH);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Norvo::Test::threadsNamed(kChildReaperThreadName), 1u) << "nobody waits to reap it";
+    ASSERT_EQ(::dlclose(module), 0);
+    ASSERT_FALSE(Norvo::Test::mappedInThisProcess(RELEASE_MODULE_PATH)) << "the module stays loaded: nothing is shown";
+    EXPECT_EQ(Norvo::Test::threadsNamed(kChildReaperThreadName), 0u) << "the reaper outlived the code it runs";
+    // Still this process's child: ended and reaped here.
+    EXPECT_TRUE(processAlive(pid));
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(::waitpid(pid, nullptr, 0), pid);
+}
+
+TEST(ProcessState, StoppedRunningAndGone)
+{
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    EXPECT_EQ(processState(child.pid()), ProcessState::Running); // asleep counts as running
+    ASSERT_TRUE(Norvo::Test::stopProcess(child.pid()));
+    EXPECT_EQ(processState(child.pid()), ProcessState::Stopped);
+    EXPECT_TRUE(processAlive(child.pid())) << "a stopped process is alive";
+    child.signal(SIGCONT);
+    for (int i = 0; i < 1000 && processState(child.pid()) != ProcessState::Running; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(processState(child.pid()), ProcessState::Running);
+    const int pid = child.pid();
+    child.terminate(5s);
+    EXPECT_EQ(processState(pid), ProcessState::Gone);
+    EXPECT_EQ(processState(0), ProcessState::Gone);
+}
+
+// The processor time of a process grows while it works and stands still
+// while it sleeps.
+TEST(ProcessState, ProcessorTimeCountsWorkOnly)
+{
+    const auto spent = [] { return processStatus(::getpid()).processorTime; };
+    const auto before = spent();
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    volatile unsigned long n = 0;
+    while (std::chrono::steady_clock::now() < until)
+        n = n + 1;
+    EXPECT_GT(spent(), before) << "300 ms of work";
+
+    Norvo::Test::TempDir dir;
+    const std::string ready = dir.file("ready");
+    auto sleeper = ChildProcess::start(PROCESS_PROBE_PATH, {"handle-term", ready}); // then waits for the signal
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    std::this_thread::sleep_for(50ms); // from the file written to the wait
+    const auto asleep = processStatus(sleeper.pid()).processorTime;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(processStatus(sleeper.pid()).processorTime, asleep);
 }
 
 TEST(ProcessAlive, ZombiesAndImpossibleIdsAreNotAlive)
