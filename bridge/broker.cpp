@@ -243,11 +243,93 @@ void BrokerBase::joinReceiver()
 
 // ---- sending -----------------------------------------------------------------------
 
+std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> owedSince)
+{
+    const int64_t peer = peerPid_.load();
+    if (peer == 0)
+        return std::nullopt;
+    const Platform::ProcessStatus status = Platform::processStatus(peer);
+    const int64_t now = Clock::now().time_since_epoch().count();
+    switch (status.state) {
+    case Platform::ProcessState::Gone:
+        return SendEnd::PeerGone;
+    case Platform::ProcessState::Held: { // a debugger holds it: judge nothing
+        peerStoppedSince_.store(0);
+        std::lock_guard<std::mutex> lock(peerWorkMutex_);
+        peerWorkedAt_ = Clock::now();
+        return std::nullopt;
+    }
+    case Platform::ProcessState::Running:
+        break;
+    case Platform::ProcessState::Stopped: {
+        int64_t since = 0;
+        if (peerStoppedSince_.compare_exchange_strong(since, now))
+            return std::nullopt; // first seen stopped now
+        if (Clock::duration(now - since) < bridgeTimeouts().stoppedGrace)
+            return std::nullopt;
+        return SendEnd::PeerStopped;
+    }
+    }
+    peerStoppedSince_.store(0);
+    const auto grace = bridgeTimeouts().idleGrace;
+    std::lock_guard<std::mutex> lock(peerWorkMutex_);
+    const auto at = Clock::now();
+    if (peerWork_.count() < 0 || status.processorTime - peerWork_ >= grace / 100) {
+        peerWork_ = status.processorTime;
+        peerWorkedAt_ = at;
+    }
+    if (!owedSince || at - std::max(*owedSince, peerWorkedAt_) < grace)
+        return std::nullopt;
+    return SendEnd::PeerIdle;
+}
+
+void BrokerBase::stop(SendEnd cause)
+{
+    // Recorded before the stop wakes the waiting sends, which report it.
+    SendEnd plain = SendEnd::Shut;
+    if (!shutdownRequested())
+        stopCause_.compare_exchange_strong(plain, cause);
+    stop();
+}
+
+void BrokerBase::stopFor(SendEnd cause, int32_t type, int seconds)
+{
+    SendEnd plain = SendEnd::Shut;
+    if (shutdownRequested() || !stopCause_.compare_exchange_strong(plain, cause)) {
+        stop(); // stopped already, or a failure found by another send
+        return;
+    }
+    const long long peer = static_cast<long long>(peerPid_.load());
+    switch (cause) {
+    case SendEnd::TimedOut:
+        errorLog("send_message_sync() timeout (%d seconds), msg %d", seconds, type);
+        break;
+    case SendEnd::PeerGone:
+        warnLog("send_message_sync() : peer process %lld is gone, msg %d\n", peer, type);
+        break;
+    case SendEnd::PeerStopped:
+        warnLog("send_message_sync() : peer process %lld has stayed stopped, msg %d\n", peer, type);
+        break;
+    case SendEnd::PeerIdle:
+        warnLog("send_message_sync() : peer process %lld has done no work while it owes an answer, msg %d\n", peer,
+                type);
+        break;
+    default:
+        break;
+    }
+    stop();
+}
+
 PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
-                                                      const AbortCheck& abort)
+                                                      const AbortCheck& abort, std::optional<SendEnd>* failure)
 {
     return outgoing_->empty().timedWait(deadline, [&] {
-        return shutdownRequested() || outgoing_->isShut() || (abort && abort());
+        if (shutdownRequested() || outgoing_->isShut() || (abort && abort()))
+            return true;
+        const auto peer = peerFailure();
+        if (peer && failure)
+            *failure = peer;
+        return peer.has_value();
     });
 }
 
@@ -298,11 +380,22 @@ void BrokerBase::WriterTurn::leave()
     entered_ = false;
 }
 
-BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort)
+BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char* who, int32_t type,
+                                                   const AbortCheck& abort)
 {
     // Another writer of this process holds its turn for as long as the peer
-    // does not read the slot: the wait for the turn hears the abort check.
-    if (!turn.enter(Clock::time_point::max(), [&] { return shutdownRequested() || (abort && abort()); })) {
+    // does not read the slot: the wait for the turn hears the abort check
+    // and watches the peer too.
+    std::optional<SendEnd> failure;
+    const bool entered = turn.enter(Clock::time_point::max(), [&] {
+        if (shutdownRequested() || (abort && abort()))
+            return true;
+        failure = peerFailure();
+        return failure.has_value();
+    });
+    if (failure)
+        stopFor(*failure, type, 0);
+    if (!entered) {
         if (shutdownRequested()) {
             traceLog("BrokerBase::%s() : shutdown\n", who);
             return SlotTaken::Shut;
@@ -310,7 +403,9 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
         warnLog("BrokerBase::%s() : aborted by the caller before sending\n", who);
         return SlotTaken::Aborted;
     }
-    const auto waited = waitForFreeSlot(semaphoreDeadline(), abort);
+    const auto waited = waitForFreeSlot(semaphoreDeadline(), abort, &failure);
+    if (failure)
+        stopFor(*failure, type, 0);
     if (waited == PumpSemaphore::WaitResult::TimedOut) {
         errorLog("Writer: s_empty.timed_wait() failed");
         outgoing_->shutDown();
@@ -388,7 +483,7 @@ void BrokerBase::send_message_async(int32_t type, uint64_t value, const void* da
     if (length > kDataLimit)
         throw std::runtime_error("send_message_async -- too big data");
     WriterTurn turn(writers_);
-    if (takeOutgoingSlot(turn, "send_message_async") != SlotTaken::Yes)
+    if (takeOutgoingSlot(turn, "send_message_async", type) != SlotTaken::Yes)
         return;
     if (!data && length > 0) {
         warnLog("send_message_async( %d ) - extra is NULL, xlen = %d\n", type, length);
@@ -419,8 +514,8 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
     return true;
 }
 
-void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                                   Message* reply, int seconds, const AbortCheck& abort)
+SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
+                                      Message* reply, int seconds, const AbortCheck& abort)
 {
     traceLog("BrokerBase::send_message_sync() : type = %d [%.*s] (%d bytes), %s\n", type,
              nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
@@ -437,8 +532,14 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* dat
 
     {
         WriterTurn turn(writers_);
-        if (takeOutgoingSlot(turn, "send_message_sync", abort) != SlotTaken::Yes)
-            return;
+        switch (takeOutgoingSlot(turn, "send_message_sync", type, abort)) {
+        case SlotTaken::Yes:
+            break;
+        case SlotTaken::Aborted:
+            return SendEnd::Aborted;
+        case SlotTaken::Shut:
+            return stopCause();
+        }
         if (!data && length > 0) {
             warnLog("send_message_sync( %d ) - extra is NULL, xlen = %d\n", type, length);
             outgoing_->empty().post();
@@ -452,73 +553,85 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* dat
         preparer_->prepare(static_cast<std::size_t>(length), false, true, true);
 
     // The wait goes in slices; after each the abort check and the peer's
-    // process are asked. A wait with neither time-out nor abort check uses
-    // the long slice: only the peer's death can end it early.
+    // process are asked. A wait with neither bound nor abort check uses the
+    // long slice: only the peer's failure can end it early.
     const BridgeTimeouts& t = bridgeTimeouts();
-    const auto slice = seconds != 0 || abort ? std::min(t.waitSlice, t.replySlice) : t.replySlice;
-    const auto deadline = seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
-    enum class End { Reply, Shutdown, TimedOut, Aborted, PeerGone };
-    End end;
+    const bool bounded = seconds != 0;
+    const auto slice = bounded || abort ? std::min(t.waitSlice, t.replySlice) : t.replySlice;
+    const std::chrono::duration<double> bound(std::max(seconds, 0));
+    std::chrono::duration<double> counted(0); // this wait's share of the time so far
+    struct BoundedWait {
+        std::atomic<int>* waits;
+        explicit BoundedWait(std::atomic<int>* w) : waits(w) { if (waits) ++*waits; }
+        ~BoundedWait() { if (waits) --*waits; }
+    } sharing(bounded ? &boundedWaits_ : nullptr);
+    SendEnd end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
+    auto last = Clock::now();
+    const auto owedSince = bounded ? std::optional<Clock::time_point>(last) : std::nullopt;
     for (;;) {
         if (waiter.done) {
-            end = End::Reply;
+            end = SendEnd::Replied;
             break;
         }
         if (shutdownRequested()) {
-            end = End::Shutdown;
+            end = stopCause();
             break;
         }
+        if (seconds < 0 || (bounded && counted >= bound)) {
+            end = SendEnd::TimedOut;
+            break;
+        }
+        // A share is at most the whole: the bound is never passed unseen.
+        const auto left = bounded ? std::chrono::duration_cast<Clock::duration>(bound - counted) : slice;
+        waiter.cv.wait_until(lock, last + std::min<Clock::duration>(slice, left));
         const auto now = Clock::now();
-        if (seconds < 0 || now >= deadline) {
-            end = End::TimedOut;
-            break;
-        }
-        waiter.cv.wait_until(lock, std::min(deadline, now + slice));
+        if (bounded)
+            counted += std::chrono::duration<double>(now - last) / std::max(1, boundedWaits_.load());
+        last = now;
         if (waiter.done || shutdownRequested())
             continue;
-        if (abort) {
-            // The host's check may take its time: the receiver must be able
-            // to deliver meanwhile.
-            lock.unlock();
-            const bool aborted = abort();
-            lock.lock();
-            if (aborted && !waiter.done) {
-                end = End::Aborted;
-                break;
-            }
+        // The host's check and the look at the peer may take their time: the
+        // receiver must be able to deliver meanwhile.
+        lock.unlock();
+        const bool aborted = abort && abort();
+        const auto failure = aborted ? std::nullopt : peerFailure(owedSince);
+        lock.lock();
+        if (waiter.done)
+            continue;
+        if (aborted) {
+            end = SendEnd::Aborted;
+            break;
         }
-        const int64_t peer = peerPid_.load();
-        if (peer != 0 && !waiter.done && !Platform::processAlive(peer)) {
-            end = End::PeerGone;
+        if (failure) {
+            end = *failure;
             break;
         }
     }
 
-    if (end == End::Reply && reply) {
+    if (end == SendEnd::Replied && reply) {
         static_cast<SlotHead&>(*reply) = waiter.head;
         reply->data = std::move(waiter.data);
     }
     lock.unlock();
 
     switch (end) {
-    case End::TimedOut:
+    case SendEnd::TimedOut:
+    case SendEnd::PeerGone:
+    case SendEnd::PeerStopped:
+    case SendEnd::PeerIdle:
         // The receiver may be about to deliver to this very waiter: stop with
         // the registry unlocked.
-        errorLog("send_message_sync() timeout (%d seconds), msg %d", seconds, type);
-        stop();
+        stopFor(end, type, seconds);
         break;
-    case End::Aborted:
+    case SendEnd::Aborted:
         warnLog("send_message_sync() : msg %d aborted by the caller\n", type);
         break;
-    case End::PeerGone:
-        warnLog("send_message_sync() : peer process %lld is gone, msg %d\n",
-                static_cast<long long>(peerPid_.load()), type);
-        break;
-    case End::Reply:
-    case End::Shutdown:
+    case SendEnd::Replied:
+    case SendEnd::Shut:
         break;
     }
+    return end;
 }
 
 // ---- receiving ------------------------------------------------------------------------
@@ -777,25 +890,25 @@ void prepareTransfers(BrokerHandle* handle, int64_t bytes)
     broker->prepareTransfers(bytes);
 }
 
-void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                       int32_t length, Message* reply, int seconds, const AbortCheck& abort)
+SendEnd send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                          int32_t length, Message* reply, int seconds, const AbortCheck& abort)
 {
     std::unique_lock<std::recursive_mutex> lock(brokerMutex());
     BrokerBase::Lease broker(leaseTarget(handle, "send_message_sync", type, value, data, length));
     lock.unlock();
     BrokerBase* b = broker.operator->();
-    if (type != M2S_Render) {
-        b->send_message_sync(type, value, data, length, reply, seconds, abort);
-        return;
-    }
+    if (type != M2S_Render)
+        return b->send_message_sync(type, value, data, length, reply, seconds, abort);
     renderBegins(b);
+    SendEnd end;
     try {
-        b->send_message_sync(type, value, data, length, reply, seconds, abort);
+        end = b->send_message_sync(type, value, data, length, reply, seconds, abort);
     } catch (...) {
         renderEnds(b);
         throw;
     }
     renderEnds(b);
+    return end;
 }
 
 } // namespace Norvo::VRPC

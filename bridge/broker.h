@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -31,8 +32,23 @@ using Dispatcher = boost::function<void(Message&)>;
 // Called on the sending thread, with no bridge lock held.
 using AbortCheck = std::function<bool()>;
 
+// How a waiting send ended. Every end but Replied leaves the reply cleared.
+enum class SendEnd {
+    Replied,     // the answer came (one refused on arrival comes empty)
+    Shut,        // the bridge was shut, or is now
+    Aborted,     // the abort check said so; the bridge stays up
+    TimedOut,    // no answer within the wait's bound: the bridge is stopped
+    PeerGone,    // the peer's process ended: the bridge is stopped
+    PeerStopped, // the peer's process stayed stopped by a signal past the
+                 // grace: the bridge is stopped
+    PeerIdle,    // the peer's process did no work for the idle grace while a
+                 // bounded send waited for its answer: the bridge is stopped
+};
+
 class BrokerBase {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Creates (master) or opens (slave) both pumps and starts the threads.
     // A slave whose process cannot answer yet opens with `holdMessages`:
     // its messages wait in their slot until takeMessages(), and meanwhile it
@@ -55,13 +71,19 @@ public:
                                 std::chrono::milliseconds slotWait);
 
     // Sends a request and waits for its reply, which lands in `reply` (left
-    // cleared, type Msg_None, when none came). seconds > 0 bounds the wait
-    // and stops the bridge when it runs out; 0 waits until the reply comes
-    // or the bridge shuts. Either way the wait also ends, empty, when the
-    // peer's process is gone (checked at every slice) or when `abort` says
-    // so; an aborted send leaves the bridge running.
-    void send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                           Message* reply, int seconds, const AbortCheck& abort = {});
+    // cleared, type Msg_None, when none came); returns how the wait ended.
+    // seconds > 0 bounds the wait and stops the bridge when it runs out; 0
+    // waits until the reply comes or the bridge shuts. A bounded wait counts
+    // its time in shares: while n bounded requests of this end wait for
+    // their replies at once, the peer works on n of them, and each moment
+    // counts 1/n; and it ends early when the peer's process does no work
+    // for the idle grace meanwhile. Every wait of a send (for this process's
+    // turn, for the slot, for the reply) also ends when `abort` says so,
+    // which leaves the bridge running, and when the peer's process is gone
+    // or has stayed stopped past the grace (asked at every slice), which
+    // stops the bridge for every send with that end.
+    SendEnd send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
+                              Message* reply, int seconds, const AbortCheck& abort = {});
 
     // Readies this end for messages of up to `bytes` bytes in both
     // directions, on a thread of the broker, and returns at once (see
@@ -75,6 +97,9 @@ public:
 
     // Shuts the bridge without destroying the broker; wakes every waiter.
     void stop();
+    // The same because the peer failed: every send still waiting, and every
+    // later one, ends with `cause` (unless an earlier stop gave one).
+    void stop(SendEnd cause);
 
     // Waits until the peer has taken the last message written into the
     // outgoing pump, the bridge shuts, or `limit` passes; true when it was
@@ -82,9 +107,12 @@ public:
     // before the peer's receiver takes the answer, which it then drops.
     bool waitOutgoingTaken(std::chrono::milliseconds limit);
 
-    // The process at the other end; a waiting send gives up when it is gone.
+    // The process at the other end; a waiting send gives up when it is gone
+    // or stays stopped.
     void setPeerProcess(int64_t pid) { peerPid_.store(pid); }
     int64_t peerProcess() const { return peerPid_.load(); }
+    // Why the bridge was stopped: the peer's failure a send found, else Shut.
+    SendEnd stopCause() const { return stopCause_.load(); }
 
     bool isMaster() const { return isMaster_; }
     const std::string& baseName() const { return baseName_; }
@@ -117,10 +145,18 @@ private:
     void peerWatch();
     bool shutdownRequested() const;
     void markShutdown();
+    // The peer's process as a waiting send sees it at a slice: nothing while
+    // it can still answer, else why it cannot. A send that is owed an answer
+    // since `owedSince` (a bounded one) also finds a peer that has done no
+    // work since then for the idle grace.
+    std::optional<SendEnd> peerFailure(std::optional<Clock::time_point> owedSince = std::nullopt);
+    // Stops the bridge because of `cause`, which every send then reports.
+    void stopFor(SendEnd cause, int32_t type, int seconds);
     // Waits for the outgoing slot until `deadline`; ends early when the
-    // bridge shuts or `abort` says so.
+    // bridge shuts, `abort` says so or the peer fails (then in `failure`).
     PumpSemaphore::WaitResult waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
-                                              const AbortCheck& abort = {});
+                                              const AbortCheck& abort = {},
+                                              std::optional<SendEnd>* failure = nullptr);
     // The one writer of this process at a time, in s_empty's order. A
     // writer waits for its turn in slices, so that it can give up.
     class WriterGate {
@@ -154,9 +190,9 @@ private:
     enum class SlotTaken { Yes, Shut, Aborted };
     // Takes this process's writer turn and the outgoing slot; on Yes the
     // caller holds both. Nothing is taken otherwise: Shut when the bridge is
-    // (or is now) shut, Aborted when `abort` said so. `who` names the caller
-    // in log lines.
-    SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, const AbortCheck& abort = {});
+    // (or is now) shut, Aborted when `abort` said so. A peer that fails
+    // meanwhile stops the bridge. `who` names the caller in log lines.
+    SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, int32_t type, const AbortCheck& abort = {});
     // Runs `step` while no writer of this process can write into the
     // outgoing slot (TransferPreparer::WithOutgoingWritersHeld); false when
     // the bridge shut first.
@@ -173,6 +209,15 @@ private:
     std::unique_ptr<WaiterRegistry> waiters_;
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> peerPid_{0};
+    std::atomic<SendEnd> stopCause_{SendEnd::Shut};
+    // When a send first found the peer stopped (steady clock), 0 while it runs.
+    std::atomic<int64_t> peerStoppedSince_{0};
+    // When the peer's processor time last grew by more than crumbs, and to
+    // how much (ms); guarded by peerWorkMutex_.
+    std::mutex peerWorkMutex_;
+    Clock::time_point peerWorkedAt_{};
+    std::chrono::milliseconds peerWork_{-1};
+    std::atomic<int> boundedWaits_{0}; // bounded sends waiting for their replies
     WriterGate writers_;
     int32_t lastWritten_ = 0; // the last message's length; a writer's turn guards it
     std::unique_ptr<TransferPreparer> preparer_;
@@ -219,8 +264,8 @@ void destroyBroker(BrokerHandle* handle);
 // null handle or a handle without broker.
 void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
                         int32_t length);
-void send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                       int32_t length, Message* reply, int seconds, const AbortCheck& abort = {});
+SendEnd send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
+                          int32_t length, Message* reply, int seconds, const AbortCheck& abort = {});
 
 // Readies the broker for frames of `bytes` bytes (BrokerBase::prepareTransfers);
 // nothing when the handle holds no broker.

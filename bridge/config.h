@@ -16,6 +16,15 @@ struct BridgeTimeouts {
     // A reply wait with neither time-out nor abort check re-checks its peer
     // this often.
     std::chrono::milliseconds replySlice{5000};
+    // A master's send gives up on a peer that has stayed stopped (by a
+    // signal) this long: a user's stop and continue passes unharmed.
+    std::chrono::milliseconds stoppedGrace{2000};
+    // A bounded send gives up on a peer that has done no work this long while
+    // the send waits for its answer: a peer at work on a request uses at
+    // least a processor's share all the time, a deadlocked one at most the
+    // crumbs of its idle loops; less than a hundredth of the grace's length
+    // of processor time counts as no work.
+    std::chrono::milliseconds idleGrace{10000};
     // The slave's check that the master's process still runs.
     std::chrono::milliseconds peerWatch{3000};
     // Retries of a shared file whose removal failed.

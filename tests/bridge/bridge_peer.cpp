@@ -12,6 +12,7 @@
 //   hold       keep the first request's slot taken for ever
 //   malformed  before answering the first request, write broken slot heads
 //   short-reply answer with an S2M_Rendered too short to hold its status
+//   busy N     work (spin) for N ms on every request, then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -104,6 +105,12 @@ void dispatch(Message& msg)
     } else if (g_mode == "hold") {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
+    } else if (g_mode == "busy") {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count);
+        volatile unsigned long work = 0;
+        while (std::chrono::steady_clock::now() < until)
+            work = work + 1;
+        reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "short-reply") {
         reply(msg, S2M_Rendered, std::vector<char>(4, 0));
     } else if (g_mode == "malformed") {

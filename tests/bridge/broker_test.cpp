@@ -7,6 +7,7 @@
 
 #include "tests/support/proc_stat.h"
 #include "tests/support/stage_marks.h"
+#include "tests/support/within_limit.h"
 
 #include <atomic>
 #include <fstream>
@@ -20,25 +21,13 @@ using Norvo::Test::BrokerFixture;
 using Norvo::Test::countOf;
 using Norvo::Test::patterned;
 using Norvo::Test::StageMarks;
+using Norvo::Test::withinLimit;
 using namespace std::chrono_literals;
 
 namespace {
 
 // Both processes leave their stage marks here (set before any test runs).
 const StageMarks stageMarks;
-
-// Runs `f` on another thread and fails when it has not finished in `limit`:
-// a hung bridge must fail the test, not stall the run.
-template <typename F>
-auto withinLimit(F f, std::chrono::seconds limit = 30s)
-{
-    auto result = std::async(std::launch::async, std::move(f));
-    if (result.wait_for(limit) != std::future_status::ready) {
-        ADD_FAILURE() << "did not finish within " << limit.count() << " s";
-        std::_Exit(99);
-    }
-    return result.get();
-}
 
 // The mark a peer leaves once it has caught up with what the master readied.
 const char* const kFollowed = "transfers readied after the peer";
@@ -348,12 +337,106 @@ TEST_F(BrokerFixture, PeerDyingEndsTimedAndUnlimitedWaits)
     }
 }
 
+// A peer that dies or stays stopped ends every wait of every send at once:
+// the one waiting for its reply, the one waiting for the slot the first
+// still holds, and the one waiting behind it for this process's turn. None
+// has a bound or an abort check. The first to see it stops the bridge, and
+// each send reports why.
+TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
+{
+    struct Case {
+        int signal;
+        SendEnd end;
+        const char* logged;
+    };
+    const Case cases[] = {{SIGKILL, SendEnd::PeerGone, "is gone"}, {SIGSTOP, SendEnd::PeerStopped, "has stayed stopped"}};
+    bridgeTimeouts().stoppedGrace = 500ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        connect("echo");
+        ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+        ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid())); // nothing is read from now on
+        std::vector<std::future<SendEnd>> sends;
+        for (int i = 0; i < 3; ++i) {
+            sends.push_back(std::async(std::launch::async, [&, i] {
+                Message reply;
+                const auto payload = patterned(64, static_cast<unsigned>(i));
+                const SendEnd end = send_message_sync(handle_, M2S_UpdateUI, 0, payload.data(), 64, &reply, 0);
+                EXPECT_EQ(reply.type, Msg_None);
+                return end;
+            }));
+            std::this_thread::sleep_for(100ms); // in the reply, slot and turn waits in turn
+        }
+        ::kill(peer_.pid(), c.signal);
+        for (auto& s : sends)
+            EXPECT_EQ(withinLimit([&] { return s.get(); }, 20s), c.end);
+        EXPECT_TRUE(bridgeShutdown());
+        EXPECT_EQ(handle_->p->stopCause(), c.end);
+        EXPECT_EQ(countOf(logText(), c.logged), 1) << logText();
+        EXPECT_TRUE(alerts().empty()) << alerts().front();
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        peer_.terminate(2s);
+        std::ofstream(log_, std::ios::trunc).close();
+    }
+}
+
+// While several bounded sends wait for their replies, the peer works on all
+// of them: each counts only its share of the time towards its bound.
+TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
+{
+    connect("silent");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::future<SendEnd>> sends;
+    for (int i = 0; i < 2; ++i)
+        sends.push_back(std::async(std::launch::async, [&] {
+            Message reply;
+            return send_message_sync(handle_, M2S_Render, 0, "frame", 5, &reply, 1);
+        }));
+    for (auto& s : sends)
+        EXPECT_EQ(withinLimit([&] { return s.get(); }), SendEnd::TimedOut);
+    // Two at once: a second of their bound takes two.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1800ms);
+    EXPECT_TRUE(bridgeShutdown());
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u) << "one time-out stops the bridge for both";
+    EXPECT_NE(shown[0].find("send_message_sync() timeout (1 seconds), msg 5"), std::string::npos);
+}
+
+// A bounded send judges a peer by its work: one that keeps working past the
+// idle grace is waited for, one that does nothing is given up on well
+// before the bound, and the bridge stops.
+TEST_F(BrokerFixture, BoundedSendGivesUpOnAPeerThatDoesNoWork)
+{
+    bridgeTimeouts().idleGrace = 500ms;
+    struct Case {
+        std::vector<std::string> mode;
+        SendEnd end;
+    };
+    const Case cases[] = {{{"busy", "2000"}, SendEnd::Replied}, {{"silent"}, SendEnd::PeerIdle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.front());
+        connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        Message reply;
+        const auto payload = patterned(16, 9);
+        const SendEnd end = withinLimit([&] {
+            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600);
+        });
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        peer_.terminate(2s);
+    }
+}
+
 // A stopped peer neither reads nor answers. The abort check ends the wait
 // for the reply and the wait for the slot it still holds, and leaves the
 // bridge up: once the peer runs again, the next request is answered.
 TEST_F(BrokerFixture, AbortCheckEndsWaitsOnAStoppedPeer)
 {
     VRPC::bridgeTimeouts().replySlice = 600s;
+    VRPC::bridgeTimeouts().stoppedGrace = 600s; // only the abort check ends these waits
     connect("echo");
     // The peer must have taken the handshake (freeing the slot) before it
     // stops, or the first request would wait for the slot, not the reply.

@@ -1,0 +1,27 @@
+#pragma once
+// Runs a piece of a test that must end, such as a wait on a failing peer,
+// with a generous limit: a wait without end fails the test at once instead
+// of stalling the run.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
+namespace Norvo::Test {
+
+// Runs `f` on another thread and returns its result; ends the test program
+// with a failure when it has not finished within `limit`.
+template <typename F>
+auto withinLimit(F f, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    auto result = std::async(std::launch::async, std::move(f));
+    if (result.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "did not finish within " << limit.count() << " s";
+        std::_Exit(99);
+    }
+    return result.get();
+}
+
+} // namespace Norvo::Test
