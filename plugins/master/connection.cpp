@@ -4,6 +4,7 @@
 #include "bridge/log.h"
 #include "bridge/pump.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@ struct ConnectionState {
     bool tried = false;
     bool connected = false;
     bool childEnded = false;
+    std::string failure;                           // why the last attempt failed
+    std::chrono::steady_clock::time_point failedAt; // when it did
     int64_t expectedFrameBytes = 0; // the bridge is readied for these at connect
 };
 
@@ -62,6 +65,50 @@ void throwWhenNoRoom()
     if (::statvfs(parent.empty() ? "." : parent.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < needed)
         throw std::runtime_error("no space left for the connection's files in " + parent + " (they take " +
                                  std::to_string(needed / 1000000) + " MB)");
+}
+
+// Whether the bridge of a made connection is gone or stopped.
+bool bridgeDown()
+{
+    const VRPC::BrokerHandle* h = VRPC::brokerHandle();
+    return !h || !h->p || VRPC::bridgeShutdown();
+}
+
+// The user's words for a started child that did not answer its handshake.
+std::string startFailure(VRPC::SendEnd end, int32_t replyType)
+{
+    switch (end) {
+    case VRPC::SendEnd::Replied:
+        return "the filter application answered its start with message " + std::to_string(replyType);
+    case VRPC::SendEnd::TimedOut:
+        return "the filter application did not answer its start within " +
+               std::to_string(connectionTimeouts().handshakeSeconds) + " s";
+    case VRPC::SendEnd::PeerStopped:
+        return "the filter application was stopped during its start";
+    case VRPC::SendEnd::PeerIdle:
+        return "the filter application stopped working during its start";
+    default:
+        break;
+    }
+    std::string text = "the filter application ended during its start";
+    auto& child = state().thunkChild;
+    if (!child || child->running() || !child->exitStatus() || *child->exitStatus() < 0)
+        return text;
+    const int status = *child->exitStatus(); // as the shell shows it
+    return text + (status > 128 ? " (killed by signal " + std::to_string(status - 128) + ")"
+                                : " (exit status " + std::to_string(status) + ")");
+}
+
+// Remembers a finished attempt that failed, and why.
+bool failed(std::string why)
+{
+    ConnectionState& s = state();
+    VRPC::warnLog("The connection to the filter application failed: %s\n", why.c_str());
+    s.tried = true;
+    s.connected = false;
+    s.failure = std::move(why);
+    s.failedAt = std::chrono::steady_clock::now();
+    return false;
 }
 
 } // namespace
@@ -247,9 +294,7 @@ bool initConnection()
     }
     if (!started) {
         VRPC::traceLog("initConnection(): initChild() failed\n");
-        s.tried = true;
-        s.connected = false;
-        return false;
+        return failed(startFailure(VRPC::SendEnd::PeerGone, 0));
     }
     VRPC::traceLog("initConnection(): initChild() - OK\n");
     VRPC::traceLog("child pid after launch = %d\n", childProcessId());
@@ -257,16 +302,15 @@ bool initConnection()
 
     const auto pid = VRPC::makeInt32Payload(static_cast<int32_t>(Platform::currentProcessId()));
     VRPC::Message reply;
-    VRPC::send_message_sync(handle, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply,
-                            connectionTimeouts().handshakeSeconds);
+    const VRPC::SendEnd end = VRPC::send_message_sync(handle, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply,
+                                                      connectionTimeouts().handshakeSeconds);
     if (reply.type != VRPC::S2M_Started) {
         VRPC::errorLog("Handshake failed");
+        std::string why = startFailure(end, reply.type);
         s.childEnded = false;
         s.tried = true; // so that the close below runs
         closeConnection();
-        s.tried = true;
-        s.connected = false;
-        return false;
+        return failed(std::move(why));
     }
     uint64_t reported = 0;
     if (reply.data.size() >= 8)
@@ -277,6 +321,7 @@ bool initConnection()
     s.tried = true;
     s.connected = true;
     s.childEnded = false;
+    s.failure.clear();
     return true;
 }
 
@@ -313,11 +358,35 @@ bool connectionForRequest()
     ConnectionState& s = state();
     if (!s.tried)
         return initConnection();
-    if (!s.connected || !childGone())
-        return s.connected;
-    VRPC::warnLog("The filter application has ended; starting it again\n");
-    closeConnection();
+    if (s.connected) {
+        const bool gone = childGone();
+        if (!gone && !bridgeDown())
+            return true;
+        VRPC::warnLog(gone ? "The filter application has ended; starting it again\n"
+                           : "The filter application stopped answering; starting a new one\n");
+        // Requests still waiting on it end as it ended.
+        if (VRPC::BrokerHandle* h = VRPC::brokerHandle(); h && h->p && gone)
+            h->p->stop(VRPC::SendEnd::PeerGone);
+    } else {
+        if (std::chrono::steady_clock::now() - s.failedAt < connectionTimeouts().retryInterval)
+            return false;
+        VRPC::warnLog("Starting the filter application again after: %s\n", s.failure.c_str());
+    }
+    closeConnection(); // ends the child that no longer answers
     return initConnection();
+}
+
+bool connectionAnswers()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    const ConnectionState& s = state();
+    return s.tried && s.connected && !childGone() && !bridgeDown();
+}
+
+std::string connectionFailure()
+{
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    return state().failure;
 }
 
 void onSlaveMessage(VRPC::Message& message)

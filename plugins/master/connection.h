@@ -35,6 +35,9 @@ struct ConnectionTimeouts {
     std::chrono::milliseconds terminateGrace{2000};
     // At disconnect the quit request waits this long for a free slot.
     std::chrono::milliseconds quitSlotWait{500};
+    // A connection that failed is tried again by a request no sooner than
+    // this after the failure.
+    std::chrono::milliseconds retryInterval{5000};
 };
 ConnectionTimeouts& connectionTimeouts();
 
@@ -87,12 +90,21 @@ void expectFrames(int64_t bytes);
 void closeConnection();
 // The connection for the next request; call it once before each request.
 // Connects when no attempt has finished. When the child of a made connection
-// has ended since, closes that connection and connects anew (a new child,
-// bridge and base name), at most once per call, so a child that dies at once
-// is not started again and again. Otherwise the remembered result: a failed
-// attempt stays failed. True when the bridge can be used. Throws what
+// has ended since, or its bridge was stopped because the child stopped
+// answering, closes that connection (ending the child) and connects anew (a
+// new child, bridge and base name). A failed attempt is made again once the
+// retry interval has passed since it failed; until then it stays failed.
+// At most one attempt per call, so a child that dies at once is not started
+// again and again. True when the bridge can be used. Throws what
 // initConnection() throws.
 bool connectionForRequest();
+// True while a made connection's child runs and its bridge is up: the next
+// request needs no new connection.
+bool connectionAnswers();
+// The user's words for why the last attempt to connect failed ("the filter
+// application ended during its start (exit status 3)"); empty after a
+// success.
+std::string connectionFailure();
 // The master broker's callback: every message that answers no request.
 void onSlaveMessage(VRPC::Message& message);
 

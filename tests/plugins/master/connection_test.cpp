@@ -2,6 +2,7 @@
 // test program's own bundle.
 
 #include "plugins/master/connection.h"
+#include "plugins/master/requests.h"
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -54,6 +56,7 @@ protected:
         VRPC::setLogPaths(dir_.file("thunk.log"), "");
         VRPC::setLogSide('M');
         VRPC::bridgeTimeouts().replySlice = 200ms;
+        VRPC::bridgeTimeouts().stoppedGrace = 300ms;
         connectionTimeouts().handshakeSeconds = 5;
         connectionTimeouts().terminateGrace = 300ms;
         setPluginIdentity({"com.norvo.test.plugin", "FakeChild"});
@@ -71,6 +74,7 @@ protected:
         ::unsetenv("NORVO_RPC_DIR");
         VRPC::bridgeTimeouts() = VRPC::BridgeTimeouts{};
         connectionTimeouts() = ConnectionTimeouts{};
+        answerBounds() = AnswerBounds{};
     }
 
     void mode(const char* m) { ::setenv("FAKE_CHILD_MODE", m, 1); }
@@ -425,13 +429,167 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
     EXPECT_TRUE(vanishes(first));
 }
 
-TEST_F(Connection, RequestAfterAFailedConnectDoesNotTryAgain)
+// A failed start is tried again by a later request, but not before the
+// retry interval has passed; each failure says what failed.
+TEST_F(Connection, RequestAfterAFailedConnectTriesAgainOnlyAfterTheInterval)
 {
-    mode("silent");
-    connectionTimeouts().handshakeSeconds = 1;
-    EXPECT_FALSE(initConnection());
+    struct Case {
+        const char* mode;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"silent", "the filter application did not answer its start within 1 s"},
+        {"die-at-handshake", "the filter application ended during its start (exit status 3)"},
+        {"exit", "the filter application ended during its start (exit status 1)"},
+    };
+    connectionTimeouts().retryInterval = 1s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        mode(c.mode);
+        connectionTimeouts().handshakeSeconds = 1;
+        EXPECT_FALSE(connectionForRequest());
+        connectionTimeouts().handshakeSeconds = 30;
+        EXPECT_EQ(connectionFailure(), c.failure);
+        const auto failedAt = std::chrono::steady_clock::now();
+        mode("pid8");
+        // Too soon: the failure stands, nothing is started.
+        EXPECT_FALSE(connectionForRequest());
+        EXPECT_EQ(connectionFailure(), c.failure);
+        EXPECT_EQ(childProcessId(), 0);
+        EXPECT_EQ(VRPC::brokerHandle(), nullptr);
+        EXPECT_TRUE(Norvo::Test::childrenOf(::getpid()).empty());
+        std::this_thread::sleep_until(failedAt + connectionTimeouts().retryInterval);
+        ASSERT_TRUE(connectionForRequest());
+        EXPECT_EQ(connectionFailure(), "");
+        EXPECT_EQ(request({'o', 'k'}).data, (std::vector<char>{'o', 'k'}));
+        closeConnection();
+    }
+}
+
+// A child that takes a request and never answers it (and ignores the
+// request to end) holds a request only until its bound, or until it has
+// done no work for the idle grace. The next request ends that child and
+// starts a new one with a new bridge.
+TEST_F(Connection, HungChildIsEndedAndReplacedAtTheNextRequest)
+{
+    struct Case {
+        int bound;
+        std::chrono::milliseconds idleGrace;
+        VRPC::SendEnd end;
+    };
+    const Case cases[] = {{1, 600s, VRPC::SendEnd::TimedOut}, {600, 500ms, VRPC::SendEnd::PeerIdle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        mode("hang");
+        answerBounds().answerSeconds = c.bound;
+        VRPC::bridgeTimeouts().idleGrace = c.idleGrace;
+        ASSERT_TRUE(connectionForRequest());
+        const int hung = childProcessId();
+        const std::string hungBase = VRPC::brokerHandle()->p->baseName();
+        VRPC::Message reply;
+        const char byte = 'h';
+        EXPECT_EQ(Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply), c.end);
+        EXPECT_EQ(reply.type, VRPC::Msg_None);
+        EXPECT_FALSE(connectionAnswers());
+        EXPECT_EQ(failureText(c.end), "the filter application stopped answering");
+
+        mode("pid8");
+        ASSERT_TRUE(connectionForRequest());
+        EXPECT_TRUE(vanishes(hung)) << "the hung child is left";
+        EXPECT_NE(childProcessId(), hung);
+        EXPECT_NE(VRPC::brokerHandle()->p->baseName(), hungBase);
+        EXPECT_EQ(Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply), VRPC::SendEnd::Replied);
+        EXPECT_EQ(reply.data, std::vector<char>{'h'});
+        EXPECT_EQ(leftovers().size(), 1u) << "one connection folder";
+        closeConnection();
+    }
+}
+
+// A child stopped by a signal holds a request without bound or abort check
+// only for the grace. The next request continues and ends it, and starts a
+// new one.
+TEST_F(Connection, StoppedChildEndsAWaitWithoutBoundAndIsReplaced)
+{
+    ASSERT_TRUE(connectionForRequest());
+    const int stopped = childProcessId();
+    ASSERT_TRUE(Norvo::Test::stopProcess(stopped));
+    auto stuck = std::async(std::launch::async, [&] {
+        VRPC::Message reply;
+        const char byte = 's';
+        const auto end = VRPC::send_message_sync(VRPC::brokerHandle(), VRPC::M2S_UpdateUI, 0, &byte, 1, &reply, 0);
+        EXPECT_EQ(reply.type, VRPC::Msg_None);
+        return end;
+    });
+    ASSERT_EQ(stuck.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(stuck.get(), VRPC::SendEnd::PeerStopped);
+    EXPECT_FALSE(connectionAnswers());
+
+    ASSERT_TRUE(connectionForRequest());
+    EXPECT_TRUE(vanishes(stopped)) << "the stopped child is left";
+    EXPECT_EQ(request({'o', 'k'}).data, (std::vector<char>{'o', 'k'}));
+}
+
+// Requests of several threads, one waiting for its answer and the others
+// for the slot and their turn, all end when the child dies; the next
+// request gets a new child.
+TEST_F(Connection, RequestsInFlightAllEndWhenTheChildDies)
+{
+    mode("hang"); // takes the first request and reads nothing more
+    ASSERT_TRUE(connectionForRequest());
+    const int first = childProcessId();
+    std::vector<std::future<VRPC::SendEnd>> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(std::async(std::launch::async, [] {
+            VRPC::Message reply;
+            const char byte = 'w';
+            return VRPC::send_message_sync(VRPC::brokerHandle(), VRPC::M2S_UpdateUI, 0, &byte, 1, &reply, 0);
+        }));
+        std::this_thread::sleep_for(50ms);
+    }
+    ::kill(first, SIGKILL);
+    for (auto& w : waiting) {
+        ASSERT_EQ(w.wait_for(30s), std::future_status::ready);
+        EXPECT_EQ(w.get(), VRPC::SendEnd::PeerGone);
+    }
     mode("pid8");
-    EXPECT_FALSE(connectionForRequest());
-    EXPECT_EQ(childProcessId(), 0);
-    EXPECT_EQ(VRPC::brokerHandle(), nullptr);
+    ASSERT_TRUE(connectionForRequest());
+    EXPECT_NE(childProcessId(), first);
+    EXPECT_EQ(request({'o', 'k'}).data, (std::vector<char>{'o', 'k'}));
+}
+
+TEST(AnswerBounds, FramesGrowWithTheirPixelsAndTheDialogHasNone)
+{
+    const auto frame = [](int width, int height) {
+        VRPC::RenderHeader header;
+        header.width = width;
+        header.height = height;
+        return answerBoundSeconds(VRPC::M2S_Render, &header, sizeof header);
+    };
+    const AnswerBounds& b = answerBounds();
+    EXPECT_EQ(frame(0, 0), b.frameSeconds);
+    EXPECT_GT(frame(3840, 2160), frame(1920, 1080));
+    EXPECT_EQ(frame(3840, 2160),
+              static_cast<int>(std::ceil(b.frameSeconds + b.frameSecondsPerMegapixel * 3840 * 2160 / 1e6)));
+    EXPECT_EQ(frame(-5, 100), b.frameSeconds) << "a nonsense size gets the least";
+    EXPECT_EQ(answerBoundSeconds(VRPC::M2S_Render, "x", 1), b.frameSeconds);
+    EXPECT_EQ(answerBoundSeconds(VRPC::M2S_DoDialog, nullptr, 0), 0);
+    EXPECT_EQ(answerBoundSeconds(VRPC::M2S_ParamChanged, "x", 1), b.answerSeconds);
+}
+
+TEST(FrameSize, FramesBeyondTheBridgeAreRefusedInTheUsersWords)
+{
+    // The bridge carries its data limit: header, text and pixels together.
+    const int64_t most = (VRPC::kDataLimit - VRPC::kRenderHeaderSize) / 4; // pixels
+    EXPECT_TRUE(frameFits(most, 1, 4, 0));
+    EXPECT_FALSE(frameFits(most, 1, 4, 1)) << "the text counts";
+    EXPECT_FALSE(frameFits(most + 1, 1, 4, 0));
+    EXPECT_TRUE(frameFits(3840, 2160, 4, 4096));
+    EXPECT_TRUE(frameFits(3840, 2160, 8, 4096));
+    EXPECT_FALSE(frameFits(7000, 7000, 4, 0));
+    EXPECT_FALSE(frameFits(20000, 20000, 4, 0));
+    EXPECT_FALSE(frameFits(1LL << 40, 1LL << 40, 4, 0)) << "no overflow";
+    EXPECT_TRUE(frameFits(0, 1 << 30, 4, 0));
+    EXPECT_EQ(frameTooLargeText(7000, 7000, 4),
+              "The frame of 7000 x 7000 pixels is too large: the filter application takes frames of at most "
+              "37.6 million pixels (151 MB), this one has 49.0 million.");
 }
