@@ -2,10 +2,12 @@
 
 #include "plugins/ae/identity.h"
 #include "plugins/master/connection.h"
+#include "plugins/master/requests.h"
 
 #include "bridge/broker.h"
 #include "bridge/log.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -98,28 +100,41 @@ bool initConnection(CommandContext& ctx)
                        "    child_name = %s\n",
                        kAppName, kBundleIdentifier, Master::childBundleUrl().c_str());
     }
-    return Master::connectionForRequest();
+    if (Master::connectionForRequest())
+        return true;
+    const std::string text = "The filter application could not be started: " + Master::connectionFailure();
+    std::snprintf(ctx.out_data->return_msg, sizeof ctx.out_data->return_msg, "%s", text.c_str());
+    ctx.out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    return false;
 }
 
 void closeConnection(CommandContext& ctx)
 {
     std::lock_guard<std::recursive_mutex> lock(Master::connectionMutex());
     PF_Handle handle = globalDataHandle(ctx);
-    if (!handle) {
+    try {
+        if (handle) {
+            withLocked(ctx, handle, [](GlobalData&) { Master::closeConnection(); });
+            return;
+        }
+    } catch (...) {
+        // The host cannot lock the handle (its handle suite is missing): the
+        // application must still not outlive the session.
         Master::closeConnection();
-        return;
+        throw;
     }
-    withLocked(ctx, handle, [](GlobalData&) { Master::closeConnection(); });
+    Master::closeConnection();
 }
 
-bool childIsRunning() { return Master::childIsRunning(); }
+bool childIsRunning() { return Master::connectionAnswers(); }
 
-VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort)
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort,
+                      std::string* failure)
 {
-    if (length > static_cast<std::size_t>(INT32_MAX))
-        throw std::runtime_error("send_message_sync -- too big data");
     VRPC::Message reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0, abort);
+    const VRPC::SendEnd end = Master::request(type, data, length, &reply, abort);
+    if (failure)
+        *failure = Master::failureText(end);
     return reply;
 }
 

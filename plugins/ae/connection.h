@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Norvo::AEPlugin {
 
@@ -33,18 +34,24 @@ PF_Handle globalDataHandle(CommandContext& ctx);
 void disposeGlobalData(CommandContext& ctx);
 
 // Connects (bridge, child, handshake) unless connected; starts a new child
-// when the last one has died. True when the bridge can be used.
+// when the last one has died or stopped answering, and tries a failed start
+// again once a few seconds have passed (Master::connectionForRequest). True
+// when the bridge can be used; otherwise what failed is in the host's
+// return message for the user.
 bool initConnection(CommandContext& ctx);
-// Asks the child to quit and shuts the bridge; harmless when repeated. A
-// later global setup connects again.
+// Asks the child to quit and shuts the bridge; harmless when repeated, and
+// done even when the host's handle suite fails. A later global setup
+// connects again.
 void closeConnection(CommandContext& ctx);
-// Whether the started child still runs.
+// Whether the child still runs and its bridge answers: false sends the next
+// command through initConnection.
 bool childIsRunning();
 
-// Sends a request and waits for its answer, without a time limit; the reply
-// is empty (type Msg_None) when the bridge shut, the child died or `abort`
-// said so.
-VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort = {});
+// Sends a request and waits for its answer, with the bound its kind and
+// size call for (Master::request); the reply is empty (type Msg_None) when
+// none came, and then `failure`, when given, holds the user's words for why.
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort = {},
+                      std::string* failure = nullptr);
 
 // The host's abort callback as the bridge's abort check: when the host
 // answers non-zero (the user stopped the work), that answer lands in

@@ -126,7 +126,7 @@ PF_Err runCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_Param
             if (cmd != PF_Cmd_GLOBAL_SETUP && cmd != PF_Cmd_GLOBAL_SETDOWN && !childIsRunning()) {
                 VRPC::warnLog("Called cmd: %d, child is not running.\n", cmd);
                 if (!initConnection(ctx))
-                    throw std::runtime_error("Re-init connection failed");
+                    throw std::runtime_error("Re-init connection failed: " + Master::connectionFailure());
             }
             result = dispatchCommand(ctx, cmd);
         } catch (const std::exception& e) {

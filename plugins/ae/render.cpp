@@ -7,6 +7,7 @@
 #include "plugins/ae/commands.h"
 #include "plugins/ae/connection.h"
 #include "plugins/ae/params.h"
+#include "plugins/master/requests.h"
 
 #include "bridge/broker.h"
 #include "bridge/log.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Norvo::AEPlugin {
@@ -61,11 +64,15 @@ PF_Err CmdRender(CommandContext& ctx)
     const int bytesPerChannel = deep ? 2 : 1;
     if (w < 0 || h < 0)
         return PF_Err_BAD_CALLBACK_PARAM;
-    const std::size_t r = static_cast<std::size_t>(w) * 4 * bytesPerChannel;
+    const int pixelBytes = 4 * bytesPerChannel;
+    // Refused before anything is gathered or allocated for it.
+    if (!Master::frameFits(w, h, pixelBytes, 0))
+        throw std::runtime_error(Master::frameTooLargeText(w, h, pixelBytes));
+    const std::size_t r = static_cast<std::size_t>(w) * pixelBytes;
     // The bridge readies its pages and the reply's buffer for a frame of this
     // size while the parameters are gathered and the rows packed.
-    if (const std::size_t pixelBytes = static_cast<std::size_t>(h) * r; pixelBytes <= std::size_t(VRPC::kDataLimit))
-        VRPC::prepareTransfers(VRPC::brokerHandle(), VRPC::renderTransferBytes(static_cast<int64_t>(pixelBytes)));
+    VRPC::prepareTransfers(VRPC::brokerHandle(),
+                           VRPC::renderTransferBytes(static_cast<int64_t>(static_cast<std::size_t>(h) * r)));
 
     const auto map = ensureParamMap(ctx);
     const char* in = static_cast<const char*>(pixelAddress(ctx, input, deep));
@@ -76,6 +83,8 @@ PF_Err CmdRender(CommandContext& ctx)
                    static_cast<int>(d.downsample_y.den), d.num_params, d.current_time, d.time_step);
 
     const std::string text = collectParamValues(ctx, *map);
+    if (!Master::frameFits(w, h, pixelBytes, text.size()))
+        throw std::runtime_error(Master::frameTooLargeText(w, h, pixelBytes));
     const std::size_t size = VRPC::kRenderHeaderSize + text.size() + static_cast<std::size_t>(h) * r;
     std::vector<char> data(size);
     VRPC::traceLog("data.size = %d + %d + %d * %d * %d = %d\n", VRPC::kRenderHeaderSize, static_cast<int>(text.size()),
@@ -99,7 +108,9 @@ PF_Err CmdRender(CommandContext& ctx)
     copyRows(pixels, static_cast<std::ptrdiff_t>(r), in, input->rowbytes, r, h);
 
     PF_Err aborted = PF_Err_NONE;
-    const VRPC::Message reply = request(VRPC::M2S_Render, data.data(), data.size(), hostAbortCheck(ctx, &aborted));
+    std::string failure;
+    const VRPC::Message reply =
+        request(VRPC::M2S_Render, data.data(), data.size(), hostAbortCheck(ctx, &aborted), &failure);
     std::vector<char>().swap(data);
     if (aborted) // the user stopped the frame: the host's answer, the output untouched
         return aborted;
@@ -111,7 +122,9 @@ PF_Err CmdRender(CommandContext& ctx)
     if (reply.type != VRPC::S2M_Rendered || !status || reply.data.size() < expected) {
         VRPC::warnLog("CmdRender(): no drawn frame in the reply (type %d, %d bytes)\n", reply.type,
                       static_cast<int>(reply.data.size()));
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+        if (failure.empty())
+            failure = "the filter application's answer held no drawn frame";
+        throw std::runtime_error("The frame was not drawn: " + failure + ".");
     }
     // The output is meant to match the input; never copy past either of them.
     const int rows = std::min(h, static_cast<int>(ctx.output->height));

@@ -437,6 +437,12 @@ PF_Err Host::updateParamUI(PF_ParamIndex index, const PF_ParamDef* def)
     return PF_Err_NONE;
 }
 
+void Host::setFailingSuite(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.failingSuite = name;
+}
+
 SPErr Host::acquireSuite(const char* name, int32_t version, const void** suite)
 {
     struct Offered {
@@ -452,8 +458,11 @@ SPErr Host::acquireSuite(const char* name, int32_t version, const void** suite)
         {kAEGPUtilitySuite, kAEGPUtilitySuiteVersion3, &g_utilitySuite, true},
     };
     *suite = nullptr;
-    if (options_.failingSuite == name)
-        return kSPSuiteNotFoundError;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (options_.failingSuite == name)
+            return kSPSuiteNotFoundError;
+    }
     for (const Offered& o : offered) {
         if (std::strcmp(o.name, name) != 0 || o.version != version)
             continue;

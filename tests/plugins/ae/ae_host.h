@@ -81,6 +81,8 @@ public:
     const std::string& modulePath() const { return modulePath_; }
     // dlclose; true when the module's code is no longer mapped in the process.
     bool unloadModule();
+    // From the next command on, this suite fails to acquire ("" for none).
+    void setFailingSuite(const std::string& name);
 
     PF_Err about(std::string* message = nullptr);
     PF_Err globalSetup();

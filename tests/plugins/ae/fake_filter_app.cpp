@@ -11,8 +11,10 @@
 //                     "die-once" (end abruptly at the first frame of the
 //                     folder, draw the later ones), "slow MS" (draw after
 //                     MS milliseconds)
-//   handshake         "refuse": the handshake is answered with S2M_Ok, not
-//                     S2M_Started
+//   handshake         how to answer the handshake: "refuse" (with S2M_Ok, not
+//                     S2M_Started), "die-once" (end abruptly at the first
+//                     start of the folder, start normally later), "hang"
+//                     (never answer it, nor a request to end)
 // Records: requests/NNNN-TYPE (each request's payload, numbered from 1),
 // and started-PID (the start arguments, one a line).
 
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,13 +120,32 @@ void render(const Message& msg)
     answer(msg, S2M_Rendered, makeRenderReply(RenderOk, drawn.data(), drawn.size()));
 }
 
+// Does with the handshake what the "handshake" file says; true when it is
+// answered here (refused), false when it is answered as always.
+bool handledHandshake(const Message& msg)
+{
+    const std::string how = g_dir.empty() ? std::string() : readText(g_dir / "handshake");
+    if (how == "refuse") {
+        answer(msg, S2M_Ok, {});
+        return true;
+    }
+    if (how == "hang") {
+        std::signal(SIGTERM, SIG_IGN);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (how == "die-once" && !fs::exists(g_dir / "handshake-died")) {
+        writeFile(g_dir / "handshake-died", "", 0);
+        std::_Exit(3);
+    }
+    return false;
+}
+
 void dispatch(Message& msg)
 {
     record(msg);
-    if (msg.type == M2S_Handshake && !g_dir.empty() && readText(g_dir / "handshake") == "refuse") {
-        answer(msg, S2M_Ok, {});
+    if (msg.type == M2S_Handshake && handledHandshake(msg))
         return;
-    }
     if (Norvo::Test::answerHandshakeOrQuit(msg))
         return;
     switch (msg.type) {
