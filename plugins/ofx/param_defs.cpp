@@ -4,6 +4,7 @@
 #include "plugins/ofx/host_suites.h"
 #include "plugins/ofx/identity.h"
 #include "plugins/ofx/requests.h"
+#include "plugins/master/connection.h"
 
 #include "bridge/log.h"
 #include "bridge/message.h"
@@ -99,13 +100,16 @@ bool fillParamDefs(OfxImageEffectHandle effect)
     std::string text;
     {
         std::lock_guard<SpinLock> ask(g_requestGuard);
-        std::string why = "it is not running";
+        std::string why;
         bool live = false;
         try {
             live = liveConnection();
+            why = Master::connectionFailure();
         } catch (const std::exception& e) {
             why = e.what();
         }
+        if (why.empty())
+            why = "it is not running";
         if (!live) {
             reportError(effect, std::string("The filter application ") + kChildApplication +
                                     " cannot describe the effect's parameters: " + why);

@@ -94,7 +94,13 @@ OfxStatus dispatch(const char* action, OfxImageEffectHandle effect, OfxPropertyS
     const auto is = [action](const char* name) { return std::strcmp(action, name) == 0; };
     if (is(Api::ActionLoad)) {
         Master::setPluginIdentity({kBundleIdentifier, kChildApplication});
-        return Master::initConnection() ? Api::StatOK : Api::StatFailed;
+        // A failed start is tried again by a later load once a few seconds
+        // have passed, as by any later request.
+        if (Master::connectionForRequest())
+            return Api::StatOK;
+        reportError(nullptr, std::string("The filter application ") + kChildApplication +
+                                 " could not be started: " + Master::connectionFailure());
+        return Api::StatFailed;
     }
     if (is(Api::ActionUnload) || is(Api::ActionDestroyInstance)) {
         if (is(Api::ActionDestroyInstance))

@@ -4,6 +4,7 @@
 #include "plugins/ofx/host_suites.h"
 #include "plugins/ofx/pixels.h"
 #include "plugins/ofx/requests.h"
+#include "plugins/master/requests.h"
 
 #include "bridge/broker.h"
 #include "bridge/log.h"
@@ -120,8 +121,8 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     const uint64_t size = VRPC::kRenderHeaderSize + text.size() + pixelBytes;
     VRPC::traceLog("data.size = %d + %d + %d * %d * %d = %llu\n", VRPC::kRenderHeaderSize,
                    static_cast<int>(text.size()), w, h, 4, static_cast<unsigned long long>(size));
-    if (size > static_cast<uint64_t>(VRPC::kDataLimit)) {
-        VRPC::warnLog("render(): a frame of %d x %d pixels does not fit the bridge\n", w, h);
+    if (!Master::frameFits(w, h, 4, text.size())) {
+        reportError(effect, Master::frameTooLargeText(w, h, 4));
         return Api::StatFailed;
     }
 
@@ -138,13 +139,18 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
         return Api::StatFailed;
 
     // The host's abort (the user cancelled, the host is quitting) ends the wait.
+    std::string failure;
     const VRPC::Message reply = request(VRPC::M2S_Render, data.get(), static_cast<std::size_t>(size),
-                                        [effect] { return suites().effect->abort(effect) != 0; });
+                                        [effect] { return suites().effect->abort(effect) != 0; }, &failure);
     data.reset();
     const auto status = VRPC::renderReplyStatus(reply.data);
     if (reply.type != VRPC::S2M_Rendered || !status || *status != VRPC::RenderOk ||
-        reply.data.size() < VRPC::kRenderReplyHeadSize + pixelBytes)
+        reply.data.size() < VRPC::kRenderReplyHeadSize + pixelBytes) {
+        // A frame the application refused, or one the user cancelled, needs no word.
+        if (!failure.empty())
+            reportError(effect, "The frame was not drawn: " + failure + ".");
         return Api::StatFailed;
+    }
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     return frameToHost(*out, *window, drawn) ? Api::StatOK : Api::StatFailed;
 }

@@ -3,6 +3,7 @@
 #include "bridge/broker.h"
 #include "bridge/pump.h"
 #include "plugins/master/connection.h"
+#include "plugins/master/requests.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -20,14 +21,20 @@ bool liveConnection()
     return handle && handle->p && !VRPC::bridgeShutdown();
 }
 
-VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort)
+VRPC::Message request(int32_t type, const void* data, std::size_t length, const VRPC::AbortCheck& abort,
+                      std::string* failure)
 {
     if (length > static_cast<std::size_t>(VRPC::kDataLimit))
         throw std::length_error("request too big for the bridge");
     VRPC::Message reply;
-    if (!liveConnection())
+    if (!liveConnection()) {
+        if (failure)
+            *failure = "the filter application could not be started: " + Master::connectionFailure();
         return reply;
-    VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), &reply, 0, abort);
+    }
+    const VRPC::SendEnd end = Master::request(type, data, length, &reply, abort);
+    if (failure)
+        *failure = Master::failureText(end);
     return reply;
 }
 

@@ -10,6 +10,12 @@
 //   hang            ignores termination and never answers a render
 //   die-once        ends abruptly at its first render when the file named
 //                   by FAKE_CLASSIC_MARK does not exist yet (and creates it)
+//   die-once-at-start  ends at once, before it answers anything, when the
+//                   file named by FAKE_CLASSIC_MARK does not exist yet (and
+//                   creates it)
+//   hang-once       when the file named by FAKE_CLASSIC_MARK does not exist
+//                   at its start (it creates it then): ignores termination
+//                   and never answers a render; later starts draw
 // FAKE_CLASSIC_DIALOG_MS: how long the dialog stays open (300 ms).
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
 // FAKE_CLASSIC_RENDERS: a file that gets a line for every render request, as
@@ -50,6 +56,9 @@ std::string mode()
     const char* m = std::getenv("FAKE_CLASSIC_MODE");
     return m ? m : "";
 }
+
+// Whether this process hangs every render, decided at its start.
+bool g_hangs = false;
 
 void answer(int32_t type, uint64_t token, const std::string& text)
 {
@@ -140,7 +149,7 @@ void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::Progres
     const uint64_t token = request->token();
     if (const char* renders = std::getenv("FAKE_CLASSIC_RENDERS"))
         std::ofstream(renders, std::ios::app) << "render\n";
-    if (mode() == "hang") {
+    if (g_hangs) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -180,7 +189,15 @@ void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::Progres
 
 int main(int argc, char** argv)
 {
-    if (mode() == "hang")
+    const char* mark = std::getenv("FAKE_CLASSIC_MARK");
+    if (mode() == "die-once-at-start" && mark && !std::ifstream(mark)) {
+        std::ofstream(mark) << "died\n";
+        return 3;
+    }
+    g_hangs = mode() == "hang" || (mode() == "hang-once" && mark && !std::ifstream(mark));
+    if (mode() == "hang-once" && g_hangs)
+        std::ofstream(mark) << "hung\n";
+    if (g_hangs)
         std::signal(SIGTERM, SIG_IGN);
     setDialogFactory([] {
         auto dialog = std::make_unique<QDialog>();

@@ -4,7 +4,9 @@
 
 #include "tests/plugins/ofx/ofx_test_support.h"
 
+#include "tests/support/proc_stat.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/within_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <vector>
 
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
@@ -156,6 +160,39 @@ TEST_F(OfxFaults, NoApplicationInTheBundle)
     EXPECT_FALSE(bridgeFilesLeft());
 }
 
+// The render's failure as the host shows it to the user.
+std::string lastMessage(const TestHost& host)
+{
+    const auto messages = host.messages();
+    return messages.empty() ? std::string() : messages.back().text;
+}
+
+// Renders of 8 x 4 pixels, each on a thread of its own as hosts do.
+std::vector<std::future<OfxStatus>> rendersInFlight(TestHost& host, int count, std::vector<TestImage>& images)
+{
+    images.clear();
+    for (int i = 0; i < 2 * count; ++i)
+        images.push_back(pattern({0, 0, 8, 4}));
+    std::vector<std::future<OfxStatus>> renders;
+    for (int i = 0; i < count; ++i)
+        renders.push_back(std::async(std::launch::async, [&host, &images, i] {
+            return host.render(0, {0, 0, 8, 4}, images[2 * i], images[2 * i + 1]);
+        }));
+    return renders;
+}
+
+// The image the fake draws with its defaults (Gain 100): the source itself.
+void expectDrawn(TestHost& host)
+{
+    TestImage in = pattern({0, 0, 8, 4});
+    TestImage out = TestImage::make(BitDepthByte, true, {0, 0, 8, 4});
+    ASSERT_EQ(host.render(0, {0, 0, 8, 4}, in, out), StatOK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(out.get(x, y, c), in.get(x, y, c)) << x << "," << y;
+}
+
 TEST_F(OfxFaults, AnApplicationThatDiedIsStartedAgainAtTheNextRequest)
 {
     mode("die-once");
@@ -168,14 +205,92 @@ TEST_F(OfxFaults, AnApplicationThatDiedIsStartedAgainAtTheNextRequest)
     TestImage in = pattern({0, 0, 8, 4});
     TestImage out = TestImage::make(BitDepthByte, true, {0, 0, 8, 4});
     EXPECT_EQ(host.render(0, {0, 0, 8, 4}, in, out), StatFailed); // the application ends during it
-    ASSERT_EQ(host.render(0, {0, 0, 8, 4}, in, out), StatOK);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            for (int c = 0; c < 4; ++c)
-                ASSERT_EQ(out.get(x, y, c), in.get(x, y, c)) << x << "," << y; // Gain 100: unchanged
+    expectDrawn(host);
     const auto children = childProcesses();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_NE(children.front().pid, first);
+    EXPECT_TRUE(host.unloadBinary());
+    EXPECT_TRUE(childProcesses().empty());
+    EXPECT_FALSE(bridgeFilesLeft());
+}
+
+// An application that stops for good, takes frames and never answers them
+// (nor a request to end), or dies with frames in flight holds no render for
+// long, even without the host's abort: each fails with the cause, and the
+// next render draws with a new application.
+TEST_F(OfxFaults, AFailingApplicationFailsItsFramesAndANewOneDrawsTheNext)
+{
+    enum class Fault { StopBefore, None, KillInFlight };
+    struct Case {
+        const char* what;
+        const char* mode; // of the first application
+        int frames;
+        Fault fault;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"stopped", "", 1, Fault::StopBefore,
+         "The frame was not drawn: the filter application was stopped and did not go on."},
+        {"hung", "hang-once", 1, Fault::None, "The frame was not drawn: the filter application stopped answering."},
+        {"killed", "hang-once", 4, Fault::KillInFlight,
+         "The frame was not drawn: the filter application ended unexpectedly."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode(c.mode);
+        Norvo::Test::TempDir markDir;
+        ::setenv("FAKE_CLASSIC_MARK", markDir.file("hung").c_str(), 1);
+        TestHost host;
+        startEffect(host);
+        const int first = childProcesses().front().pid;
+        if (c.fault == Fault::StopBefore) {
+            ASSERT_TRUE(Norvo::Test::stopProcess(first));
+        }
+        std::vector<TestImage> images;
+        auto renders = rendersInFlight(host, c.frames, images);
+        if (c.fault == Fault::KillInFlight) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_EQ(::kill(first, SIGKILL), 0);
+        }
+        for (auto& r : renders)
+            EXPECT_EQ(Norvo::Test::withinLimit([&] { return r.get(); }, std::chrono::seconds(60)), StatFailed);
+        EXPECT_EQ(lastMessage(host), c.said);
+        EXPECT_EQ(host.imagesHeld(), 0);
+        expectDrawn(host);
+        const auto children = childProcesses();
+        ASSERT_EQ(children.size(), 1u) << "the failed application is left";
+        EXPECT_NE(children.front().pid, first);
+        EXPECT_TRUE(host.unloadBinary());
+        EXPECT_TRUE(childProcesses().empty());
+        EXPECT_FALSE(bridgeFilesLeft());
+    }
+}
+
+// A start that fails is not final: what failed is said, and a later action
+// a few seconds on starts the application again.
+TEST_F(OfxFaults, AFailedStartIsTriedAgainAtALaterAction)
+{
+    mode("die-once-at-start");
+    Norvo::Test::TempDir markDir;
+    ::setenv("FAKE_CLASSIC_MARK", markDir.file("died").c_str(), 1);
+    TestHost host;
+    std::string why;
+    ASSERT_TRUE(host.loadBinary(OFX_FAKE_BUNDLE, &why)) << why;
+    EXPECT_EQ(host.load(), StatFailed);
+    const auto failedAt = Clock::now();
+    EXPECT_EQ(lastMessage(host), "The filter application LinecastClassicMain could not be started: the filter "
+                                 "application ended during its start (exit status 3)");
+    ASSERT_EQ(host.describe(), StatOK);
+    // At once: the failure stands, and is said.
+    EXPECT_EQ(host.describeInContext(), StatFailed);
+    EXPECT_EQ(lastMessage(host), "The filter application LinecastClassicMain cannot describe the effect's "
+                                 "parameters: the filter application ended during its start (exit status 3)");
+    EXPECT_TRUE(childProcesses().empty());
+    // A few seconds on it starts again.
+    std::this_thread::sleep_until(failedAt + std::chrono::seconds(5));
+    ASSERT_EQ(host.describeInContext(), StatOK);
+    ASSERT_EQ(host.createInstance(), StatOK);
+    expectDrawn(host);
     EXPECT_TRUE(host.unloadBinary());
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_FALSE(bridgeFilesLeft());
