@@ -9,7 +9,6 @@
 #include "bridge/message.h"
 #include "bridge/params.h"
 
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -27,11 +26,10 @@ struct ChangeBatch {
     std::mutex mutex;
     bool inBatch = false;
     std::vector<int> ids;
-    // Set while parse_changes writes the application's answer into the
-    // host's parameters: the notifications those writes cause are ours.
-    std::atomic<int> applying{0};
 };
 
+// The batches of the instances the host created, and of those alone: a
+// handle that names no instance gets none.
 struct InstanceTable {
     std::mutex mutex;
     std::map<const void*, std::shared_ptr<ChangeBatch>> batches;
@@ -43,26 +41,33 @@ InstanceTable& instances()
     return t;
 }
 
+// The instance's batch, or null for a handle that names no instance.
 std::shared_ptr<ChangeBatch> batchOf(OfxImageEffectHandle effect)
 {
     InstanceTable& t = instances();
     std::lock_guard<std::mutex> lock(t.mutex);
-    auto& batch = t.batches[effect];
-    if (!batch)
-        batch = std::make_shared<ChangeBatch>();
-    return batch;
+    const auto it = t.batches.find(effect);
+    return it == t.batches.end() ? nullptr : it->second;
 }
 
-class Applying {
+// The instance whose parameters this thread is writing the application's
+// answer into. Hosts tell the plug-in of its own writes at once, on the
+// writing thread, some of them as if the user had made them: such a
+// notification on this thread is ours; one on another thread is the user's.
+thread_local OfxImageEffectHandle t_writingInto = nullptr;
+
+class WritingAnswer {
 public:
-    explicit Applying(std::atomic<int>& count) : count_(count) { ++count_; }
-    ~Applying() { --count_; }
-    Applying(const Applying&) = delete;
-    Applying& operator=(const Applying&) = delete;
+    explicit WritingAnswer(OfxImageEffectHandle effect) : outer_(t_writingInto) { t_writingInto = effect; }
+    ~WritingAnswer() { t_writingInto = outer_; }
+    WritingAnswer(const WritingAnswer&) = delete;
+    WritingAnswer& operator=(const WritingAnswer&) = delete;
 
 private:
-    std::atomic<int>& count_;
+    OfxImageEffectHandle outer_;
 };
+
+bool ownWrite(OfxImageEffectHandle effect) { return t_writingInto == effect; }
 
 // The number after "P_": an optional minus sign and at least one digit;
 // parsing stops at the first other character.
@@ -218,7 +223,13 @@ void applyVisibility(OfxPropertySetHandle props, const VRPC::ParamTree& change)
 
 } // namespace
 
-void addInstance(OfxImageEffectHandle effect) { batchOf(effect); }
+void addInstance(OfxImageEffectHandle effect)
+{
+    // A fresh batch, also where the host reuses the handle of a destroyed instance.
+    InstanceTable& t = instances();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.batches[effect] = std::make_shared<ChangeBatch>();
+}
 
 void removeInstance(OfxImageEffectHandle effect)
 {
@@ -231,7 +242,7 @@ OfxStatus beginInstanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle
 {
     (void)getString(inArgs, Api::PropChangeReason);
     const auto batch = batchOf(effect);
-    if (batch->applying.load() != 0)
+    if (!batch || ownWrite(effect))
         return Api::StatOK;
     std::lock_guard<std::mutex> lock(batch->mutex);
     batch->inBatch = true;
@@ -246,8 +257,7 @@ OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle inAr
     if (getString(inArgs, Api::PropType).value_or("") != Api::TypeParameter)
         return Api::StatOK;
     const std::string name = getString(inArgs, Api::PropName).value_or("");
-    const auto batch = batchOf(effect);
-    if (batch->applying.load() != 0)
+    if (ownWrite(effect))
         return Api::StatOK; // a host that reports our own writes as the user's
     if (name == kAboutButton) {
         request(VRPC::M2S_DoDialog, nullptr, 0);
@@ -256,7 +266,7 @@ OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle inAr
     const auto id = idOfName(name);
     if (!id || *id < 0)
         return Api::StatOK;
-    {
+    if (const auto batch = batchOf(effect)) {
         std::lock_guard<std::mutex> lock(batch->mutex);
         if (batch->inBatch) {
             batch->ids.push_back(*id);
@@ -269,7 +279,7 @@ OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle inAr
 OfxStatus endInstanceChanged(OfxImageEffectHandle effect)
 {
     const auto batch = batchOf(effect);
-    if (batch->applying.load() != 0)
+    if (!batch || ownWrite(effect))
         return Api::StatOK;
     std::vector<int> ids;
     {
@@ -308,8 +318,7 @@ OfxStatus parse_changes(int id, OfxImageEffectHandle effect)
     }
     VRPC::traceLog("parse_changes(): effect = %p, params = %p\n", static_cast<void*>(effect),
                    static_cast<void*>(params));
-    const auto batch = batchOf(effect);
-    Applying applying(batch->applying);
+    WritingAnswer writing(effect);
     status = suites().param->paramEditBegin(params, "callback");
     if (status != Api::StatOK) {
         VRPC::warnLog("parse_changes(): paramEditBegin() returns %d\n", status);

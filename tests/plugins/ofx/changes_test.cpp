@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
@@ -223,6 +225,37 @@ TEST_F(OfxChangesEchoingHost, OwnWritesCauseNoFurtherRequest)
     EXPECT_EQ(p(kInvert).integer, 1);
     EXPECT_EQ(requests(), "1\n");
     EXPECT_GE(host_->pluginWrites(), 3);
+}
+
+// The user edits a parameter on another thread while the plug-in writes an
+// answer back: that edit is the user's, not an echo, and goes out.
+class OfxChangesUserEditDuringWriteBack : public OfxChanges {
+    HostOptions options() override
+    {
+        HostOptions o;
+        o.pluginWritesAsUserEdits = true;
+        o.afterPluginWrite = [this](const std::string&) {
+            if (edited_.exchange(true))
+                return;
+            std::thread user([this] {
+                p(kAngle).value[0] = 10;
+                EXPECT_EQ(host_->userEditUnbatched(kAngle), StatOK);
+            });
+            user.join();
+        };
+        return o;
+    }
+
+protected:
+    std::atomic<bool> edited_{false};
+};
+
+TEST_F(OfxChangesUserEditDuringWriteBack, TheEditGoesOut)
+{
+    p(kPreset).integer = 2;
+    EXPECT_EQ(host_->userEdit(kPreset), StatOK);
+    EXPECT_TRUE(edited_.load());
+    EXPECT_EQ(requests(), "1\n5\n") << "the user's edit of the angle was taken for an echo";
 }
 
 } // namespace

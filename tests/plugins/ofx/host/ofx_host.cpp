@@ -310,6 +310,8 @@ struct Suites {
         va_end(args);
         TestHost* host = g_host.load();
         ++host->pluginWrites_;
+        if (host->options_.afterPluginWrite)
+            host->options_.afterPluginWrite(p->name);
         // As hosts do: the plug-in hears of its own write at once.
         return host->notifyChanged(p->name, host->options_.pluginWritesAsUserEdits ? ChangeUserEdited
                                                                                    : ChangePluginEdited);

@@ -84,6 +84,9 @@ struct HostOptions {
     // Called with the clip's name at every image fetch, before the image is
     // given: a test throws from it, as the code of a host may.
     std::function<void(const std::string& clip)> onImageFetch;
+    // Runs on the plug-in's thread after each of its value writes, before
+    // the host tells it of the write.
+    std::function<void(const std::string& name)> afterPluginWrite;
 };
 
 class TestHost {
