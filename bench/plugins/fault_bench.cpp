@@ -152,7 +152,7 @@ int runCase(const Options& o, const std::string& name)
     const fs::path standIn = dir.path() / "stand-in";
     fs::create_directories(standIn);
     ::setenv("AE_FAKE_DIR", standIn.c_str(), 1);
-    Test::writeFile((standIn / "start").string(), point == "start" ? "hang" : "");
+    Test::writeFile((standIn / "handshake").string(), point == "start" ? "hang" : "");
     Test::writeFile((standIn / "render").string(), "slow 3600000");
     if (hang && !ae && point == "start") {
         std::printf("%-18s no stand-in hangs an OpenFX start (the handshake's bound is the one of ae-hang-start)\n",
@@ -199,7 +199,7 @@ int runCase(const Options& o, const std::string& name)
         back = secondsSince(at);
     }
     const std::string said = s.message();
-    Test::writeFile((standIn / "start").string(), "");
+    Test::writeFile((standIn / "handshake").string(), "");
     Test::writeFile((standIn / "render").string(), "invert");
     // After a failed start the plug-in tries again only after its retry
     // interval (5 s); a host starts the effect anew.

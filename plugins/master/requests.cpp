@@ -63,17 +63,26 @@ std::string failureText(VRPC::SendEnd end)
     return "the connection to the filter application is closed";
 }
 
+namespace {
+
+// The most pixels of `pixelBytes` bytes one request carries beside its text.
+int64_t pixelLimit(int pixelBytes, std::size_t textBytes)
+{
+    return VRPC::renderPixelLimit(textBytes) * 4 / pixelBytes;
+}
+
+} // namespace
+
 bool frameFits(int64_t width, int64_t height, int pixelBytes, std::size_t textBytes)
 {
     if (width < 0 || height < 0 || pixelBytes <= 0)
         return false;
-    const int64_t room = int64_t(VRPC::kDataLimit) - VRPC::kRenderHeaderSize - int64_t(textBytes);
-    return room >= 0 && (width == 0 || height <= room / pixelBytes / width);
+    return width == 0 || height <= pixelLimit(pixelBytes, textBytes) / width;
 }
 
 std::string frameTooLargeText(int64_t width, int64_t height, int pixelBytes)
 {
-    const double most = double(VRPC::kDataLimit - VRPC::kRenderHeaderSize) / pixelBytes / 1e6;
+    const double most = double(pixelLimit(pixelBytes, 0)) / 1e6;
     char text[256];
     std::snprintf(text, sizeof text,
                   "The frame of %lld x %lld pixels is too large: the filter application takes frames of at most "
