@@ -16,6 +16,8 @@
 //   hang-once       when the file named by FAKE_CLASSIC_MARK does not exist
 //                   at its start (it creates it then): ignores termination
 //                   and never answers a render; later starts draw
+//   hang-at-start   ignores termination and sleeps before it opens the
+//                   bridge: it never answers its start
 // FAKE_CLASSIC_DIALOG_MS: how long the dialog stays open (300 ms).
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
 // FAKE_CLASSIC_RENDERS: a file that gets a line for every render request, as
@@ -197,8 +199,10 @@ int main(int argc, char** argv)
     g_hangs = mode() == "hang" || (mode() == "hang-once" && mark && !std::ifstream(mark));
     if (mode() == "hang-once" && g_hangs)
         std::ofstream(mark) << "hung\n";
-    if (g_hangs)
+    if (g_hangs || mode() == "hang-at-start")
         std::signal(SIGTERM, SIG_IGN);
+    while (mode() == "hang-at-start")
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     setDialogFactory([] {
         auto dialog = std::make_unique<QDialog>();
         const char* ms = std::getenv("FAKE_CLASSIC_DIALOG_MS");

@@ -159,23 +159,33 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
 {
     const std::string renders = dir_.file("renders");
     ::setenv("FAKE_CLASSIC_RENDERS", renders.c_str(), 1);
+    enum class Await {
+        Frame,                  // a frame is sent
+        Application,            // the application runs
+        StoppedApplication,     // the application runs; then it is stopped (SIGSTOP)
+    };
     struct Case {
         const char* what;
-        const char* mode;           // of the fake application
-        bool stopTheApplication;    // stopped (SIGSTOP) as soon as it runs
-        int signal;                 // sent once a frame waits, or 0
+        const char* mode; // of the fake application
+        Await await;
+        int signal; // sent then, or 0
         std::vector<std::string> options;
         int status;
         const char* line;
     };
     const Case cases[] = {
         // It ignores SIGTERM: killed after the grace.
-        {"interrupted while a frame waits", "hang", false, SIGINT, {}, 128 + SIGINT, "ofx-host: interrupted"},
-        {"terminated while the application starts", "", true, SIGTERM, {}, 128 + SIGTERM, "ofx-host: terminated"},
-        {"out of time while a frame waits", "hang", false, 0, {"--time-limit", "3"}, 124,
+        {"interrupted while a frame waits", "hang", Await::Frame, SIGINT, {}, 128 + SIGINT, "ofx-host: interrupted"},
+        {"terminated while the application starts", "", Await::StoppedApplication, SIGTERM, {}, 128 + SIGTERM,
+         "ofx-host: terminated"},
+        {"out of time while a frame waits", "hang", Await::Frame, 0, {"--time-limit", "3"}, 124,
          "ofx-host: stopped at its time limit of 3 s"},
-        {"out of time while the application starts", "", true, 0, {"--time-limit", "3"}, 124,
-         "ofx-host: stopped at its time limit of 3 s"},
+        {"out of time while the application starts", "hang-at-start", Await::Application, 0, {"--time-limit", "3"},
+         124, "ofx-host: stopped at its time limit of 3 s"},
+        // The plug-in gives up on an application that stays stopped.
+        {"the application stopped while it starts", "", Await::StoppedApplication, 0, {}, 1,
+         "ofx-host: the plug-in did not load: The filter application LinecastClassicMain could not be started: "
+         "the filter application was stopped during its start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,12 +196,14 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.insert(args.end(), {LINECAST_SAMPLE_PICTURE, out});
         HostProcess host = start(args);
-        if (c.stopTheApplication) {
+        if (c.await == Await::Frame) {
+            ASSERT_TRUE(waitForText(renders, "render")) << "no frame was sent";
+        } else {
             const auto application = firstChildOf(host.pid(), 10s);
             ASSERT_TRUE(application);
-            ASSERT_TRUE(stopProcess(*application));
-        } else {
-            ASSERT_TRUE(waitForText(renders, "render")) << "no frame was sent";
+            if (c.await == Await::StoppedApplication) {
+                ASSERT_TRUE(stopProcess(*application));
+            }
         }
         if (c.signal)
             host.signal(c.signal);
