@@ -54,8 +54,11 @@ int main(int argc, char** argv)
     if (mode == "handle-term" && argc > 2) {
         std::signal(SIGTERM, [](int) { ::_exit(7); });
         std::ofstream(argv[2]) << "ready\n";
+        // Short sleeps, not pause(): under ThreadSanitizer a signal that
+        // arrives before the wait is held for the next call it intercepts,
+        // and pause() would then wait for another one.
         for (;;)
-            ::pause();
+            ::usleep(10000);
     }
     if (mode == "exit" && argc > 2)
         return std::atoi(argv[2]);
