@@ -52,13 +52,19 @@ int main(int argc, char** argv)
             ::pause();
     }
     if (mode == "handle-term" && argc > 2) {
+        // SIGTERM is held back until the wait, which lets it in: it cannot
+        // come between the file and the wait. (Under ThreadSanitizer a signal
+        // that came before pause() was kept for the next intercepted call,
+        // and pause() waited for another.)
+        sigset_t term, none;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigemptyset(&none);
+        ::sigprocmask(SIG_BLOCK, &term, nullptr);
         std::signal(SIGTERM, [](int) { ::_exit(7); });
         std::ofstream(argv[2]) << "ready\n";
-        // Short sleeps, not pause(): under ThreadSanitizer a signal that
-        // arrives before the wait is held for the next call it intercepts,
-        // and pause() would then wait for another one.
         for (;;)
-            ::usleep(10000);
+            ::sigsuspend(&none);
     }
     if (mode == "exit" && argc > 2)
         return std::atoi(argv[2]);
