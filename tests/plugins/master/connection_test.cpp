@@ -11,6 +11,7 @@
 #include "platform/alert.h"
 
 #include "tests/support/proc_stat.h"
+#include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@
 #include <csignal>
 #include <cstring>
 #include <pwd.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -244,25 +244,18 @@ TEST_F(Connection, AnotherUsersPlantedNamesCannotBlockAConnection)
 // it is left there.
 TEST_F(Connection, FullFileSystemFailsTheConnectionAndLeavesNothing)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a small file system";
-    const fs::path small = dir_.path() / "small";
-    fs::create_directory(small);
-    if (::mount("linecast-test", small.c_str(), "tmpfs", 0, "size=16m") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{small.string()};
-    ::setenv("NORVO_RPC_DIR", small.c_str(), 1);
+    const Norvo::Test::SmallFolder small(dir_, 16);
+    if (!small.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    ::setenv("NORVO_RPC_DIR", small.path().c_str(), 1);
     try {
         initConnection();
         ADD_FAILURE() << "connected on a full file system";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "no space left for the connection's files in " + small.string() + "/ (they take 301 MB)");
+                  "no space left for the connection's files in " + small.path() + "/ (they take 301 MB)");
     }
-    EXPECT_TRUE(fs::is_empty(small));
+    EXPECT_TRUE(fs::is_empty(small.path()));
     EXPECT_EQ(childProcessId(), 0) << "the child starts only after the bridge exists";
     EXPECT_EQ(VRPC::brokerHandle(), nullptr);
 }
