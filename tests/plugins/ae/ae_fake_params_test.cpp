@@ -14,6 +14,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Two sliders with neither name nor default.
+const char kTwoBareSliders[] = R"(param
+{
+    id 11
+    type slider
+}
+param
+{
+    id 12
+    type slider
+}
+)";
+
 PF_ParamDef slider(int id, double value)
 {
     PF_ParamDef def;
@@ -263,17 +276,7 @@ TEST_F(FakePlugin, RendersOnSeveralThreadsEachGetTheirOwnFrame)
 
 TEST_F(FakePlugin, RenderBeforeAnyParameterSetupBuildsTheMapOnce)
 {
-    describe(R"(param
-{
-    id 11
-    type slider
-}
-param
-{
-    id 12
-    type slider
-}
-)");
+    describe(kTwoBareSliders);
     Host& h = host();
     ASSERT_EQ(h.globalSetup(), PF_Err_NONE);
     // A project opened with the effect applied: the host has the parameters.
@@ -297,17 +300,7 @@ param
 
 TEST_F(FakePlugin, ChangeBeforeAnyParameterSetupIsSentAndApplied)
 {
-    describe(R"(param
-{
-    id 11
-    type slider
-}
-param
-{
-    id 12
-    type slider
-}
-)");
+    describe(kTwoBareSliders);
     answerChanges("param\n{\n    id 12\n    value 30\n}\n");
     Host& h = host();
     ASSERT_EQ(h.globalSetup(), PF_Err_NONE);
