@@ -6,8 +6,12 @@
 //                   once it is in place and wait for the signal
 //   exit <code>     exit at once with <code>
 //   sleep           wait to be signalled
+//   spin            work until killed
+// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
+
+#include "tests/support/starved.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +25,7 @@ extern char** environ;
 
 int main(int argc, char** argv)
 {
+    Norvo::Test::starveWhenAsked();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "report" && argc > 2) {
         // Descriptors first, before this program opens any of its own.
@@ -76,6 +81,11 @@ int main(int argc, char** argv)
         }, nullptr);
         std::ofstream(argv[2]) << "ready\n";
         ::pthread_exit(nullptr);
+    }
+    if (mode == "spin") {
+        volatile unsigned long work = 0;
+        for (;;)
+            work = work + 1;
     }
     if (mode == "sleep") {
         for (;;)

@@ -1,9 +1,11 @@
 // Child processes and the liveness test, with real processes.
 
 #include "platform/process.h"
+#include "platform/process_activity.h"
 
 #include "tests/support/mapped_file.h"
 #include "tests/support/proc_stat.h"
+#include "tests/support/starved.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/threads_named.h"
 
@@ -13,6 +15,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -286,6 +289,87 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
     const auto asleep = processStatus(sleeper.pid()).processorTime;
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(processStatus(sleeper.pid()).processorTime, asleep);
+}
+
+// A process wants to run while it works, whether or not a busy machine
+// gives it a processor: the watch counts the time its threads ran and the
+// time they waited for one. One that sleeps wants next to nothing.
+TEST(ActivityWatch, CountsTheTimeAProcessWantsToRun)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool starved;
+        bool wants;
+    };
+    const Case cases[] = {
+        {"asleep", "sleep", false, false},
+        {"at work", "spin", false, true},
+        {"at work, starved", "spin", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Norvo::Test::BusyProcessor> busy;
+        if (c.starved)
+            busy.emplace();
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, {c.mode});
+        if (busy)
+            busy->start();
+        std::this_thread::sleep_for(200ms); // started and at it
+        ActivityWatch watch;
+        const auto first = watch.look(child.pid());
+        EXPECT_EQ(first.status.state, ProcessState::Running);
+        EXPECT_FALSE(first.sinceLast);
+        EXPECT_EQ(first.demand.count(), 0);
+        std::chrono::nanoseconds wanted{0};
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(50ms);
+            const auto look = watch.look(child.pid());
+            ASSERT_TRUE(look.sinceLast);
+            wanted += look.demand;
+        }
+        const auto ran = processStatus(child.pid()).processorTime - first.status.processorTime;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (c.wants)
+            EXPECT_GT(wanted, elapsed * 8 / 10);
+        else
+            EXPECT_LT(wanted, elapsed / 20);
+        if (c.starved) // it got next to no processor time all the same
+            EXPECT_LT(ran, elapsed / 10);
+        child.terminate(2s);
+    }
+}
+
+// Between two looks at a stopped process the watch tells whether it ran
+// meanwhile: continued and stopped again, even a process whose threads all
+// sleep ran.
+TEST(ActivityWatch, TellsWhetherAStoppedProcessRanBetweenTwoLooks)
+{
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(Norvo::Test::stopProcess(child.pid()));
+    ActivityWatch watch;
+    EXPECT_EQ(watch.look(child.pid()).status.state, ProcessState::Stopped);
+    std::this_thread::sleep_for(100ms);
+    const auto still = watch.look(child.pid());
+    EXPECT_EQ(still.status.state, ProcessState::Stopped);
+    EXPECT_FALSE(still.ran);
+    EXPECT_EQ(still.demand.count(), 0);
+
+    child.signal(SIGCONT);
+    for (int i = 0; i < 1000 && Norvo::Test::procStat(child.pid()).state == 'T'; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(Norvo::Test::stopProcess(child.pid()));
+    const auto again = watch.look(child.pid());
+    EXPECT_EQ(again.status.state, ProcessState::Stopped);
+    EXPECT_TRUE(again.ran);
+
+    // A look at another process starts afresh.
+    const auto other = watch.look(::getpid());
+    EXPECT_FALSE(other.sinceLast);
+    EXPECT_FALSE(other.ran);
+    child.terminate(2s);
 }
 
 TEST(ProcessAlive, ZombiesAndImpossibleIdsAreNotAlive)
