@@ -248,37 +248,40 @@ std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> 
     const int64_t peer = peerPid_.load();
     if (peer == 0)
         return std::nullopt;
-    const Platform::ProcessStatus status = Platform::processStatus(peer);
-    const int64_t now = Clock::now().time_since_epoch().count();
-    switch (status.state) {
+    const BridgeTimeouts& t = bridgeTimeouts();
+    std::lock_guard<std::mutex> lock(peerLookMutex_);
+    const Platform::ActivityWatch::Look look = peerActivity_.look(peer);
+    const auto at = Clock::now();
+    switch (look.status.state) {
     case Platform::ProcessState::Gone:
         return SendEnd::PeerGone;
-    case Platform::ProcessState::Held: { // a debugger holds it: judge nothing
-        peerStoppedSince_.store(0);
-        std::lock_guard<std::mutex> lock(peerWorkMutex_);
-        peerWorkedAt_ = Clock::now();
+    case Platform::ProcessState::Held: // a debugger holds it: judge nothing
+        peerStoppedSince_.reset();
+        peerWorkedAt_ = at;
+        peerDemand_ = {};
         return std::nullopt;
-    }
-    case Platform::ProcessState::Running:
-        break;
-    case Platform::ProcessState::Stopped: {
-        int64_t since = 0;
-        if (peerStoppedSince_.compare_exchange_strong(since, now))
-            return std::nullopt; // first seen stopped now
-        if (Clock::duration(now - since) < bridgeTimeouts().stoppedGrace)
+    case Platform::ProcessState::Stopped:
+        // Timed from the first look that found it stopped. One that ran
+        // since the last look was continued and stopped again meanwhile.
+        if (!peerStoppedSince_ || look.ran || !look.sinceLast)
+            peerStoppedSince_ = at;
+        if (at - *peerStoppedSince_ < t.stoppedGrace)
             return std::nullopt;
         return SendEnd::PeerStopped;
+    case Platform::ProcessState::Running:
+        break;
     }
-    }
-    peerStoppedSince_.store(0);
-    const auto grace = bridgeTimeouts().idleGrace;
-    std::lock_guard<std::mutex> lock(peerWorkMutex_);
-    const auto at = Clock::now();
-    if (peerWork_.count() < 0 || status.processorTime - peerWork_ >= grace / 100) {
-        peerWork_ = status.processorTime;
+    peerStoppedSince_.reset();
+    // After a long while without a look (no send waited, or this process was
+    // stopped or starved itself) what the peer did meanwhile is not judged:
+    // the watch starts afresh.
+    const bool unwatched = !look.sinceLast || *look.sinceLast > t.idleGrace / 2;
+    peerDemand_ += look.demand;
+    if (unwatched || peerDemand_ >= t.idleGrace / 10) {
         peerWorkedAt_ = at;
+        peerDemand_ = {};
     }
-    if (!owedSince || at - std::max(*owedSince, peerWorkedAt_) < grace)
+    if (!owedSince || at - std::max(*owedSince, peerWorkedAt_) < t.idleGrace)
         return std::nullopt;
     return SendEnd::PeerIdle;
 }
@@ -515,7 +518,7 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
 }
 
 SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                                      Message* reply, int seconds, const AbortCheck& abort)
+                                      Message* reply, int seconds, const AbortCheck& abort, BoundClock clock)
 {
     traceLog("BrokerBase::send_message_sync() : type = %d [%.*s] (%d bytes), %s\n", type,
              nameLength(type), nameText(type), length, value ? "[waiter]" : "[none]");
@@ -565,6 +568,11 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         explicit BoundedWait(std::atomic<int>* w) : waits(w) { if (waits) ++*waits; }
         ~BoundedWait() { if (waits) --*waits; }
     } sharing(bounded ? &boundedWaits_ : nullptr);
+    // On the peer's clock a slice counts only as much as the peer ran.
+    const int64_t peer = peerPid_.load();
+    const bool peerClock = bounded && clock == BoundClock::PeerRun && peer != 0;
+    const auto peerRan = [&] { return Platform::processStatus(peer).processorTime; };
+    auto ranBefore = peerClock ? peerRan() : std::chrono::milliseconds(0);
     SendEnd end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
     auto last = Clock::now();
@@ -586,14 +594,20 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         const auto left = bounded ? std::chrono::duration_cast<Clock::duration>(bound - counted) : slice;
         waiter.cv.wait_until(lock, last + std::min<Clock::duration>(slice, left));
         const auto now = Clock::now();
-        if (bounded)
-            counted += std::chrono::duration<double>(now - last) / std::max(1, boundedWaits_.load());
+        std::chrono::duration<double> step = now - last;
         last = now;
         if (waiter.done || shutdownRequested())
             continue;
         // The host's check and the look at the peer may take their time: the
         // receiver must be able to deliver meanwhile.
         lock.unlock();
+        if (peerClock) {
+            const auto ran = peerRan();
+            step = std::min(step, std::chrono::duration<double>(std::max(ran - ranBefore, ranBefore.zero())));
+            ranBefore = std::max(ran, ranBefore);
+        }
+        if (bounded)
+            counted += step / std::max(1, boundedWaits_.load());
         const bool aborted = abort && abort();
         const auto failure = aborted ? std::nullopt : peerFailure(owedSince);
         lock.lock();
@@ -846,11 +860,11 @@ BrokerBase* leaseTarget(BrokerHandle* handle, const char* fn, int32_t type, uint
 {
     if (!handle) {
         warnLog("%s( %d, %d, %p, %d ) - this is NULL\n", fn, type, static_cast<int>(value), data, length);
-        throw std::runtime_error(std::string(fn) + "() - this is NULL");
+        throw NoBroker(std::string(fn) + "() - this is NULL");
     }
     if (!handle->p) {
         warnLog("%s( %d, %d, %p, %d ) - p is NULL\n", fn, type, static_cast<int>(value), data, length);
-        throw std::runtime_error(std::string(fn) + "() - p is NULL");
+        throw NoBroker(std::string(fn) + "() - p is NULL");
     }
     return handle->p;
 }
@@ -891,18 +905,18 @@ void prepareTransfers(BrokerHandle* handle, int64_t bytes)
 }
 
 SendEnd send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                          int32_t length, Message* reply, int seconds, const AbortCheck& abort)
+                          int32_t length, Message* reply, int seconds, const AbortCheck& abort, BoundClock clock)
 {
     std::unique_lock<std::recursive_mutex> lock(brokerMutex());
     BrokerBase::Lease broker(leaseTarget(handle, "send_message_sync", type, value, data, length));
     lock.unlock();
     BrokerBase* b = broker.operator->();
     if (type != M2S_Render)
-        return b->send_message_sync(type, value, data, length, reply, seconds, abort);
+        return b->send_message_sync(type, value, data, length, reply, seconds, abort, clock);
     renderBegins(b);
     SendEnd end;
     try {
-        end = b->send_message_sync(type, value, data, length, reply, seconds, abort);
+        end = b->send_message_sync(type, value, data, length, reply, seconds, abort, clock);
     } catch (...) {
         renderEnds(b);
         throw;

@@ -8,6 +8,8 @@
 #include "pump.h"
 #include "transfer_preparer.h"
 
+#include "platform/process_activity.h"
+
 #include <boost/function.hpp>
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -41,8 +44,17 @@ enum class SendEnd {
     PeerGone,    // the peer's process ended: the bridge is stopped
     PeerStopped, // the peer's process stayed stopped by a signal past the
                  // grace: the bridge is stopped
-    PeerIdle,    // the peer's process did no work for the idle grace while a
-                 // bounded send waited for its answer: the bridge is stopped
+    PeerIdle,    // the peer's process wanted no processor for the idle grace
+                 // while a bounded send waited for its answer: the bridge is
+                 // stopped
+};
+
+// What the seconds of a bounded send count.
+enum class BoundClock {
+    Elapsed, // the time that passes, shared among the bounded sends that wait
+             // at once
+    PeerRun, // the time the peer's process ran, at most the time that passes:
+             // on a busy machine the bound of a starved peer stretches
 };
 
 class BrokerBase {
@@ -74,16 +86,17 @@ public:
     // cleared, type Msg_None, when none came); returns how the wait ended.
     // seconds > 0 bounds the wait and stops the bridge when it runs out; 0
     // waits until the reply comes or the bridge shuts. A bounded wait counts
-    // its time in shares: while n bounded requests of this end wait for
-    // their replies at once, the peer works on n of them, and each moment
-    // counts 1/n; and it ends early when the peer's process does no work
-    // for the idle grace meanwhile. Every wait of a send (for this process's
-    // turn, for the slot, for the reply) also ends when `abort` says so,
-    // which leaves the bridge running, and when the peer's process is gone
-    // or has stayed stopped past the grace (asked at every slice), which
-    // stops the bridge for every send with that end.
+    // its time on `clock`, in shares: while n bounded requests of this end
+    // wait for their replies at once, the peer works on n of them, and each
+    // moment counts 1/n; and it ends early when the peer's process wants no
+    // processor for the idle grace meanwhile. Every wait of a send (for this
+    // process's turn, for the slot, for the reply) also ends when `abort`
+    // says so, which leaves the bridge running, and when the peer's process
+    // is gone or has stayed stopped past the grace (asked at every slice),
+    // which stops the bridge for every send with that end.
     SendEnd send_message_sync(int32_t type, uint64_t value, const void* data, int32_t length,
-                              Message* reply, int seconds, const AbortCheck& abort = {});
+                              Message* reply, int seconds, const AbortCheck& abort = {},
+                              BoundClock clock = BoundClock::Elapsed);
 
     // Readies this end for messages of up to `bytes` bytes in both
     // directions, on a thread of the broker, and returns at once (see
@@ -147,8 +160,8 @@ private:
     void markShutdown();
     // The peer's process as a waiting send sees it at a slice: nothing while
     // it can still answer, else why it cannot. A send that is owed an answer
-    // since `owedSince` (a bounded one) also finds a peer that has done no
-    // work since then for the idle grace.
+    // since `owedSince` (a bounded one) also finds a peer that has wanted no
+    // processor since then for the idle grace.
     std::optional<SendEnd> peerFailure(std::optional<Clock::time_point> owedSince = std::nullopt);
     // Stops the bridge because of `cause`, which every send then reports.
     void stopFor(SendEnd cause, int32_t type, int seconds);
@@ -210,13 +223,15 @@ private:
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> peerPid_{0};
     std::atomic<SendEnd> stopCause_{SendEnd::Shut};
-    // When a send first found the peer stopped (steady clock), 0 while it runs.
-    std::atomic<int64_t> peerStoppedSince_{0};
-    // When the peer's processor time last grew by more than crumbs, and to
-    // how much (ms); guarded by peerWorkMutex_.
-    std::mutex peerWorkMutex_;
+    // What the sends have seen of the peer, look by look; guarded by
+    // peerLookMutex_. When a look first found it stopped (and it has not run
+    // since); when it last wanted more than crumbs of processor, and how
+    // much it has wanted since.
+    std::mutex peerLookMutex_;
+    Platform::ActivityWatch peerActivity_;
+    std::optional<Clock::time_point> peerStoppedSince_;
     Clock::time_point peerWorkedAt_{};
-    std::chrono::milliseconds peerWork_{-1};
+    std::chrono::nanoseconds peerDemand_{0};
     std::atomic<int> boundedWaits_{0}; // bounded sends waiting for their replies
     WriterGate writers_;
     int32_t lastWritten_ = 0; // the last message's length; a writer's turn guards it
@@ -259,13 +274,19 @@ void takeMessages(BrokerHandle* handle);
 // Stops and destroys the broker the handle holds and clears the handle.
 void destroyBroker(BrokerHandle* handle);
 
+// What the senders below throw for a null handle or a handle without broker.
+struct NoBroker : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The senders every part of a program uses: they check the handle, keep the
-// broker alive while they are inside it, and throw std::runtime_error for a
-// null handle or a handle without broker.
+// broker alive while they are inside it, and throw NoBroker for a null
+// handle or a handle without broker.
 void send_message_async(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
                         int32_t length);
 SendEnd send_message_sync(BrokerHandle* handle, int32_t type, uint64_t value, const void* data,
-                          int32_t length, Message* reply, int seconds, const AbortCheck& abort = {});
+                          int32_t length, Message* reply, int seconds, const AbortCheck& abort = {},
+                          BoundClock clock = BoundClock::Elapsed);
 
 // Readies the broker for frames of `bytes` bytes (BrokerBase::prepareTransfers);
 // nothing when the handle holds no broker.

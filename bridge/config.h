@@ -19,11 +19,13 @@ struct BridgeTimeouts {
     // A master's send gives up on a peer that has stayed stopped (by a
     // signal) this long: a user's stop and continue passes unharmed.
     std::chrono::milliseconds stoppedGrace{2000};
-    // A bounded send gives up on a peer that has done no work this long while
-    // the send waits for its answer: a peer at work on a request uses at
-    // least a processor's share all the time, a deadlocked one at most the
-    // crumbs of its idle loops; less than a hundredth of the grace's length
-    // of processor time counts as no work.
+    // A bounded send gives up on a peer that has wanted no processor this
+    // long while the send waits for its answer. A peer at work on a request
+    // runs, or waits on a run queue when the machine is busy, all the time;
+    // a deadlocked one sleeps but for the crumbs of its idle loops (about a
+    // thousandth of the time at rest, more on a busy machine, where each of
+    // its wakes waits for a processor). Less than a tenth of the grace's
+    // length of running and waiting to run counts as none.
     std::chrono::milliseconds idleGrace{10000};
     // The slave's check that the master's process still runs.
     std::chrono::milliseconds peerWatch{3000};

@@ -82,7 +82,7 @@ std::string startFailure(VRPC::SendEnd end, int32_t replyType)
         return "the filter application answered its start with message " + std::to_string(replyType);
     case VRPC::SendEnd::TimedOut:
         return "the filter application did not answer its start within " +
-               std::to_string(connectionTimeouts().handshakeSeconds) + " s";
+               std::to_string(connectionTimeouts().handshakeSeconds) + " s of work";
     case VRPC::SendEnd::PeerStopped:
         return "the filter application was stopped during its start";
     case VRPC::SendEnd::PeerIdle:
@@ -262,6 +262,7 @@ void setChildPID(uint32_t pid)
 bool initConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    std::lock_guard<std::recursive_mutex> bridge(VRPC::brokerMutex());
     ConnectionState& s = state();
     if (s.tried)
         return s.connected;
@@ -302,8 +303,11 @@ bool initConnection()
 
     const auto pid = VRPC::makeInt32Payload(static_cast<int32_t>(Platform::currentProcessId()));
     VRPC::Message reply;
+    // A start on a busy machine takes long but goes on: its bound counts
+    // only the time the application got to run.
     const VRPC::SendEnd end = VRPC::send_message_sync(handle, VRPC::M2S_Handshake, 0, pid.data(), 4, &reply,
-                                                      connectionTimeouts().handshakeSeconds);
+                                                      connectionTimeouts().handshakeSeconds, {},
+                                                      VRPC::BoundClock::PeerRun);
     if (reply.type != VRPC::S2M_Started) {
         VRPC::errorLog("Handshake failed");
         std::string why = startFailure(end, reply.type);
@@ -334,6 +338,7 @@ void expectFrames(int64_t bytes)
 void closeConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    std::lock_guard<std::recursive_mutex> bridge(VRPC::brokerMutex());
     ConnectionState& s = state();
     if (!s.tried)
         return;
@@ -355,6 +360,7 @@ void closeConnection()
 bool connectionForRequest()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex());
+    std::lock_guard<std::recursive_mutex> bridge(VRPC::brokerMutex());
     ConnectionState& s = state();
     if (!s.tried)
         return initConnection();

@@ -76,6 +76,9 @@ void setChildPID(uint32_t pid);
 
 // ---- the connection ----------------------------------------------------------
 
+// Held across connect and disconnect, and with it (taken second) the
+// bridge's handle mutex (VRPC::brokerMutex): a request on another thread
+// waits at the handle until a connection being made or replaced is done.
 std::recursive_mutex& connectionMutex();
 // Connects once: bridge, child, handshake. Later calls return the result of
 // the first finished attempt until closeConnection() has run.

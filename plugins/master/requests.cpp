@@ -40,8 +40,15 @@ VRPC::SendEnd request(int32_t type, const void* data, std::size_t length, VRPC::
 {
     if (length > static_cast<std::size_t>(VRPC::kDataLimit))
         throw std::runtime_error("send_message_sync -- too big data");
-    return VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), reply,
-                                   answerBoundSeconds(type, data, length), abort);
+    // A connection that another thread is making or replacing holds the
+    // bridge's handle until it is done: the request waits for it and goes to
+    // the new one. When that failed there is none to go to.
+    try {
+        return VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), reply,
+                                       answerBoundSeconds(type, data, length), abort);
+    } catch (const VRPC::NoBroker&) {
+        return VRPC::SendEnd::Shut;
+    }
 }
 
 std::string failureText(VRPC::SendEnd end)

@@ -34,8 +34,10 @@ AnswerBounds& answerBounds();
 int answerBoundSeconds(int32_t type, const void* data, std::size_t length);
 
 // Sends a request over the connection's bridge with its bound and waits for
-// the answer, which lands in `reply`. Throws std::runtime_error for a
-// request larger than the bridge carries and what the bridge throws.
+// the answer, which lands in `reply`. A connection being made or replaced
+// meanwhile is waited for; without any the request ends as Shut. Throws
+// std::runtime_error for a request larger than the bridge carries and what
+// the bridge throws.
 VRPC::SendEnd request(int32_t type, const void* data, std::size_t length, VRPC::Message* reply,
                       const VRPC::AbortCheck& abort = {});
 

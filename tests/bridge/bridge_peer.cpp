@@ -18,6 +18,7 @@
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
 // --hold-until PATH holds the messages, as the application does while it
 // starts, until a file PATH exists.
+// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -26,6 +27,7 @@
 #include "platform/process.h"
 
 #include "tests/support/slave_peer.h"
+#include "tests/support/starved.h"
 
 #include <chrono>
 #include <climits>
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
         return 2;
+    Norvo::Test::starveWhenAsked();
     const std::string base = argv[1];
     setLogPaths(argv[2], "");
     g_mode = argv[3];

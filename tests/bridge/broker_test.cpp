@@ -7,17 +7,20 @@
 
 #include "tests/support/proc_stat.h"
 #include "tests/support/stage_marks.h"
+#include "tests/support/starved.h"
 #include "tests/support/within_limit.h"
 
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <signal.h>
 #include <thread>
 
 using namespace Norvo;
 using namespace Norvo::VRPC;
 using Norvo::Test::BrokerFixture;
+using Norvo::Test::BusyProcessor;
 using Norvo::Test::countOf;
 using Norvo::Test::patterned;
 using Norvo::Test::StageMarks;
@@ -381,6 +384,51 @@ TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
     }
 }
 
+// A stop is timed from the look that first finds the peer stopped. A peer
+// stopped and continued between two looks, then stopped again later, still
+// has the whole grace: only a stop that outlasts it ends a send.
+TEST_F(BrokerFixture, EachStopOfThePeerHasItsOwnGrace)
+{
+    bridgeTimeouts().stoppedGrace = 1s;
+    bridgeTimeouts().waitSlice = 300ms; // a send asks its abort check, then looks at the peer
+    connect("echo");
+    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+    std::atomic<int> slices{0};
+    const AbortCheck counting = [&] {
+        ++slices;
+        return false;
+    };
+    const auto send = [&] {
+        Message reply;
+        const SendEnd end = send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, 0, counting);
+        EXPECT_EQ(reply.type, end == SendEnd::Replied ? S2M_ParamStr : Msg_None);
+        return end;
+    };
+    for (int stop = 0; stop < 2; ++stop) {
+        SCOPED_TRACE(stop == 0 ? "first stop" : "the stop after");
+        if (stop == 1)
+            std::this_thread::sleep_for(1500ms); // the first stop's look is past the grace
+        slices = 0;
+        ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
+        auto answered = std::async(std::launch::async, send);
+        // Once the send has looked at the peer, it goes on before the next look.
+        withinLimit([&] {
+            while (slices.load() < 2 && answered.wait_for(1ms) != std::future_status::ready) {
+            }
+            return 0;
+        });
+        std::this_thread::sleep_for(50ms); // that look is done; the next is a slice away
+        peer_.signal(SIGCONT);
+        EXPECT_EQ(withinLimit([&] { return answered.get(); }), SendEnd::Replied);
+    }
+    EXPECT_FALSE(bridgeShutdown());
+
+    // A stop past the grace still ends a send.
+    ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
+    EXPECT_EQ(withinLimit([&] { return send(); }), SendEnd::PeerStopped);
+    peer_.signal(SIGCONT);
+}
+
 // While several bounded sends wait for their replies, the peer works on all
 // of them: each counts only its share of the time towards its bound.
 TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
@@ -403,20 +451,32 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
     EXPECT_NE(shown[0].find("send_message_sync() timeout (1 seconds), msg 5"), std::string::npos);
 }
 
-// A bounded send judges a peer by its work: one that keeps working past the
-// idle grace is waited for, one that does nothing is given up on well
+// A bounded send judges a peer by whether it wants to run: one that keeps
+// working past the idle grace is waited for, even when a busy machine
+// leaves it next to no processor time; one that sleeps is given up on well
 // before the bound, and the bridge stops.
-TEST_F(BrokerFixture, BoundedSendGivesUpOnAPeerThatDoesNoWork)
+TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatSleeps)
 {
-    bridgeTimeouts().idleGrace = 500ms;
+    bridgeTimeouts().idleGrace = 1s;
     struct Case {
+        const char* name;
         std::vector<std::string> mode;
+        bool starved;
         SendEnd end;
     };
-    const Case cases[] = {{{"busy", "2000"}, SendEnd::Replied}, {{"silent"}, SendEnd::PeerIdle}};
+    const Case cases[] = {
+        {"working", {"busy", "3000"}, false, SendEnd::Replied},
+        {"working, starved", {"busy", "3000"}, true, SendEnd::Replied},
+        {"sleeping", {"silent"}, false, SendEnd::PeerIdle},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode.front());
+        SCOPED_TRACE(c.name);
+        std::optional<BusyProcessor> busy;
+        if (c.starved)
+            busy.emplace();
         connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        if (busy)
+            busy->start();
         Message reply;
         const auto payload = patterned(16, 9);
         const SendEnd end = withinLimit([&] {
@@ -424,6 +484,9 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnAPeerThatDoesNoWork)
         });
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
+        if (c.starved) // it did work without getting the processor time that used to count as work
+            EXPECT_LT(Platform::processStatus(peer_.pid()).processorTime, 500ms);
+        busy.reset();
         destroyBroker(handle_);
         handle_ = nullptr;
         peer_.terminate(2s);

@@ -12,6 +12,7 @@
 
 #include "tests/support/proc_stat.h"
 #include "tests/support/small_folder.h"
+#include "tests/support/starved.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <csignal>
 #include <cstring>
 #include <pwd.h>
@@ -71,6 +73,7 @@ protected:
         closeConnection();
         Platform::setAlertHandler({});
         ::unsetenv("FAKE_CHILD_MODE");
+        ::unsetenv("FAKE_CHILD_MARK");
         ::unsetenv("NORVO_RPC_DIR");
         VRPC::bridgeTimeouts() = VRPC::BridgeTimeouts{};
         connectionTimeouts() = ConnectionTimeouts{};
@@ -294,10 +297,10 @@ TEST_F(Connection, ForeignPidChildIsStillReaped)
         EXPECT_TRUE(vanishes(child)) << "child " << child << " left behind";
 }
 
-TEST_F(Connection, SilentChildTimesOutAndLeavesNothingBehind)
+TEST_F(Connection, SilentChildFailsItsStartAndLeavesNothingBehind)
 {
     mode("silent");
-    connectionTimeouts().handshakeSeconds = 1;
+    VRPC::bridgeTimeouts().idleGrace = 500ms;
     EXPECT_FALSE(initConnection());
     EXPECT_FALSE(initConnection()); // the failure is remembered
     const auto shown = alerts();
@@ -422,6 +425,50 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
     EXPECT_TRUE(vanishes(first));
 }
 
+// A start is judged by the application's own work. One that works on a
+// busy machine, starved of processor time, is waited for past the
+// handshake's bound, which counts only the time it ran; one that works as
+// long at full speed runs past the bound. (One that sleeps is given up on
+// after the idle grace: see the test below.)
+TEST_F(Connection, StartIsBoundByTheApplicationsOwnWork)
+{
+    connectionTimeouts().handshakeSeconds = 1;
+    VRPC::bridgeTimeouts().idleGrace = 1s;
+    const std::string mark = dir_.file("spinning");
+    ::setenv("FAKE_CHILD_MARK", mark.c_str(), 1);
+    mode("spin-start"); // 3 s of work before it answers
+    struct Case {
+        const char* name;
+        bool starved;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"starved", true, ""},
+        {"at full speed", false, "the filter application did not answer its start within 1 s of work"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mark);
+        std::optional<Norvo::Test::BusyProcessor> busy;
+        if (c.starved)
+            busy.emplace();
+        auto connected = std::async(std::launch::async, [] { return initConnection(); });
+        if (busy) {
+            for (int i = 0; i < 3000 && !fs::exists(mark); ++i)
+                std::this_thread::sleep_for(10ms);
+            busy->start(); // from the moment it works on its start
+        }
+        ASSERT_EQ(connected.wait_for(60s), std::future_status::ready);
+        const bool made = connected.get();
+        busy.reset();
+        EXPECT_EQ(made, *c.failure == '\0');
+        EXPECT_EQ(connectionFailure(), c.failure);
+        if (made)
+            EXPECT_EQ(request({'s'}).data, std::vector<char>{'s'});
+        closeConnection();
+    }
+}
+
 // A failed start is tried again by a later request, but not before the
 // retry interval has passed; each failure says what failed.
 TEST_F(Connection, RequestAfterAFailedConnectTriesAgainOnlyAfterTheInterval)
@@ -431,17 +478,16 @@ TEST_F(Connection, RequestAfterAFailedConnectTriesAgainOnlyAfterTheInterval)
         const char* failure;
     };
     const Case cases[] = {
-        {"silent", "the filter application did not answer its start within 1 s"},
+        {"silent", "the filter application stopped working during its start"},
         {"die-at-handshake", "the filter application ended during its start (exit status 3)"},
         {"exit", "the filter application ended during its start (exit status 1)"},
     };
     connectionTimeouts().retryInterval = 1s;
+    VRPC::bridgeTimeouts().idleGrace = 500ms;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         mode(c.mode);
-        connectionTimeouts().handshakeSeconds = 1;
         EXPECT_FALSE(connectionForRequest());
-        connectionTimeouts().handshakeSeconds = 30;
         EXPECT_EQ(connectionFailure(), c.failure);
         const auto failedAt = std::chrono::steady_clock::now();
         mode("pid8");
@@ -495,6 +541,41 @@ TEST_F(Connection, HungChildIsEndedAndReplacedAtTheNextRequest)
         EXPECT_EQ(reply.data, std::vector<char>{'h'});
         EXPECT_EQ(leftovers().size(), 1u) << "one connection folder";
         closeConnection();
+    }
+}
+
+// Requests on one thread while another replaces the connection of a child
+// that died: each ends plainly, or waits for the new connection and is
+// answered there; none finds the connection half made.
+TEST_F(Connection, RequestsWhileTheConnectionIsReplacedEndPlainlyOrReachTheNewOne)
+{
+    ASSERT_TRUE(connectionForRequest());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const int dead = childProcessId();
+        ::kill(dead, SIGKILL);
+        while (Norvo::Test::procStat(dead).state != 'Z') // ended, not reaped yet
+            std::this_thread::sleep_for(1ms);
+        std::atomic<bool> replaced{false};
+        auto replacing = std::async(std::launch::async, [&] {
+            const bool made = connectionForRequest();
+            replaced = true;
+            return made;
+        });
+        int answered = 0;
+        while (!replaced.load() || answered == 0) {
+            VRPC::Message reply;
+            const char byte = 'q';
+            VRPC::SendEnd end = VRPC::SendEnd::Shut;
+            ASSERT_NO_THROW(end = Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply));
+            if (end == VRPC::SendEnd::Replied) {
+                EXPECT_EQ(reply.data, std::vector<char>{'q'});
+                ++answered;
+            } else {
+                EXPECT_FALSE(failureText(end).empty());
+            }
+        }
+        EXPECT_TRUE(replacing.get());
     }
 }
 

@@ -11,6 +11,9 @@
 //   die       answer the handshake, end abruptly on the next request
 //   hang      answer the handshake, then ignore termination requests and
 //             stop reading the bridge
+//   spin-start  work (spin) for 3 s on the handshake, creating the file
+//             FAKE_CHILD_MARK names first, then act as pid8
+// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 // It ends when its bridge shuts.
 
 #include "bridge/broker.h"
@@ -19,10 +22,12 @@
 #include "platform/process.h"
 
 #include "tests/support/slave_peer.h"
+#include "tests/support/starved.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -46,6 +51,14 @@ void dispatch(Message& msg)
     case M2S_Handshake: {
         if (g_mode == "die-at-handshake")
             std::_Exit(3);
+        if (g_mode == "spin-start") {
+            if (const char* mark = std::getenv("FAKE_CHILD_MARK"))
+                std::ofstream{mark};
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            volatile unsigned long work = 0;
+            while (std::chrono::steady_clock::now() < until)
+                work = work + 1;
+        }
         const uint32_t self = Norvo::Platform::currentProcessId();
         std::vector<char> payload = makeStartedPayload(self);
         if (g_mode == "pid4")
@@ -78,6 +91,7 @@ int main(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
+    Norvo::Test::starveWhenAsked();
     const char* mode = std::getenv("FAKE_CHILD_MODE");
     g_mode = mode ? mode : "pid8";
     if (g_mode == "exit")

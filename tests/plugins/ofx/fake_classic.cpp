@@ -18,6 +18,8 @@
 //                   and never answers a render; later starts draw
 //   hang-at-start   ignores termination and sleeps before it opens the
 //                   bridge: it never answers its start
+// FAKE_CLASSIC_WORK_MS: each render first works (spins) for that many
+// milliseconds of processor time.
 // FAKE_CLASSIC_DIALOG_MS: how long the dialog stays open (300 ms).
 // FAKE_CLASSIC_LOG: a file that gets the id of every change request, one a line.
 // FAKE_CLASSIC_RENDERS: a file that gets a line for every render request, as
@@ -45,6 +47,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <time.h>
 
 using namespace Norvo;
 using VRPC::ParamTree;
@@ -146,6 +149,19 @@ std::string paramChanged(int id, std::string_view text, int)
     return VRPC::serialize(changes);
 }
 
+// Works until this thread has used `work` of processor time.
+void spinFor(std::chrono::milliseconds work)
+{
+    const auto used = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto until = used() + work;
+    while (used() < until) {
+    }
+}
+
 void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData*)
 {
     const uint64_t token = request->token();
@@ -155,6 +171,8 @@ void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::Progres
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    if (const char* work = std::getenv("FAKE_CLASSIC_WORK_MS"))
+        spinFor(std::chrono::milliseconds(std::atoi(work)));
     if (mode() == "die-once") {
         const char* mark = std::getenv("FAKE_CLASSIC_MARK");
         if (mark && !std::ifstream(mark)) {

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"NORVO_RPC_DIR", "FAKE_CLASSIC_MODE", "FAKE_CLASSIC_RENDERS"})
+        for (const char* name : {"NORVO_RPC_DIR", "FAKE_CLASSIC_MODE", "FAKE_CLASSIC_RENDERS", "FAKE_CLASSIC_WORK_MS"})
             ::unsetenv(name);
     }
 
@@ -212,6 +212,31 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
+}
+
+// The whole job paused (host and application stopped together, as a
+// shell's job control does) for longer than the plug-in's idle grace of
+// 10 s, then continued, goes on as if nothing had happened.
+TEST_F(OfxHostProgram, DrawsOnAfterTheWholeJobWasPaused)
+{
+    const std::string renders = dir_.file("renders");
+    ::setenv("FAKE_CLASSIC_RENDERS", renders.c_str(), 1);
+    ::setenv("FAKE_CLASSIC_WORK_MS", "3000", 1); // still at work when continued
+    const std::string out = dir_.file("drawn.png");
+    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, out});
+    ASSERT_TRUE(waitForText(renders, "render")) << "no frame was sent";
+    const auto application = firstChildOf(host.pid(), 10s);
+    ASSERT_TRUE(application);
+    std::this_thread::sleep_for(300ms); // the host watches it at work for a while
+    ASSERT_TRUE(stopProcess(host.pid()));
+    ASSERT_TRUE(stopProcess(*application));
+    std::this_thread::sleep_for(12s);
+    ::kill(*application, SIGCONT);
+    ::kill(host.pid(), SIGCONT);
+    EXPECT_EQ(host.wait(60s), 0) << host.errors();
+    EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 } // namespace
