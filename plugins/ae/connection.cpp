@@ -7,7 +7,6 @@
 #include "bridge/broker.h"
 #include "bridge/log.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -102,9 +101,7 @@ bool initConnection(CommandContext& ctx)
     }
     if (Master::connectionForRequest())
         return true;
-    const std::string text = "The filter application could not be started: " + Master::connectionFailure();
-    std::snprintf(ctx.out_data->return_msg, sizeof ctx.out_data->return_msg, "%s", text.c_str());
-    ctx.out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    ctx.tellUser("The filter application could not be started: " + Master::connectionFailure());
     return false;
 }
 

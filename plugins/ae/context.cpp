@@ -1,5 +1,6 @@
 #include "plugins/ae/context.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Norvo::AEPlugin {
@@ -11,6 +12,14 @@ CommandContext::~CommandContext()
         return;
     for (auto it = acquired_.rbegin(); it != acquired_.rend(); ++it)
         basic->ReleaseSuite(it->name, it->version);
+}
+
+void CommandContext::tellUser(const std::string& text)
+{
+    if (!out_data)
+        return;
+    std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", text.c_str());
+    out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
 
 const void* CommandContext::acquire(const char* name, int32_t version)

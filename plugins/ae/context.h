@@ -6,6 +6,7 @@
 
 #include "plugins/ae/sdk/ae_suites.h"
 
+#include <string>
 #include <vector>
 
 namespace Norvo::AEPlugin {
@@ -25,6 +26,10 @@ public:
     PF_ParamDef** const params;
     PF_LayerDef* const output;
     void* const extra;
+
+    // Puts `text` in the host's return message (cut to fit) and asks the
+    // host to show it.
+    void tellUser(const std::string& text);
 
     const PF_HandleSuite1& handleSuite();
     const PF_ANSICallbacksSuite1& ansiSuite();

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,15 @@ void copyRows(char* to, std::ptrdiff_t toStride, const char* from, std::ptrdiff_
         std::memcpy(to + y * toStride, from + y * fromStride, rowBytes);
 }
 
+// A frame that could not be drawn fails as an error the user is shown, not
+// as the user's own cancel: a render queue stops as failed.
+PF_Err frameFailed(CommandContext& ctx, const std::string& text)
+{
+    VRPC::warnLog("CmdRender(): %s\n", text.c_str());
+    ctx.tellUser(text);
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+}
+
 } // namespace
 
 PF_Err CmdRender(CommandContext& ctx)
@@ -67,7 +75,7 @@ PF_Err CmdRender(CommandContext& ctx)
     const int pixelBytes = 4 * bytesPerChannel;
     // Refused before anything is gathered or allocated for it.
     if (!Master::frameFits(w, h, pixelBytes, 0))
-        throw std::runtime_error(Master::frameTooLargeText(w, h, pixelBytes));
+        return frameFailed(ctx, Master::frameTooLargeText(w, h, pixelBytes));
     const std::size_t r = static_cast<std::size_t>(w) * pixelBytes;
     // The bridge readies its pages and the reply's buffer for a frame of this
     // size while the parameters are gathered and the rows packed.
@@ -84,7 +92,7 @@ PF_Err CmdRender(CommandContext& ctx)
 
     const std::string text = collectParamValues(ctx, *map);
     if (!Master::frameFits(w, h, pixelBytes, text.size()))
-        throw std::runtime_error(Master::frameTooLargeText(w, h, pixelBytes));
+        return frameFailed(ctx, Master::frameTooLargeText(w, h, pixelBytes));
     const std::size_t size = VRPC::kRenderHeaderSize + text.size() + static_cast<std::size_t>(h) * r;
     std::vector<char> data(size);
     VRPC::traceLog("data.size = %d + %d + %d * %d * %d = %d\n", VRPC::kRenderHeaderSize, static_cast<int>(text.size()),
@@ -124,7 +132,7 @@ PF_Err CmdRender(CommandContext& ctx)
                       static_cast<int>(reply.data.size()));
         if (failure.empty())
             failure = "the filter application's answer held no drawn frame";
-        throw std::runtime_error("The frame was not drawn: " + failure + ".");
+        return frameFailed(ctx, "The frame was not drawn: " + failure + ".");
     }
     // The output is meant to match the input; never copy past either of them.
     const int rows = std::min(h, static_cast<int>(ctx.output->height));

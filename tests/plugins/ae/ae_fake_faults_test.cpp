@@ -57,9 +57,9 @@ TEST_F(FakePlugin, StoppedApplicationFailsTheFrameAndANewOneDrawsTheNext)
 
     // No abort from the host: only the stop itself ends the wait.
     output.fill(0);
-    EXPECT_EQ(withinLimit([&] { return h.render(input, output); }), PF_Interrupt_CANCEL);
-    EXPECT_EQ(message(h), "Exception caught: The frame was not drawn: the filter application was stopped and did "
-                          "not go on.");
+    // A failure, not the user's cancel: a render queue stops as failed.
+    EXPECT_EQ(withinLimit([&] { return h.render(input, output); }), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(message(h), "The frame was not drawn: the filter application was stopped and did not go on.");
     EXPECT_NE(h.lastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0);
     EXPECT_EQ(output.packed(), std::vector<unsigned char>(8 * 4 * 4, 0)) << "output touched";
 
@@ -87,8 +87,9 @@ TEST_F(FakePlugin, FramesInFlightFailWhenTheApplicationDiesAndTheNextDraws)
     std::this_thread::sleep_for(200ms);
     ::kill(app, SIGKILL);
     for (auto& r : renders)
-        EXPECT_EQ(withinLimit([&] { return r.get(); }), PF_Interrupt_CANCEL);
-    EXPECT_EQ(message(h), "Exception caught: The frame was not drawn: the filter application ended unexpectedly.");
+        EXPECT_EQ(withinLimit([&] { return r.get(); }), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(message(h), "The frame was not drawn: the filter application ended unexpectedly.");
+    EXPECT_NE(h.lastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0);
 
     renderMode("invert");
     HostWorld input(8, 4), output(8, 4);
@@ -151,9 +152,9 @@ TEST_F(FakePlugin, OversizedFrameIsRefusedBeforeMemoryIsTaken)
         input.def().height = output.def().height = c.height;
         const long long before = statusBytes("VmRSS:");
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
-        EXPECT_EQ(h.render(input, output), PF_Interrupt_CANCEL);
+        EXPECT_EQ(h.render(input, output), PF_Err_INTERNAL_STRUCT_DAMAGED);
         EXPECT_LT(statusBytes("VmHWM:") - before, 64ll << 20) << "memory was taken for the frame";
-        EXPECT_EQ(message(h).rfind(std::string("Exception caught: ") + c.said, 0), 0u) << message(h);
+        EXPECT_EQ(message(h).rfind(c.said, 0), 0u) << message(h);
     }
     EXPECT_TRUE(requests(VRPC::M2S_Render).empty());
     // The session goes on.
