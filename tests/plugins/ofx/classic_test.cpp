@@ -175,8 +175,9 @@ TEST(OfxClassic, PresetChoiceWritesTheRecordOfTheFramesSize)
     struct Case {
         const char* what;
         std::optional<std::array<double, 3>> project; // canonical width, height, pixel aspect
-        std::optional<OfxRectD> source;               // the source clip's region, square pixels
+        std::optional<OfxRectD> source;               // the source clip's region (canonical)...
         int record;                                   // 0 4K, 1 HD, 2 SD
+        double sourceAspect = 1;                      // ...and its pixel aspect
     };
     const Case cases[] = {
         {"project 720 x 576", std::array<double, 3>{720, 576, 1}, std::nullopt, 2},
@@ -185,6 +186,7 @@ TEST(OfxClassic, PresetChoiceWritesTheRecordOfTheFramesSize)
         {"anamorphic project, 1920 pixels wide", std::array<double, 3>{3840, 1080, 2}, std::nullopt, 1},
         {"project before the source clip", std::array<double, 3>{720, 576, 1}, OfxRectD{0, 0, 3840, 2160}, 2},
         {"no project: the source clip", std::nullopt, OfxRectD{100, 50, 3940, 2210}, 0},
+        {"no project: an anamorphic source clip, 1920 pixels wide", std::nullopt, OfxRectD{0, 0, 3840, 1080}, 1, 2},
         {"neither", std::nullopt, std::nullopt, 2},
     };
     const auto& presets = Classic::classicParams().presetList();
@@ -195,7 +197,7 @@ TEST(OfxClassic, PresetChoiceWritesTheRecordOfTheFramesSize)
         if (c.project)
             host.setProjectSize((*c.project)[0], (*c.project)[1], (*c.project)[2]);
         if (c.source)
-            host.setSourceRegion(*c.source);
+            host.setSourceRegion(*c.source, c.sourceAspect);
         Param& preset = *host.param(ofxName(Classic::kPresetParamId));
         for (std::size_t k = 1; k < presets.size(); ++k) {
             SCOPED_TRACE(presets[k].name);
