@@ -108,13 +108,25 @@ inline std::string leftBehind(const std::string& folder, std::chrono::millisecon
     return {};
 }
 
-// The first child process of `pid`, once it has one; nothing after `limit`.
+// The program a process runs; empty when it cannot be read.
+inline std::string programOf(int pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// The first child process of `pid` once it runs a program of its own (a child
+// just made runs its parent's copy until then, which the parent waits for:
+// stopped then, it would hold the parent); nothing after `limit`.
 inline std::optional<int> firstChildOf(int pid, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        if (const auto children = childrenOf(pid); !children.empty())
-            return children.front();
+        if (const auto children = childrenOf(pid); !children.empty()) {
+            const std::string program = programOf(children.front());
+            if (!program.empty() && program != programOf(pid))
+                return children.front();
+        }
         if (std::chrono::steady_clock::now() > end)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
