@@ -45,7 +45,7 @@ VRPC::SendEnd request(int32_t type, const void* data, std::size_t length, VRPC::
     // the new one. When that failed there is none to go to.
     try {
         return VRPC::send_message_sync(VRPC::brokerHandle(), type, 0, data, static_cast<int32_t>(length), reply,
-                                       answerBoundSeconds(type, data, length), abort);
+                                       answerBoundSeconds(type, data, length), abort, VRPC::BoundClock::PeerRun);
     } catch (const VRPC::NoBroker&) {
         return VRPC::SendEnd::Shut;
     }

@@ -14,14 +14,16 @@
 
 namespace Norvo::Master {
 
-// How long the filter application may take to answer. A frame's bound grows
-// with its pixels and holds for the slowest values in range on a single
-// processor: the processor time bench/app/frame_bound_bench measured for
-// them at 3840 x 2160, per million pixels. It ends the wait on an
-// application that works without end; one that does nothing is given up on
-// far sooner (BridgeTimeouts::idleGrace). While several frames wait, each
-// counts only its share of the time (BrokerBase::send_message_sync). The
-// defaults are the product's; tests shorten them.
+// How long the filter application may work on an answer: the bounds count
+// the time it ran (BoundClock::PeerRun), so a busy machine that starves it
+// does not cut a request it is working on. A frame's bound grows with its
+// pixels and holds for the slowest values in range on a single processor:
+// the processor time bench/app/frame_bound_bench measured for them at
+// 3840 x 2160, per million pixels. It ends the wait on an application that
+// works without end; one that does nothing is given up on far sooner
+// (BridgeTimeouts::idleGrace). While several frames wait, each counts only
+// its share of the time (BrokerBase::send_message_sync). The defaults are
+// the product's; tests shorten them.
 struct AnswerBounds {
     int answerSeconds = 30;                // any request but a frame or the dialog
     int frameSeconds = 30;                 // a frame of any size...

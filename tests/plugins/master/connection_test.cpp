@@ -425,46 +425,66 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
     EXPECT_TRUE(vanishes(first));
 }
 
-// A start is judged by the application's own work. One that works on a
-// busy machine, starved of processor time, is waited for past the
-// handshake's bound, which counts only the time it ran; one that works as
-// long at full speed runs past the bound. (One that sleeps is given up on
-// after the idle grace: see the test below.)
-TEST_F(Connection, StartIsBoundByTheApplicationsOwnWork)
+// A start and a request are judged by the application's own work. One that
+// works on a busy machine, starved of processor time, is waited for past
+// the bound, which counts only the time it ran; one that works as long at
+// full speed runs past the bound. (One that sleeps is given up on after the
+// idle grace: see the tests below.)
+TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
 {
     connectionTimeouts().handshakeSeconds = 1;
+    answerBounds().answerSeconds = 1;
     VRPC::bridgeTimeouts().idleGrace = 1s;
-    const std::string mark = dir_.file("spinning");
+    const std::string mark = dir_.file("working");
     ::setenv("FAKE_CHILD_MARK", mark.c_str(), 1);
-    mode("spin-start"); // 3 s of work before it answers
     struct Case {
-        const char* name;
+        const char* mode; // 3 s of work before it answers its start, or each request
         bool starved;
-        const char* failure;
+        const char* failure; // of the start
+        VRPC::SendEnd request;
     };
     const Case cases[] = {
-        {"starved", true, ""},
-        {"at full speed", false, "the filter application did not answer its start within 1 s of work"},
+        {"spin-start", true, "", VRPC::SendEnd::Replied},
+        {"spin-start", false, "the filter application did not answer its start within 1 s of work",
+         VRPC::SendEnd::Shut},
+        {"spin", true, "", VRPC::SendEnd::Replied},
+        {"spin", false, "", VRPC::SendEnd::TimedOut},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.mode) + (c.starved ? ", starved" : ", at full speed"));
+        mode(c.mode);
         fs::remove(mark);
         std::optional<Norvo::Test::BusyProcessor> busy;
         if (c.starved)
             busy.emplace();
-        auto connected = std::async(std::launch::async, [] { return initConnection(); });
-        if (busy) {
+        const auto starveOnceAtWork = [&] {
+            if (!busy)
+                return;
             for (int i = 0; i < 3000 && !fs::exists(mark); ++i)
                 std::this_thread::sleep_for(10ms);
-            busy->start(); // from the moment it works on its start
-        }
+            busy->start(); // from the moment it works: it got to its work at full speed
+        };
+        const bool startWorks = std::string(c.mode) == "spin-start";
+        auto connected = std::async(std::launch::async, [] { return initConnection(); });
+        if (startWorks)
+            starveOnceAtWork();
         ASSERT_EQ(connected.wait_for(60s), std::future_status::ready);
-        const bool made = connected.get();
-        busy.reset();
-        EXPECT_EQ(made, *c.failure == '\0');
+        EXPECT_EQ(connected.get(), *c.failure == '\0');
         EXPECT_EQ(connectionFailure(), c.failure);
-        if (made)
-            EXPECT_EQ(request({'s'}).data, std::vector<char>{'s'});
+        if (startWorks)
+            busy.reset();
+
+        VRPC::Message reply;
+        const char byte = 'w';
+        auto requested =
+            std::async(std::launch::async, [&] { return Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply); });
+        if (!startWorks)
+            starveOnceAtWork();
+        ASSERT_EQ(requested.wait_for(60s), std::future_status::ready);
+        EXPECT_EQ(requested.get(), c.request);
+        if (c.request == VRPC::SendEnd::Replied)
+            EXPECT_EQ(reply.data, std::vector<char>{'w'});
+        busy.reset();
         closeConnection();
     }
 }
@@ -506,20 +526,22 @@ TEST_F(Connection, RequestAfterAFailedConnectTriesAgainOnlyAfterTheInterval)
 }
 
 // A child that takes a request and never answers it (and ignores the
-// request to end) holds a request only until its bound, or until it has
-// done no work for the idle grace. The next request ends that child and
+// request to end) holds a request only until it has worked for the
+// request's bound, or until it has wanted no processor for the idle grace. The next request ends that child and
 // starts a new one with a new bridge.
 TEST_F(Connection, HungChildIsEndedAndReplacedAtTheNextRequest)
 {
     struct Case {
+        const char* mode; // works without end, or sleeps
         int bound;
         std::chrono::milliseconds idleGrace;
         VRPC::SendEnd end;
     };
-    const Case cases[] = {{1, 600s, VRPC::SendEnd::TimedOut}, {600, 500ms, VRPC::SendEnd::PeerIdle}};
+    const Case cases[] = {{"spin-hang", 1, 600s, VRPC::SendEnd::TimedOut},
+                          {"hang", 600, 500ms, VRPC::SendEnd::PeerIdle}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bound);
-        mode("hang");
+        SCOPED_TRACE(c.mode);
+        mode(c.mode);
         answerBounds().answerSeconds = c.bound;
         VRPC::bridgeTimeouts().idleGrace = c.idleGrace;
         ASSERT_TRUE(connectionForRequest());

@@ -11,8 +11,12 @@
 //   die       answer the handshake, end abruptly on the next request
 //   hang      answer the handshake, then ignore termination requests and
 //             stop reading the bridge
-//   spin-start  work (spin) for 3 s on the handshake, creating the file
-//             FAKE_CHILD_MARK names first, then act as pid8
+//   spin-start  work (spin) for 3 s on the handshake, then act as pid8
+//   spin      answer the handshake, then work (spin) for 3 s on every
+//             request before it answers it
+//   spin-hang answer the handshake, then ignore termination requests and
+//             work without end on the first request
+// Before it works, each spin mode creates the file FAKE_CHILD_MARK names.
 // With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 // It ends when its bridge shuts.
 
@@ -43,6 +47,17 @@ void answer(const Message& request, int32_t type, const std::vector<char>& paylo
                        static_cast<int32_t>(payload.size()));
 }
 
+// Spins for `length` of time that passes, starved or not.
+void work(std::chrono::steady_clock::duration length)
+{
+    if (const char* mark = std::getenv("FAKE_CHILD_MARK"))
+        std::ofstream{mark};
+    const auto until = std::chrono::steady_clock::now() + length;
+    volatile unsigned long n = 0;
+    while (std::chrono::steady_clock::now() < until)
+        n = n + 1;
+}
+
 void dispatch(Message& msg)
 {
     if (g_mode == "silent")
@@ -51,14 +66,8 @@ void dispatch(Message& msg)
     case M2S_Handshake: {
         if (g_mode == "die-at-handshake")
             std::_Exit(3);
-        if (g_mode == "spin-start") {
-            if (const char* mark = std::getenv("FAKE_CHILD_MARK"))
-                std::ofstream{mark};
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            volatile unsigned long work = 0;
-            while (std::chrono::steady_clock::now() < until)
-                work = work + 1;
-        }
+        if (g_mode == "spin-start")
+            work(std::chrono::seconds(3));
         const uint32_t self = Norvo::Platform::currentProcessId();
         std::vector<char> payload = makeStartedPayload(self);
         if (g_mode == "pid4")
@@ -81,6 +90,12 @@ void dispatch(Message& msg)
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
         }
+        if (g_mode == "spin-hang") {
+            std::signal(SIGTERM, SIG_IGN);
+            work(std::chrono::hours(24));
+        }
+        if (g_mode == "spin")
+            work(std::chrono::seconds(3));
         answer(msg, S2M_ParamStr, msg.data);
     }
 }
