@@ -250,7 +250,9 @@ std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> 
         return std::nullopt;
     const BridgeTimeouts& t = bridgeTimeouts();
     std::lock_guard<std::mutex> lock(peerLookMutex_);
-    const Platform::ActivityWatch::Look look = peerActivity_.look(peer);
+    // Several sends waiting at once read the peer's threads once a slice
+    // between them.
+    const Platform::ActivityWatch::Look look = peerActivity_.look(peer, t.waitSlice);
     const auto at = Clock::now();
     switch (look.status.state) {
     case Platform::ProcessState::Gone:

@@ -71,14 +71,17 @@ bool wantsToRun(char state) { return state == 'R' || state == 'D'; }
 
 } // namespace
 
-ActivityWatch::Look ActivityWatch::look(int64_t pid)
+ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEvery)
 {
     Look look;
     look.status = processStatus(pid);
     const auto at = Clock::now();
     const bool first = pid != pid_;
-    if (!first)
+    if (!first) {
         look.sinceLast = at - lastAt_;
+        if (*look.sinceLast < threadsEvery && look.status.state != ProcessState::Gone)
+            return look;
+    }
 
     Threads now;
     if (look.status.state != ProcessState::Gone) {

@@ -35,8 +35,12 @@ public:
     };
 
     // Looks at `pid`. A look at another process than the last one is a
-    // first look.
-    Look look(int64_t pid);
+    // first look. Its threads are read (a few hundred microseconds for the
+    // filter application's) only when the last look that read them is at
+    // least `threadsEvery` ago; a look in between has the process's status
+    // only, no demand, and `ran` false: the next look that reads the
+    // threads counts what happened meanwhile.
+    Look look(int64_t pid, Clock::duration threadsEvery = Clock::duration::zero());
 
 private:
     struct Thread {

@@ -2,7 +2,10 @@
 //  - the round trip of a render-sized message (four bytes a pixel) against
 //    the floor of the same bytes copied four times by memcpy in one process
 //    (the protocol's own copies: into the slot, out of it, back in, back out);
-//  - the processor time an idle receiver uses.
+//  - the processor time an idle receiver uses;
+//  - the cost of the look a waiting send takes at its peer at every slice
+//    (every thread's counts read), at a process of the filter
+//    application's size.
 //
 //   bench_bridge [peer program] [idle seconds]
 
@@ -11,8 +14,10 @@
 #include "bridge/log.h"
 
 #include "platform/process.h"
+#include "platform/process_activity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +127,34 @@ int main(int argc, char** argv)
     const double ownCpu = processCpuSeconds(self) - own0;
     std::printf("idle over %d s: slave process %.3f%% of one core, master process %.3f%% of one core\n",
                 idleSeconds, 100.0 * peerCpu / idleSeconds, 100.0 * ownCpu / idleSeconds);
+
+    // The look at a peer: this process, with as many threads as the filter
+    // application has (its pool's workers, receiver, watch, main and Qt's).
+    {
+        std::atomic<bool> done{false};
+        std::vector<std::thread> sleepers;
+        for (int i = 0; i < 16; ++i)
+            sleepers.emplace_back([&done] {
+                while (!done.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            });
+        Platform::ActivityWatch watch;
+        watch.look(self);
+        constexpr int kLooks = 200;
+        const double look = medianMs(15, [&] {
+                                for (int i = 0; i < kLooks; ++i)
+                                    watch.look(self);
+                            }) /
+                            kLooks;
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator());
+        const double slice = static_cast<double>(bridgeTimeouts().waitSlice.count());
+        std::printf("a look at a process of %d threads: %.1f us, %.3f%% of one core at one a slice (%.0f ms)\n",
+                    static_cast<int>(threads), look * 1000.0, 100.0 * look / slice, slice);
+        done = true;
+        for (auto& t : sleepers)
+            t.join();
+    }
 
     send_message_async(handle, M2S_Quit, 0, nullptr, 0);
     destroyBroker(handle);

@@ -484,8 +484,9 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatSleeps)
         });
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
-        if (c.starved) // it did work without getting the processor time that used to count as work
+        if (c.starved) { // it did work without getting the processor time that used to count as work
             EXPECT_LT(Platform::processStatus(peer_.pid()).processorTime, 500ms);
+        }
         busy.reset();
         destroyBroker(handle_);
         handle_ = nullptr;

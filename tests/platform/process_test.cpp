@@ -331,12 +331,14 @@ TEST(ActivityWatch, CountsTheTimeAProcessWantsToRun)
         }
         const auto ran = processStatus(child.pid()).processorTime - first.status.processorTime;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (c.wants)
+        if (c.wants) {
             EXPECT_GT(wanted, elapsed * 8 / 10);
-        else
+        } else {
             EXPECT_LT(wanted, elapsed / 20);
-        if (c.starved) // it got next to no processor time all the same
+        }
+        if (c.starved) { // it got next to no processor time all the same
             EXPECT_LT(ran, elapsed / 10);
+        }
         child.terminate(2s);
     }
 }

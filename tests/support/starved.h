@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,8 @@ inline void starveWhenAsked()
     CPU_SET(std::atoi(value), &set);
     ::sched_setaffinity(0, sizeof set, &set);
     sched_param lowest{};
-    ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+    if (::sched_setscheduler(0, SCHED_IDLE, &lowest) != 0)
+        ::setpriority(PRIO_PROCESS, 0, 19); // nearly as low
 }
 
 // Has the stand-ins started while it lives starve on a processor, which it

@@ -79,8 +79,9 @@ TEST(ShippedPresets, EveryRecordButTheGivenOneWorksAtTheFramesSize)
     for (std::size_t i = 1; i < list.size(); ++i)
         for (int r = 0; r < 3; ++r) {
             const bool given = r == 0 && list[i].name.rfind("NORVO Inklinebook [", 0) == 0;
-            if (!given)
+            if (!given) {
                 EXPECT_EQ(list[i].records[std::size_t(r)].simplicity, 0) << list[i].name << " record " << r;
+            }
         }
 }
 

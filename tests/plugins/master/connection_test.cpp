@@ -482,8 +482,9 @@ TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
             starveOnceAtWork();
         ASSERT_EQ(requested.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(requested.get(), c.request);
-        if (c.request == VRPC::SendEnd::Replied)
+        if (c.request == VRPC::SendEnd::Replied) {
             EXPECT_EQ(reply.data, std::vector<char>{'w'});
+        }
         busy.reset();
         closeConnection();
     }
