@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <string>
+#include <vector>
 
 namespace Norvo::Pictures::Detail {
 
@@ -17,8 +18,10 @@ struct OtherFormats {
     // False when Qt cannot read the file. Throws std::bad_alloc when there
     // is no memory, and whatever `room` throws.
     bool (*read)(ByteView file, const PixelRoom& room);
-    // False when Qt cannot write the file.
-    bool (*write)(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path);
+    // The file of a picture of the type a lower-case name suffix stands for,
+    // in `file`; false when Qt cannot make it.
+    bool (*encode)(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& type,
+                   std::vector<unsigned char>* file);
     // The size the file's head tells, else an invalid one.
     QSize (*size)(const std::string& path);
     // Whether Qt writes the type a lower-case name suffix stands for.

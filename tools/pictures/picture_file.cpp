@@ -3,6 +3,7 @@
 #include "tools/pictures/jpeg_file.h"
 #include "tools/pictures/other_formats.h"
 #include "tools/pictures/png_file.h"
+#include "tools/pictures/replace_file.h"
 
 #include "engine/common/planes.h"
 
@@ -66,17 +67,6 @@ WholeFile readWhole(const std::string& path)
     if (std::ferror(file.get()))
         throw std::runtime_error("cannot read the picture " + path);
     return whole;
-}
-
-void writeWhole(const std::vector<Detail::ByteView>& pieces, const std::string& path)
-{
-    File file(std::fopen(path.c_str(), "wb"));
-    bool written = bool(file);
-    for (std::size_t i = 0; written && i < pieces.size(); ++i)
-        written = std::fwrite(pieces[i].data(), 1, pieces[i].size(), file.get()) == pieces[i].size();
-    const bool closed = file && std::fclose(file.release()) == 0;
-    if (!written || !closed)
-        throw std::runtime_error("cannot write " + path);
 }
 
 std::string lowerSuffix(const std::string& path)
@@ -157,9 +147,17 @@ std::string whyNotWritable(const std::string& path)
         return "name it with the type of picture to write, such as .png";
     if (!writesType(type))
         return "pictures of type \"" + type + "\" cannot be written";
-    if (fs::exists(path, ignored))
-        return ::access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
-    const std::string folder = fs::absolute(path, ignored).parent_path().string();
+    // The drawing goes to a new file in the folder of the file it replaces,
+    // which then takes that file's place.
+    const std::string target = Detail::fileReplacedBy(path);
+    struct stat status{};
+    if (::stat(target.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return "it is not a regular file";
+        if (::access(target.c_str(), W_OK) != 0)
+            return std::strerror(errno);
+    }
+    const std::string folder = fs::absolute(target, ignored).parent_path().string();
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return "the folder " + folder + ": " + std::strerror(errno);
     return {};
@@ -169,14 +167,16 @@ void writePicture(const unsigned char* pixels, int width, int height, int rowByt
 {
     const std::string suffix = lowerSuffix(path);
     if (suffix == "png") {
-        writeWhole(Detail::encodePng(pixels, width, height, rowBytes).pieces, path);
+        Detail::replaceFile(path, Detail::encodePng(pixels, width, height, rowBytes).pieces);
     } else if (suffix == "jpg" || suffix == "jpeg") {
-        const std::vector<unsigned char> file = Detail::encodeJpeg(pixels, width, height, rowBytes);
-        writeWhole({file}, path);
+        Detail::replaceFile(path, {Detail::encodeJpeg(pixels, width, height, rowBytes)});
     } else {
         const Detail::OtherFormats* others = Detail::otherFormats();
-        if (!others || !others->write(pixels, width, height, rowBytes, path))
-            throw std::runtime_error("cannot write " + path);
+        std::vector<unsigned char> file;
+        if (!others || !others->encode(pixels, width, height, rowBytes, suffix, &file))
+            throw std::runtime_error("cannot write " + path + ": pictures of type \"" + suffix +
+                                     "\" cannot be written");
+        Detail::replaceFile(path, {file});
     }
 }
 

@@ -38,14 +38,17 @@ QSize pictureSize(const std::string& path);
 bool writesType(const std::string& type);
 
 // What keeps writePicture from writing `path`, in words, to be told before
-// any drawing is made: a folder, a name without a picture type, a type it
-// cannot write, a file or folder this process may not write; empty when
-// nothing does.
+// any drawing is made: a folder or anything else that is not a regular file,
+// a name without a picture type, a type it cannot write, a file or folder
+// this process may not write; empty when nothing does.
 std::string whyNotWritable(const std::string& path);
 
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through
-// Qt by the name's suffix. Throws std::runtime_error when it cannot write.
+// Qt by the name's suffix. The file takes the place of the one at `path`
+// only once it is written whole (see replace_file.h). Throws
+// std::runtime_error, with the reason, when it cannot write; the file at
+// `path` is then as it was.
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path);
 void writePicture(const ArgbFrame& frame, const std::string& path);
 

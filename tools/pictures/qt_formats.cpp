@@ -4,6 +4,7 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/other_formats.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -21,9 +22,16 @@ bool read(ByteView file, const PixelRoom& room)
     return true;
 }
 
-bool write(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)
+bool encode(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& type,
+            std::vector<unsigned char>* file)
 {
-    return imageFromArgb(pixels, width, height, rowBytes).save(QString::fromStdString(path));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, QByteArray::fromStdString(type)).write(imageFromArgb(pixels, width, height, rowBytes)))
+        return false;
+    file->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 QSize size(const std::string& path) { return QImageReader(QString::fromStdString(path)).size(); }
@@ -33,7 +41,7 @@ bool writes(const std::string& type)
     return QImageWriter::supportedImageFormats().contains(QByteArray::fromStdString(type));
 }
 
-const OtherFormats kQtFormats{read, write, size, writes};
+const OtherFormats kQtFormats{read, encode, size, writes};
 
 } // namespace
 

@@ -4,6 +4,10 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/noise_picture.h"
+#include "tests/support/small_folder.h"
+#include "tests/support/temp_dir.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,6 +50,14 @@ struct TestFrame {
             }
     }
     const unsigned char* pixel(int x, int y) const { return bytes.data() + std::size_t(y) * std::size_t(rowBytes) + 4 * x; }
+
+    // Pixels that do not compress.
+    static TestFrame noise(int w, int h)
+    {
+        TestFrame frame(w, h, false);
+        frame.bytes = Norvo::Test::noiseFrame(w, h).pixels;
+        return frame;
+    }
 };
 
 // The largest difference of any channel between a frame and a file's pixels.
@@ -299,10 +312,7 @@ TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
 // however long it is.
 TEST_F(PictureFileTest, ReadsAPictureFromAPipe)
 {
-    TestFrame frame(300, 200, false);
-    uint32_t noise = 1; // pixels that do not compress
-    for (unsigned char& byte : frame.bytes)
-        byte = static_cast<unsigned char>((noise = noise * 1664525u + 1013904223u) >> 24);
+    const TestFrame frame = TestFrame::noise(300, 200);
     const std::string path = file("picture.png");
     writePicture(frame.bytes.data(), frame.width, frame.height, frame.rowBytes, path);
     ASSERT_GT(std::filesystem::file_size(path), 3u << 16) << "more than the first reads' room";
@@ -318,34 +328,115 @@ TEST_F(PictureFileTest, ReadsAPictureFromAPipe)
     EXPECT_EQ(largestDifference(frame, read), 0);
 }
 
-TEST_F(PictureFileTest, UnreadableAndUnwritableFilesThrow)
+// What `action` throws as std::runtime_error, or nothing when it returns.
+template <typename Action>
+std::string thrownBy(const Action& action)
 {
-    EXPECT_THROW(readPicture(file("missing.png")), std::runtime_error);
-    {
-        std::ofstream garbage(file("garbage.png"), std::ios::binary);
-        garbage << "not a picture at all";
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
     }
-    EXPECT_THROW(readPicture(file("garbage.png")), std::runtime_error);
-    // A PNG cut short after its head.
+    return {};
+}
+
+// What cannot be read throws.
+TEST_F(PictureFileTest, UnreadableFilesThrow)
+{
     const TestFrame frame(64, 64, true);
+    std::ofstream(file("garbage.png"), std::ios::binary) << "not a picture at all";
+    // A PNG cut short after its head.
     writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file("whole.png"));
-    {
-        std::ifstream whole(file("whole.png"), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-        std::ofstream cut(file("cut.png"), std::ios::binary);
-        cut << bytes.substr(0, 60);
+    Norvo::Test::writeFile(file("cut.png"), Norvo::Test::readFile(file("whole.png")).substr(0, 60));
+    for (const char* name : {"missing.png", "garbage.png", "cut.png"})
+        EXPECT_EQ(thrownBy([&] { readPicture(file(name)); }), "cannot read the picture " + file(name)) << name;
+}
+
+// What cannot be written throws with the reason, before anything is opened:
+// a pipe would wait for a reader.
+TEST_F(PictureFileTest, UnwritableFilesThrow)
+{
+    const TestFrame frame(64, 64, true);
+    ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"no-such-folder/out.png", "No such file or directory"},
+        {"no-such-folder/out.jpg", "No such file or directory"},
+        {"no-such-folder/out.bmp", "No such file or directory"},
+        {"pipe.png", "it is not a regular file"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(thrownBy([&] { writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file(c.name)); }),
+                  "cannot write " + file(c.name) + ": " + c.why);
+}
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A drawing takes the place of the file at its path whole, with that file's
+// mode, also where a link leads to it; a new one has the mode the file mask
+// allows; nothing else is left beside it.
+TEST_F(PictureFileTest, WritingReplacesTheFileAtItsPath)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    const ::mode_t mask = ::umask(022);
+    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+        SCOPED_TRACE(name);
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath(name).toStdString();
+        const std::string link = folder.filePath(QString("link-") + name).toStdString();
+        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+        EXPECT_EQ(modeOf(path), 0644u);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+        EXPECT_EQ(readPicture(path).width, earlier.width);
+        EXPECT_EQ(modeOf(path), 0640u);
+
+        std::filesystem::create_symlink(path, link);
+        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(readPicture(path).width, drawing.width);
+        EXPECT_EQ(modeOf(path), 0640u);
+        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), (std::set<std::string>{name, "link-" + std::string(name)}));
     }
-    EXPECT_THROW(readPicture(file("cut.png")), std::runtime_error);
-    EXPECT_THROW(writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file("no-such-folder/out.png")),
-                 std::runtime_error);
-    EXPECT_THROW(writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file("no-such-folder/out.jpg")),
-                 std::runtime_error);
+    ::umask(mask);
+}
+
+// On a full disk a drawing fails with the system's reason, and leaves the
+// file at its path as it was and nothing of itself.
+TEST(PictureFileOnAFullDisk, KeepsTheEarlierFile)
+{
+    const Norvo::Test::TempDir dir;
+    const Norvo::Test::SmallFolder small(dir, 1);
+    if (!small.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    const TestFrame earlier(20, 10, true);
+    const TestFrame drawing = TestFrame::noise(2000, 1000); // more than a megabyte in each type
+    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = small.path() + "/" + name;
+        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+        const std::string before = Norvo::Test::readFile(path);
+        EXPECT_EQ(thrownBy([&] {
+                      writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+                  }),
+                  "cannot write " + path + ": No space left on device");
+        EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+        EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(PictureFileTest, WhatKeepsADrawingFromBeingWrittenIsToldBeforehand)
 {
     std::ofstream(file("old.png")) << "an earlier drawing";
     std::filesystem::create_directory(file("drawings"));
+    ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string why;
@@ -354,6 +445,7 @@ TEST_F(PictureFileTest, WhatKeepsADrawingFromBeingWrittenIsToldBeforehand)
         {file("new.JPG"), ""},
         {file("old.png"), ""},
         {file("drawings"), "it is a folder"},
+        {file("pipe.png"), "it is not a regular file"},
         {file("drawing"), "name it with the type of picture to write, such as .png"},
         {file("drawings.d/drawing"), "name it with the type of picture to write, such as .png"},
         {file("drawing.txt"), "pictures of type \"txt\" cannot be written"},

@@ -1,0 +1,24 @@
+#pragma once
+// A file written whole or not at all: the bytes go to a new file beside it,
+// which takes the file's place by a rename only once it is complete, on disk
+// and closed. A write that fails leaves the old file as it was and nothing
+// else behind.
+
+#include "tools/pictures/byte_view.h"
+
+#include <string>
+#include <vector>
+
+namespace Norvo::Pictures::Detail {
+
+// The file a write to `path` replaces: the file a link leads to, else
+// `path` itself.
+std::string fileReplacedBy(const std::string& path);
+
+// Writes `pieces`, one after another, as the file at `path`, with the mode of
+// the file it replaces (a new one gets what the process's file mask allows).
+// Throws std::runtime_error "cannot write <path>: <the system's reason>",
+// also when `path` is something other than a regular file.
+void replaceFile(const std::string& path, const std::vector<ByteView>& pieces);
+
+} // namespace Norvo::Pictures::Detail
