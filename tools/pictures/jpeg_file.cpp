@@ -31,8 +31,18 @@ bool decodeJpeg(ByteView file, const PixelRoom& room)
         width <= 0 || height <= 0 || colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
         return false;
     // The alpha byte of every decoded pixel is 255.
-    return tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), room(width, height),
-                         width, width * 4, height, TJPF_ARGB, 0) == 0;
+    if (tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), room(width, height), width,
+                      width * 4, height, TJPF_ARGB, 0) == 0)
+        return true;
+    // Data that ends before the picture does is only a warning to libjpeg,
+    // which fills the rest with grey: "Premature end of JPEG file", or
+    // "Corrupt JPEG data: premature end of data segment" when a marker comes
+    // first. Other warnings leave the picture to Qt.
+    const std::string why = tjGetErrorStr2(handle.get());
+    for (const char* end : {"Premature end", "premature end"})
+        if (why.find(end) != std::string::npos)
+            throw std::runtime_error(why);
+    return false;
 }
 
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes)

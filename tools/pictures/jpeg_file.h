@@ -14,7 +14,8 @@ constexpr int kJpegQuality = 90;
 
 bool looksLikeJpeg(ByteView file);
 // False when libjpeg-turbo cannot decode the file into this layout (a CMYK
-// picture, say).
+// picture, say). Throws std::runtime_error with libjpeg's reason when the
+// file ends before its picture does.
 bool decodeJpeg(ByteView file, const PixelRoom& room);
 // Throws std::runtime_error.
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes);

@@ -99,16 +99,16 @@ void readPicture(const std::string& path, const PixelRoom& room)
 {
     const WholeFile file = readWhole(path);
     const Detail::ByteView bytes = file.bytes();
-    if (Detail::looksLikePng(bytes)) {
-        try {
+    try {
+        if (Detail::looksLikePng(bytes)) {
             Detail::decodePng(bytes, room);
             return;
-        } catch (const std::runtime_error&) {
-            throw std::runtime_error("cannot read the picture " + path);
         }
+        if (Detail::looksLikeJpeg(bytes) && Detail::decodeJpeg(bytes, room))
+            return;
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("cannot read the picture " + path + ": " + e.what());
     }
-    if (Detail::looksLikeJpeg(bytes) && Detail::decodeJpeg(bytes, room))
-        return;
     const Detail::OtherFormats* others = Detail::otherFormats();
     if (!others || !others->read(bytes, room))
         throw std::runtime_error("cannot read the picture " + path);

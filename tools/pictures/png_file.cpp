@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace Norvo::Pictures::Detail {
 namespace {
@@ -31,8 +32,13 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Quietly back to readRows' setjmp; the caller reports the failure.
-[[noreturn]] void leaveOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// Back to the setjmp of readHead or readImage, with libpng's reason kept in
+// the string the error pointer names; the caller reports the failure.
+[[noreturn]] void leaveOnError(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
+    png_longjmp(png, 1);
+}
 
 // libpng leaves by longjmp on an error: nothing in these two owns anything,
 // the caller does. Each returns false on an error.
@@ -221,7 +227,8 @@ std::optional<std::pair<int, int>> pngSize(ByteView head)
 void decodePng(ByteView file, const PixelRoom& room)
 {
     ReadStruct read;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
+    std::string why = "not a readable PNG file";
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, leaveOnError, ignoreWarning);
     read.info = read.png ? png_create_info_struct(read.png) : nullptr;
     if (!read.info)
         throw std::runtime_error("cannot start libpng");
@@ -229,13 +236,13 @@ void decodePng(ByteView file, const PixelRoom& room)
     png_set_read_fn(read.png, &reader, readFromMemory);
     png_uint_32 width = 0, height = 0;
     if (!readHead(read.png, read.info, &width, &height))
-        throw std::runtime_error("not a readable PNG file");
+        throw std::runtime_error(why);
     unsigned char* pixels = room(int(width), int(height));
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = pixels + std::size_t(y) * width * 4;
     if (!readImage(read.png, rows.data()))
-        throw std::runtime_error("not a readable PNG file");
+        throw std::runtime_error(why);
 }
 
 FilePieces encodePng(const unsigned char* pixels, int width, int height, int rowBytes)

@@ -18,7 +18,8 @@ bool looksLikePng(ByteView file);
 // `head`; nothing when they are no PNG's head.
 constexpr std::size_t kPngHeadBytes = 24;
 std::optional<std::pair<int, int>> pngSize(ByteView head);
-// Throws std::runtime_error when the file is not a PNG libpng can read.
+// Throws std::runtime_error, with libpng's reason, when the file is not a
+// PNG libpng can read.
 void decodePng(ByteView file, const PixelRoom& room);
 // A file's bytes in pieces to write one after another, and the memory the
 // pieces lie in (moving it keeps them valid).

@@ -4,6 +4,7 @@
 // time, leaves no process and no connection files behind.
 
 #include "tools/pictures/argb_frame.h"
+#include "tools/pictures/picture_file.h"
 
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -80,6 +81,10 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
     const std::string pipe = dir_.file("pipe.png");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string sample = LINECAST_SAMPLE_PICTURE;
+    const std::string jpeg = dir_.file("whole.jpg"), cutJpeg = dir_.file("cut.jpg");
+    Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(sample), jpeg);
+    const std::string jpegBytes = readFile(jpeg);
+    writeFile(cutJpeg, jpegBytes.substr(0, jpegBytes.size() / 2));
     const std::string out = dir_.file("out.png");
     const std::vector<std::string> fake = {"--bundle", OFX_FAKE_BUNDLE};
     const auto withFake = [&](std::vector<std::string> args) {
@@ -104,6 +109,7 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
         {"a pipe", {pipe, out}, 1, "cannot read the picture " + pipe + ": it is not a regular file"},
         {"no picture", {dir_.file("missing.png"), out}, 1,
          "cannot read the picture " + dir_.file("missing.png") + ": No such file or directory"},
+        {"a JPEG cut short", {cutJpeg, out}, 1, "cannot read the picture " + cutJpeg + ": Premature end of JPEG file"},
         // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
         {"a picture the bridge cannot carry", {huge, out}, 1,
          "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels"},

@@ -340,16 +340,31 @@ std::string thrownBy(const Action& action)
     return {};
 }
 
-// What cannot be read throws.
+// What cannot be read throws, with the reason when the format's library
+// gives one: above all a picture cut short, whose decoder would fill up the
+// rest.
 TEST_F(PictureFileTest, UnreadableFilesThrow)
 {
     const TestFrame frame(64, 64, true);
     std::ofstream(file("garbage.png"), std::ios::binary) << "not a picture at all";
-    // A PNG cut short after its head.
-    writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file("whole.png"));
-    Norvo::Test::writeFile(file("cut.png"), Norvo::Test::readFile(file("whole.png")).substr(0, 60));
-    for (const char* name : {"missing.png", "garbage.png", "cut.png"})
-        EXPECT_EQ(thrownBy([&] { readPicture(file(name)); }), "cannot read the picture " + file(name)) << name;
+    const auto cutShort = [&](const std::string& name, double part) {
+        writePicture(frame.bytes.data(), 64, 64, frame.rowBytes, file(name));
+        const std::string whole = Norvo::Test::readFile(file(name));
+        Norvo::Test::writeFile(file("cut-" + name), whole.substr(0, std::size_t(double(whole.size()) * part)));
+        return file("cut-" + name);
+    };
+    const std::string cutPng = cutShort("a.png", 0.3), cutJpeg = cutShort("a.jpg", 0.5);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {file("missing.png"), "cannot read the picture " + file("missing.png")},
+        {file("garbage.png"), "cannot read the picture " + file("garbage.png")},
+        {cutPng, "cannot read the picture " + cutPng + ": file ends early"},
+        {cutJpeg, "cannot read the picture " + cutJpeg + ": Premature end of JPEG file"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(thrownBy([&] { readPicture(c.path); }), c.message);
 }
 
 // What cannot be written throws with the reason, before anything is opened:
