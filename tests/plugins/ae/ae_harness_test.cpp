@@ -5,6 +5,7 @@
 #include "tests/plugins/ae/fake_fixture.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
+#include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
 #include "tests/support/temp_dir.h"
@@ -247,6 +248,8 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
     const std::string large = dir_.file("large.png");
     ASSERT_TRUE(saveOneBitPicture(huge, 7000, 6000));
     ASSERT_TRUE(saveOneBitPicture(large, 6000, 6000));
+    const std::string pipe = dir_.file("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string sample = LINECAST_SAMPLE_PICTURE;
     const std::string out = dir_.file("out.png");
     struct Case {
@@ -264,6 +267,9 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
          "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels"},
         {"a drawing that cannot be written", {sample, dir_.file("d.txt")}, 1,
          "cannot write the drawing to " + dir_.file("d.txt") + ": pictures of type \"txt\" cannot be written"},
+        // Opened, it would wait for a reader.
+        {"a pipe to write the drawing to", {sample, pipe}, 1,
+         "cannot write the drawing to " + pipe + ": it is not a regular file"},
         // The host's two frames of 36 million pixels do not fit beside the
         // picture in this host's address space.
         {"a picture that fits the bridge but not the memory", {large, out}, 1,
@@ -299,6 +305,22 @@ TEST_F(AeHarnessProgram, SaysWhenTheConnectionsFilesFindNoRoom)
                                        "the connection's files in " + small.path() + "/ (they take 301 MB)"})
         << host.errors();
     EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// A drawing that finds no room fails with the system's reason, and leaves the
+// earlier drawing at its path as it was, with nothing of itself.
+TEST_F(AeHarnessProgram, KeepsTheEarlierDrawingOnAFullDisk)
+{
+    const FullDiskDrawing disk(dir_, LINECAST_SAMPLE_PICTURE);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, disk.picture(), disk.drawing()});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()),
+              std::vector<std::string>{"ae-harness: cannot write " + disk.drawing() + ": No space left on device"})
+        << host.errors();
+    EXPECT_TRUE(disk.keptAsItWas());
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 // Stopped at any point, the harness ends its plug-in's filter application

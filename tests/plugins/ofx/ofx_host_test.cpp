@@ -6,6 +6,7 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
 #include "tests/support/temp_dir.h"
@@ -116,6 +117,9 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
         {"a drawing that cannot be written", {sample, dir_.file("no/folder/d.png")}, 1,
          "cannot write the drawing to " + dir_.file("no/folder/d.png") + ": the folder " + dir_.file("no/folder") +
              ": No such file or directory"},
+        // Opened, it would wait for a reader.
+        {"a pipe to write the drawing to", {sample, pipe}, 1,
+         "cannot write the drawing to " + pipe + ": it is not a regular file"},
         {"a choice beyond the list", withFake({"--set", "1=4", sample, out}), 1,
          "parameter 1 is a choice of 1 to 3, not 4"},
         {"a choice below the list", withFake({"--set", "1=0", sample, out}), 1,
@@ -157,6 +161,22 @@ TEST_F(OfxHostProgram, SaysWhenTheConnectionsFilesFindNoRoom)
                                        "files in " + small.path() + "/ (they take 301 MB)"})
         << host.errors();
     EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// A drawing that finds no room fails with the system's reason, and leaves the
+// earlier drawing at its path as it was, with nothing of itself.
+TEST_F(OfxHostProgram, KeepsTheEarlierDrawingOnAFullDisk)
+{
+    const FullDiskDrawing disk(dir_, LINECAST_SAMPLE_PICTURE);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, disk.picture(), disk.drawing()});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()),
+              std::vector<std::string>{"ofx-host: cannot write " + disk.drawing() + ": No space left on device"})
+        << host.errors();
+    EXPECT_TRUE(disk.keptAsItWas());
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 // Stopped at any point, the host ends its plug-in's filter application and
