@@ -1,23 +1,71 @@
 #pragma once
-// Numbers given as text on a command line: the whole text read as one
-// number of the type asked for, or nothing (an empty text, anything after
-// the number, a number out of the type's range).
+// Numbers as text on a command line and in a program's lines. Read: the
+// whole text as one finite number of the type asked for. Anything else is
+// none (an empty text, anything after the number, "nan"), or a number beyond
+// what the type holds ("1e999", "inf", "-inf", "1e-999", an integer past the
+// type's range).
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 
 namespace Norvo::Tools {
 
+namespace Detail {
+
+enum class NumberReading { Number, Beyond, None };
+
+template <typename T>
+NumberReading readNumber(std::string_view text, T* value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+    if (text.empty() || ptr != end)
+        return NumberReading::None;
+    if (ec == std::errc::result_out_of_range)
+        return NumberReading::Beyond;
+    if (ec != std::errc())
+        return NumberReading::None;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(*value))
+            return NumberReading::None;
+        if (std::isinf(*value))
+            return NumberReading::Beyond;
+    }
+    return NumberReading::Number;
+}
+
+} // namespace Detail
+
+// The number, or nothing when the text is none or one beyond the type.
 template <typename T>
 std::optional<T> numberIn(std::string_view text)
 {
     T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
+    if (Detail::readNumber(text, &value) != Detail::NumberReading::Number)
         return std::nullopt;
     return value;
+}
+
+// Whether the text is a number beyond what the type holds.
+template <typename T>
+bool numberBeyond(std::string_view text)
+{
+    T value{};
+    return Detail::readNumber(text, &value) == Detail::NumberReading::Beyond;
+}
+
+// Written: as printf's "%g" writes it (200, -180, 0.3, 1e+300).
+inline std::string numberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 } // namespace Norvo::Tools

@@ -31,7 +31,9 @@
 using namespace Norvo::OfxTest;
 using namespace Norvo::OFX::Api;
 using Norvo::Test::HostStop;
+using Norvo::Tools::numberBeyond;
 using Norvo::Tools::numberIn;
+using Norvo::Tools::numberText;
 
 namespace {
 
@@ -94,7 +96,8 @@ Options parseOptions(int argc, char** argv)
             if (!id)
                 throw Failure{"--set " + v + ": give a parameter's number, \"=\" and its value"};
             const std::string value = v.substr(eq + 1);
-            if (!numberIn<double>(value) && !isBoolText(value))
+            // A number beyond any range is refused with the parameter's.
+            if (!numberIn<double>(value) && !numberBeyond<double>(value) && !isBoolText(value))
                 throw Failure{"--set " + v + ": the value is neither a number nor true or false"};
             o.values.push_back({*id, value});
         } else if (a == "--time-limit" && hasValue) {
@@ -199,9 +202,12 @@ void applySetting(TestHost& host, const Setting& s)
     if (!p || p->type == ParamTypeGroup || p->type == ParamTypePushButton)
         throw Failure{"there is no parameter " + id + " to set"};
     if (p->type == ParamTypeDouble) {
+        const double low = p->props.number(ParamPropMin).value_or(-HUGE_VAL);
+        const double high = p->props.number(ParamPropMax).value_or(HUGE_VAL);
         const auto value = numberIn<double>(s.value);
-        if (!value)
-            throw Failure{"parameter " + id + " takes a number, not " + s.value};
+        if (!value || *value < low || *value > high)
+            throw Failure{"parameter " + id + " takes a number from " + numberText(low) + " to " + numberText(high) +
+                          ", not " + s.value};
         p->value[0] = *value;
     } else if (p->type == ParamTypeBoolean) {
         if (!isBoolText(s.value) && s.value != "0" && s.value != "1")

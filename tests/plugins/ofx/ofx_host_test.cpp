@@ -103,6 +103,8 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
         {"no arguments", {}, 2, "give one picture to draw and one file to write the drawing to"},
         {"a value that is no number", {"--set", "12=abc", sample, out}, 2,
          "--set 12=abc: the value is neither a number nor true or false"},
+        {"a value that is not a number", {"--set", "12=nan", sample, out}, 2,
+         "--set 12=nan: the value is neither a number nor true or false"},
         {"no parameter number", {"--set", "gain=3", sample, out}, 2,
          "--set gain=3: give a parameter's number, \"=\" and its value"},
         {"no time", {"--time-limit", "0", sample, out}, 2, "--time-limit 0: give a number of seconds above 0"},
@@ -124,7 +126,20 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
          "parameter 1 is a choice of 1 to 3, not 4"},
         {"a choice below the list", withFake({"--set", "1=0", sample, out}), 1,
          "parameter 1 is a choice of 1 to 3, not 0"},
-        {"a slider given true", withFake({"--set", "3=true", sample, out}), 1, "parameter 3 takes a number, not true"},
+        {"a slider given true", withFake({"--set", "3=true", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not true"},
+        {"a slider above its range", withFake({"--set", "3=200.5", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not 200.5"},
+        {"a slider below its range", withFake({"--set", "3=-50", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not -50"},
+        {"a slider given infinity", withFake({"--set", "3=inf", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not inf"},
+        {"a slider given minus infinity", withFake({"--set", "3=-inf", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not -inf"},
+        {"a slider given a number beyond any", withFake({"--set", "3=1e999", sample, out}), 1,
+         "parameter 3 takes a number from 0 to 200, not 1e999"},
+        {"an angle beyond its range", withFake({"--set", "5=1000", sample, out}), 1,
+         "parameter 5 takes a number from -180 to 180, not 1000"},
         {"a checkbox given a number", withFake({"--set", "4=5", sample, out}), 1,
          "parameter 4 is a checkbox: give true or false"},
         {"a group", withFake({"--set", "2=1", sample, out}), 1, "there is no parameter 2 to set"},
@@ -161,6 +176,15 @@ TEST_F(OfxHostProgram, SaysWhenTheConnectionsFilesFindNoRoom)
                                        "files in " + small.path() + "/ (they take 301 MB)"})
         << host.errors();
     EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// The ends of a parameter's range are in it.
+TEST_F(OfxHostProgram, TakesValuesAtTheEndsOfTheirRanges)
+{
+    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, "--set", "3=200", "--set", "5=-180", "--set", "10=0",
+                              LINECAST_SAMPLE_PICTURE, dir_.file("drawn.png")});
+    EXPECT_EQ(host.wait(), 0) << host.errors();
+    EXPECT_TRUE(fs::exists(dir_.file("drawn.png")));
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the
