@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 #include <stdexcept>
 #include <poll.h>
 #include <sys/stat.h>
@@ -188,6 +189,16 @@ int HostStop::stopStatus() const
 {
     const int reason = reason_.load();
     return reason == kTimeLimit ? 124 : 128 + reason;
+}
+
+std::string failureLine(const std::string& what, std::string why)
+{
+    if (!why.empty() && why.back() == '.')
+        why.pop_back();
+    const std::string head = what + ": ";
+    if (why.size() > head.size() && ::strncasecmp(why.c_str(), head.c_str(), head.size()) == 0)
+        why.erase(0, head.size());
+    return head + why;
 }
 
 std::string whyCannotDraw(const std::string& input, const std::string& output)

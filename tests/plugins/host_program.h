@@ -85,6 +85,12 @@ private:
     std::thread watcher_;
 };
 
+// The line a test host prints when a step of its plug-in failed: what
+// failed, in the host's words ("the frame was not drawn"), and why, in the
+// plug-in's message, said once: a message that begins with what failed says
+// it only there. Without the message's final full stop.
+std::string failureLine(const std::string& what, std::string why);
+
 // What keeps a test host from drawing the picture `input` into `output`, in
 // words, told before any plug-in work: a picture that is not a regular file
 // or whose size (from its file's head) the bridge cannot carry, a drawing

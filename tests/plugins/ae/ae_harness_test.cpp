@@ -301,10 +301,24 @@ TEST_F(AeHarnessProgram, SaysWhenTheConnectionsFilesFindNoRoom)
         start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, dir_.file("out.png")});
     EXPECT_EQ(host.wait(), 1);
     EXPECT_EQ(ownLines(host.errors()),
-              std::vector<std::string>{"ae-harness: the plug-in did not start: Exception caught: no space left for "
-                                       "the connection's files in " + small.path() + "/ (they take 301 MB)"})
+              std::vector<std::string>{"ae-harness: the plug-in did not start: no space left for the connection's "
+                                       "files in " + small.path() + "/ (they take 301 MB)"})
         << host.errors();
     EXPECT_TRUE(fs::is_empty(small.path()));
+}
+
+// Why the plug-in failed is said once, in its words.
+TEST_F(AeHarnessProgram, SaysOnceWhyAFrameWasNotDrawn)
+{
+    writeFile((fs::path(fake()) / "render").string(), "die");
+    const std::string out = dir_.file("out.png");
+    HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, out});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{"ae-harness: the frame was not drawn: the filter "
+                                                                "application ended unexpectedly"})
+        << host.errors();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the

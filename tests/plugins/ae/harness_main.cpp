@@ -29,6 +29,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Norvo;
@@ -312,9 +313,15 @@ void play(Host& host, const Options& o, Report& report, const HostStop& stop)
     report.step(err == PF_Err_NONE && !message.empty(), "about: error " + std::to_string(err) + ", \"" + message + "\"");
 }
 
+// What the plug-in's entry point puts before the text of an exception it
+// caught, which tells the user nothing.
+constexpr std::string_view kCaught = "Exception caught: ";
+
 // Why a command failed: the plug-in's own message, or else its error in words.
-std::string causeOf(PF_Err err, const std::string& message)
+std::string causeOf(PF_Err err, std::string message)
 {
+    if (message.compare(0, kCaught.size(), kCaught) == 0)
+        message.erase(0, kCaught.size());
     if (!message.empty())
         return message;
     switch (err) {
@@ -367,7 +374,7 @@ int draw(Host& host, const Options& o, const HostStop& stop)
         if (!failure.empty() || stop.stopped())
             return;
         if (const PF_Err err = run())
-            failure = std::string(what) + ": " + causeOf(err, host.lastOutData().return_msg);
+            failure = Test::failureLine(what, causeOf(err, host.lastOutData().return_msg));
     };
     command("the plug-in did not start", [&] { return host.globalSetup(); });
     command("the plug-in did not set up its parameters", [&] { return host.paramsSetup(); });

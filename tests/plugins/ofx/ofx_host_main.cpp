@@ -144,7 +144,7 @@ void expect(TestHost& host, const std::string& what, const std::function<OfxStat
     const std::size_t before = host.messages().size();
     const OfxStatus s = action();
     if (s != StatOK && s != StatReplyDefault)
-        throw Failure{what + ": " + causeOf(host, before, s)};
+        throw Failure{Norvo::Test::failureLine(what, causeOf(host, before, s))};
 }
 
 // The effect as this host uses it: loaded, described, one instance; the

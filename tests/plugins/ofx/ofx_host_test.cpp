@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"NORVO_RPC_DIR", "FAKE_CLASSIC_MODE", "FAKE_CLASSIC_RENDERS", "FAKE_CLASSIC_WORK_MS"})
+        for (const char* name : {"NORVO_RPC_DIR", "FAKE_CLASSIC_MODE", "FAKE_CLASSIC_MARK", "FAKE_CLASSIC_RENDERS",
+                                 "FAKE_CLASSIC_WORK_MS"})
             ::unsetenv(name);
     }
 
@@ -185,6 +186,21 @@ TEST_F(OfxHostProgram, TakesValuesAtTheEndsOfTheirRanges)
                               LINECAST_SAMPLE_PICTURE, dir_.file("drawn.png")});
     EXPECT_EQ(host.wait(), 0) << host.errors();
     EXPECT_TRUE(fs::exists(dir_.file("drawn.png")));
+}
+
+// Why the plug-in failed is said once, in its words.
+TEST_F(OfxHostProgram, SaysOnceWhyAFrameWasNotDrawn)
+{
+    ::setenv("FAKE_CLASSIC_MODE", "die-once", 1);
+    ::setenv("FAKE_CLASSIC_MARK", dir_.file("mark").c_str(), 1);
+    const std::string out = dir_.file("out.png");
+    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, out});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(ownLines(host.errors()),
+              std::vector<std::string>{"ofx-host: the frame was not drawn: the filter application ended unexpectedly"})
+        << host.errors();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the
