@@ -2,6 +2,8 @@
 
 #include "bridge/message.h"
 #include "platform/process.h"
+#include "plugins/master/connection_folder.h"
+#include "tools/number_text.h"
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/proc_stat.h"
@@ -12,9 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
+#include <filesystem>
 #include <stdexcept>
+
+#include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,8 +32,6 @@ constexpr int kTimeLimit = -1;
 constexpr std::chrono::milliseconds kGrace{2000};
 // How often the watch thread looks for a signal, the time and children.
 constexpr std::chrono::milliseconds kSlice{50};
-// How long a stopped host has to leave its plug-in and call finish().
-constexpr std::chrono::seconds kLeaveBound{20};
 
 int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -48,6 +51,28 @@ bool exited(int pid, int pidfd)
     return ::poll(&p, 1, 0) > 0;
 }
 
+// The connection folders of the plug-in in this process, removed as its
+// unload would have: the locks their name files hold here are let go (the
+// process ends at once), and the folders, stale now, go with the plug-in's
+// own clean-up.
+void removeConnectionFolders()
+{
+    namespace fs = std::filesystem;
+    const std::string parent = Master::sharedFolderParent([](const char* name) { return std::getenv(name); });
+    std::error_code error;
+    const fs::path folders = fs::canonical(parent.empty() ? "." : parent, error);
+    if (error)
+        return;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        const fs::path file = fs::read_symlink(entry.path(), error);
+        if (!error && file.filename() == Master::kNameFile && file.parent_path().parent_path() == folders)
+            ::close(std::stoi(entry.path().filename().string()));
+    }
+    Master::removeStaleFolders(parent);
+}
+
+std::string secondsText(std::chrono::milliseconds time) { return Tools::numberText(time.count() / 1000.0); }
+
 sigset_t stopSignals()
 {
     sigset_t signals;
@@ -59,8 +84,9 @@ sigset_t stopSignals()
 
 } // namespace
 
-HostStop::HostStop(std::string program, std::optional<std::chrono::milliseconds> limit)
-    : program_(std::move(program)), limit_(limit)
+HostStop::HostStop(std::string program, std::optional<std::chrono::milliseconds> limit,
+                   std::chrono::milliseconds leaveBound)
+    : program_(std::move(program)), limit_(limit), leaveBound_(leaveBound)
 {
     const sigset_t signals = stopSignals();
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -73,6 +99,7 @@ HostStop::~HostStop()
     if (watcher_.joinable())
         watcher_.join();
     closeEndings();
+    restoreErrors();
 }
 
 HostStop::Registration::~Registration()
@@ -104,6 +131,7 @@ void HostStop::watch()
     }
     if (!stopped())
         return;
+    silenceErrors();
     {
         std::lock_guard<std::mutex> lock(abortMutex_);
         if (abort_)
@@ -111,19 +139,55 @@ void HostStop::watch()
     }
     // Children are ended as long as the host is inside its plug-in: one the
     // plug-in starts meanwhile too.
-    const auto bound = std::chrono::steady_clock::now() + kLeaveBound;
+    const auto bound = std::chrono::steady_clock::now() + leaveBound_;
     while (!finished_ && std::chrono::steady_clock::now() < bound) {
         endChildren();
         std::this_thread::sleep_for(kSlice);
     }
-    if (finished_)
-        return;
+    if (!finished_)
+        leaveNow();
+}
+
+void HostStop::leaveNow()
+{
     for (const int pid : childrenOf(static_cast<int>(::getpid())))
         sendSignal(pid, ending_.count(pid) ? ending_[pid].pidfd : -1, SIGKILL);
-    std::fprintf(stderr, "%s: %s; its plug-in did not give the host back in time\n", program_.c_str(),
-                 why().c_str());
+    removeConnectionFolders();
+    std::string waited;
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        waited = waitingFor_;
+    }
     std::fflush(nullptr);
+    restoreErrors();
+    std::fprintf(stderr, "%s: %s; gave up waiting for %s after %s s\n", program_.c_str(), why().c_str(),
+                 waited.c_str(), secondsText(leaveBound_).c_str());
     std::_Exit(stopStatus());
+}
+
+void HostStop::waitingFor(std::string what)
+{
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    waitingFor_ = std::move(what);
+}
+
+void HostStop::silenceErrors()
+{
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    errors_ = nowhere >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    if (errors_ >= 0)
+        ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0)
+        ::close(nowhere);
+}
+
+void HostStop::restoreErrors()
+{
+    if (errors_ < 0)
+        return;
+    ::dup2(errors_, STDERR_FILENO);
+    ::close(errors_);
+    errors_ = -1;
 }
 
 void HostStop::endChildren()
@@ -158,6 +222,7 @@ int HostStop::finish(int status)
     if (watcher_.joinable())
         watcher_.join();
     closeEndings();
+    restoreErrors();
     if (!stopped())
         return status;
     // The plug-in is gone: what child is left is this process's to end and reap.
@@ -177,11 +242,7 @@ std::string HostStop::why() const
     switch (reason_.load()) {
     case SIGINT: return "interrupted";
     case SIGTERM: return "terminated";
-    default: {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", limit_ ? limit_->count() / 1000.0 : 0.0);
-        return std::string("stopped at its time limit of ") + seconds + " s";
-    }
+    default: return "stopped at its time limit of " + secondsText(limit_.value_or(std::chrono::milliseconds(0))) + " s";
     }
 }
 

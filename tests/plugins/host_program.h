@@ -25,12 +25,17 @@ namespace Norvo::Test {
 // process meanwhile, which the plug-in would take for its application. The
 // host then leaves its plug-in as it always does (set down, unloaded: the
 // plug-in removes its connection's files) and calls finish(), which reaps
-// whatever child is left. A host that has not called finish() well after
-// the stop is ended from that thread, its children killed.
+// whatever child is left. Once stopped, the host says only why it stopped:
+// what it and its plug-in write to standard error meanwhile (the failures
+// the stop brings about) goes nowhere. A host that has not called finish()
+// within `leaveBound` of the stop is ended from that thread, its children
+// killed and its plug-in's connection folders removed, with a line that says
+// what it was waiting for.
 class HostStop {
 public:
     // `program` heads the line that says why the host stopped.
-    HostStop(std::string program, std::optional<std::chrono::milliseconds> limit);
+    HostStop(std::string program, std::optional<std::chrono::milliseconds> limit,
+             std::chrono::milliseconds leaveBound = std::chrono::seconds(20));
     ~HostStop();
     HostStop(const HostStop&) = delete;
     HostStop& operator=(const HostStop&) = delete;
@@ -52,6 +57,10 @@ public:
 
     bool stopped() const { return reason_.load() != 0; }
 
+    // What the host waits for from here on, in words ("its plug-in to draw
+    // the frame"), for the line of a host ended from the watch thread.
+    void waitingFor(std::string what);
+
     // Ends the run. When the host was stopped: ends any child process still
     // there, writes "<program>: <why>" to standard error and returns the
     // stop's exit status (128 + the signal's number; 124 for the time
@@ -68,6 +77,10 @@ private:
     };
 
     void watch();
+    // Standard error to nowhere; the host's own lines go to a copy of it.
+    void silenceErrors();
+    void restoreErrors();
+    [[noreturn]] void leaveNow();
     // One look at the children: asks new ones to end, kills those past
     // their grace. Never waits.
     void endChildren();
@@ -77,11 +90,15 @@ private:
 
     const std::string program_;
     const std::optional<std::chrono::milliseconds> limit_;
+    const std::chrono::milliseconds leaveBound_;
     std::atomic<int> reason_{0}; // the signal, or kTimeLimit
     std::atomic<bool> finished_{false};
     std::mutex abortMutex_;
     std::function<void()> abort_;
     std::map<int, Ending> ending_; // by process id; the watch thread's, then finish()'s
+    std::mutex waitingMutex_;
+    std::string waitingFor_ = "its plug-in";
+    int errors_ = -1; // standard error while it is silenced
     std::thread watcher_;
 };
 

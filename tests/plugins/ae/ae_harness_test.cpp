@@ -375,10 +375,15 @@ TEST_F(AeHarnessProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
                 std::this_thread::sleep_for(5ms);
             ASSERT_TRUE(frameReceived()) << "no frame was sent";
         }
+        const std::size_t saidBefore = host.errors().size();
         if (c.signal)
             host.signal(c.signal);
         EXPECT_EQ(host.wait(60s), c.status);
         EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
+        // From the signal on it says nothing else: neither the failures the
+        // stop brings about in the plug-in nor the plug-in's own lines.
+        if (c.signal)
+            EXPECT_EQ(host.errors().substr(saidBefore), std::string(c.line) + "\n");
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }

@@ -339,7 +339,7 @@ struct Failure {
 
 // Draws the input picture into the output file through the plug-in, between
 // a global setup and a setdown that is made however the drawing ends.
-int draw(Host& host, const Options& o, const HostStop& stop)
+int draw(Host& host, const Options& o, HostStop& stop)
 {
     const std::string& inputFile = o.files[0];
     const std::string& outputFile = o.files[1];
@@ -368,32 +368,37 @@ int draw(Host& host, const Options& o, const HostStop& stop)
     if (stop.stopped())
         return 1;
 
-    // Each command in turn, until one fails or the host is stopped.
+    // Each command in turn, until one fails or the host is stopped: what
+    // the host waits for meanwhile, and what failed when it fails.
     std::string failure;
-    const auto command = [&](const char* what, const std::function<PF_Err()>& run) {
+    const auto command = [&](const char* waiting, const char* what, const std::function<PF_Err()>& run) {
         if (!failure.empty() || stop.stopped())
             return;
+        stop.waitingFor(waiting);
         if (const PF_Err err = run())
             failure = Test::failureLine(what, causeOf(err, host.lastOutData().return_msg));
     };
-    command("the plug-in did not start", [&] { return host.globalSetup(); });
-    command("the plug-in did not set up its parameters", [&] { return host.paramsSetup(); });
+    command("its plug-in to start", "the plug-in did not start", [&] { return host.globalSetup(); });
+    command("its plug-in to set up its parameters", "the plug-in did not set up its parameters",
+            [&] { return host.paramsSetup(); });
     if (!o.preset.empty() && failure.empty() && !stop.stopped()) {
         const auto preset = findPreset(host.params(), o.preset);
         if (preset) {
             host.setParam(preset->first, [&](PF_ParamDef& d) { d.u.pd.value = preset->second; });
-            command("the preset was not chosen",
+            command("its plug-in to take the preset", "the preset was not chosen",
                     [&] { return host.userChangedParam(preset->first, picture.width, picture.height); });
         } else {
             failure = "no preset named \"" + o.preset + "\"";
         }
     }
-    command("the frame was not drawn", [&] { return host.render(*input, *output); });
+    command("its plug-in to draw the frame", "the frame was not drawn", [&] { return host.render(*input, *output); });
+    stop.waitingFor("its plug-in to set down");
     host.globalSetdown();
     if (!failure.empty())
         throw Failure{failure};
     if (stop.stopped())
         return 1;
+    stop.waitingFor("the drawing to be written to " + outputFile);
     try {
         Pictures::writePicture(output->row(0), output->width(), output->height(), output->rowBytes(), outputFile);
     } catch (const std::runtime_error& e) {

@@ -151,7 +151,7 @@ void expect(TestHost& host, const std::string& what, const std::function<OfxStat
 // instance destroyed and the plug-in unloaded however the run ends.
 class Effect {
 public:
-    explicit Effect(TestHost& host) : host_(host)
+    Effect(TestHost& host, HostStop& stop) : host_(host), stop_(stop)
     {
         expect(host_, "the plug-in did not load", [&] { return host_.load(); });
         loaded_ = true;
@@ -162,6 +162,7 @@ public:
     }
     ~Effect()
     {
+        stop_.waitingFor("its plug-in to unload");
         if (instance_)
             host_.destroyInstance();
         if (loaded_)
@@ -172,6 +173,7 @@ public:
 
 private:
     TestHost& host_;
+    HostStop& stop_;
     bool loaded_ = false;
     bool instance_ = false;
 };
@@ -235,19 +237,21 @@ Norvo::Pictures::ArgbFrame readPicture(const std::string& path)
     }
 }
 
-int run(const Options& o, TestHost& host, const HostStop& stop)
+int run(const Options& o, TestHost& host, HostStop& stop)
 {
     if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
         throw Failure{why};
     const Norvo::Pictures::ArgbFrame picture = readPicture(o.input);
     if (stop.stopped())
         return 1;
+    stop.waitingFor("its plug-in to load");
     std::string why;
     if (!host.loadBinary(o.bundle, &why))
         throw Failure{o.bundle + ": " + why};
-    const Effect effect(host);
+    const Effect effect(host, stop);
     // The project is the picture's size, as a host gives it.
     host.setProjectSize(picture.width, picture.height);
+    stop.waitingFor("its plug-in to take the preset and values");
     if (!o.preset.empty()) {
         Param* p = choosePreset(host, o.preset);
         if (!p)
@@ -284,6 +288,7 @@ int run(const Options& o, TestHost& host, const HostStop& stop)
     }
     if (stop.stopped())
         return 1;
+    stop.waitingFor("its plug-in to draw the frame");
     expect(host, "the frame was not drawn", [&] { return host.render(0, bounds, in, out); });
     Norvo::Pictures::ArgbFrame drawn;
     drawn.width = picture.width;
@@ -297,6 +302,7 @@ int run(const Options& o, TestHost& host, const HostStop& stop)
             row[4 * x] = o.alpha ? static_cast<unsigned char>(std::lround(out.get(x, y, 3) / scale)) : 255;
         }
     }
+    stop.waitingFor("the drawing to be written to " + o.output);
     try {
         Norvo::Pictures::writePicture(drawn, o.output);
     } catch (const std::runtime_error& e) {

@@ -244,6 +244,9 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         {"interrupted while a frame waits", "hang", Await::Frame, SIGINT, {}, 128 + SIGINT, "ofx-host: interrupted"},
         {"terminated while the application starts", "", Await::StoppedApplication, SIGTERM, {}, 128 + SIGTERM,
          "ofx-host: terminated"},
+        // The plug-in's load fails: it is not said.
+        {"interrupted while the application starts", "hang-at-start", Await::Application, SIGINT, {}, 128 + SIGINT,
+         "ofx-host: interrupted"},
         {"out of time while a frame waits", "hang", Await::Frame, 0, {"--time-limit", "3"}, 124,
          "ofx-host: stopped at its time limit of 3 s"},
         {"out of time while the application starts", "hang-at-start", Await::Application, 0, {"--time-limit", "3"},
@@ -271,10 +274,15 @@ TEST_F(OfxHostProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
                 ASSERT_TRUE(stopProcess(*application));
             }
         }
+        const std::size_t saidBefore = host.errors().size();
         if (c.signal)
             host.signal(c.signal);
         EXPECT_EQ(host.wait(60s), c.status);
         EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
+        // From the signal on it says nothing else: neither the failures the
+        // stop brings about in the plug-in nor the plug-in's own lines.
+        if (c.signal)
+            EXPECT_EQ(host.errors().substr(saidBefore), std::string(c.line) + "\n");
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
