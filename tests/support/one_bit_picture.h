@@ -1,6 +1,7 @@
 #pragma once
-// A picture small on disk and large once read: one bit a pixel, saved as
-// PNG, for what a host must refuse or cannot hold.
+// A picture small on disk and large once read, for what a host must refuse
+// or cannot hold: one bit a pixel, saved in the format its name says (a PNG
+// keeps one bit a pixel, a JPEG is grey).
 
 #include <QImage>
 #include <QString>

@@ -246,7 +246,9 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
 {
     const std::string huge = dir_.file("huge.png");
     const std::string large = dir_.file("large.png");
+    const std::string hugeJpeg = dir_.file("huge.jpg");
     ASSERT_TRUE(saveOneBitPicture(huge, 7000, 6000));
+    ASSERT_TRUE(saveOneBitPicture(hugeJpeg, 7000, 6000));
     ASSERT_TRUE(saveOneBitPicture(large, 6000, 6000));
     const std::string pipe = dir_.file("pipe.png");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -265,6 +267,10 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
         // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
         {"a picture the bridge cannot carry", {huge, out}, 1,
          "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels"},
+        // Its head is read, not its pixels: they would not fit in the
+        // memory this host is given.
+        {"a JPEG the bridge cannot carry", {hugeJpeg, out}, 1,
+         "the picture is larger than the bridge can carry: 7000×6000, at most 37642134 pixels", "ulimit -v 150000"},
         {"a drawing that cannot be written", {sample, dir_.file("d.txt")}, 1,
          "cannot write the drawing to " + dir_.file("d.txt") + ": pictures of type \"txt\" cannot be written"},
         // Opened, it would wait for a reader.
