@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ios>
 #include <optional>
 #include <string>
 #include <thread>
@@ -68,7 +69,12 @@ inline bool processUses(const std::string& path)
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string line = readFile((e.path() / "cmdline").string());
+        std::string line;
+        try {
+            line = readFile((e.path() / "cmdline").string());
+        } catch (const std::ios_base::failure&) {
+            continue; // it ended while its file was read
+        }
         if (line.find(path) != std::string::npos && procStat(std::stoi(name)).state != 'Z')
             return true;
     }

@@ -20,9 +20,13 @@ struct ProcStat {
 
 inline ProcStat procStat(int pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    std::getline(stat, line);
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::getline(stat, line);
+    } catch (const std::ios_base::failure&) {
+        return {}; // it ended while its file was read
+    }
     // The state follows the command name, which is in parentheses and may
     // itself hold blanks and parentheses.
     const auto close = line.rfind(')');
