@@ -9,6 +9,8 @@
 #include "platform/process.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -54,8 +56,24 @@ inline int runSlavePeer(const char* baseName, VRPC::Dispatcher dispatch, const c
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             VRPC::takeMessages(handle);
         }
-        while (!VRPC::bridgeShutdown())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Asleep until the bridge shuts, as the application is: a peer that
+        // does nothing must look idle to the master.
+        struct Shut {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool down = false;
+        } shut;
+        VRPC::setShutdownListener([&shut] {
+            std::lock_guard<std::mutex> lock(shut.mutex);
+            shut.down = true;
+            shut.cv.notify_all();
+        });
+        {
+            std::unique_lock<std::mutex> lock(shut.mutex);
+            while (!shut.down && !VRPC::bridgeShutdown())
+                shut.cv.wait_for(lock, std::chrono::seconds(1));
+        }
+        VRPC::setShutdownListener({});
         VRPC::destroyBroker(handle);
     } catch (const std::exception& e) {
         VRPC::warnLog("%s: %s\n", programName, e.what());

@@ -388,8 +388,9 @@ TEST_F(AeHarnessProgram, StopsCleanlyWhenInterruptedTerminatedOrOutOfTime)
         EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{c.line}) << host.errors();
         // From the signal on it says nothing else: neither the failures the
         // stop brings about in the plug-in nor the plug-in's own lines.
-        if (c.signal)
+        if (c.signal) {
             EXPECT_EQ(host.errors().substr(saidBefore), std::string(c.line) + "\n");
+        }
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }

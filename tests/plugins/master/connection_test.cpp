@@ -425,11 +425,12 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
     EXPECT_TRUE(vanishes(first));
 }
 
-// A start and a request are judged by the application's own work. One that
-// works on a busy machine, starved of processor time, is waited for past
-// the bound, which counts only the time it ran; one that works as long at
-// full speed runs past the bound. (One that sleeps is given up on after the
-// idle grace: see the tests below.)
+// A start and a request are judged by the application's own work. One
+// that works on a busy machine, starved of processor time, is waited for
+// past the bound, which counts only the time it ran; one that works without
+// end is given up on once it has worked for the bound (for a request: see
+// HungChildIsEndedAndReplacedAtTheNextRequest). One that sleeps is given up
+// on after the idle grace (see the test below).
 TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
 {
     connectionTimeouts().handshakeSeconds = 1;
@@ -438,20 +439,17 @@ TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
     const std::string mark = dir_.file("working");
     ::setenv("FAKE_CHILD_MARK", mark.c_str(), 1);
     struct Case {
-        const char* mode; // 3 s of work before it answers its start, or each request
+        const char* mode;
         bool starved;
         const char* failure; // of the start
-        VRPC::SendEnd request;
     };
     const Case cases[] = {
-        {"spin-start", true, "", VRPC::SendEnd::Replied},
-        {"spin-start", false, "the filter application did not answer its start within 1 s of work",
-         VRPC::SendEnd::Shut},
-        {"spin", true, "", VRPC::SendEnd::Replied},
-        {"spin", false, "", VRPC::SendEnd::TimedOut},
+        {"spin-start", true, ""}, // 3 s of work before it answers its start
+        {"spin", true, ""},       // 3 s of work before it answers each request
+        {"spin-hang-start", false, "the filter application did not answer its start within 1 s of work"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + (c.starved ? ", starved" : ", at full speed"));
+        SCOPED_TRACE(std::string(c.mode) + (c.starved ? ", starved" : ""));
         mode(c.mode);
         fs::remove(mark);
         std::optional<Norvo::Test::BusyProcessor> busy;
@@ -464,28 +462,26 @@ TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
                 std::this_thread::sleep_for(10ms);
             busy->start(); // from the moment it works: it got to its work at full speed
         };
-        const bool startWorks = std::string(c.mode) == "spin-start";
+        const bool startWorks = std::string(c.mode) != "spin";
         auto connected = std::async(std::launch::async, [] { return initConnection(); });
         if (startWorks)
             starveOnceAtWork();
         ASSERT_EQ(connected.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(connected.get(), *c.failure == '\0');
         EXPECT_EQ(connectionFailure(), c.failure);
-        if (startWorks)
+        if (startWorks) {
             busy.reset();
-
-        VRPC::Message reply;
-        const char byte = 'w';
-        auto requested =
-            std::async(std::launch::async, [&] { return Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply); });
-        if (!startWorks)
+        } else {
+            VRPC::Message reply;
+            const char byte = 'w';
+            auto requested = std::async(std::launch::async,
+                                        [&] { return Master::request(VRPC::M2S_UpdateUI, &byte, 1, &reply); });
             starveOnceAtWork();
-        ASSERT_EQ(requested.wait_for(60s), std::future_status::ready);
-        EXPECT_EQ(requested.get(), c.request);
-        if (c.request == VRPC::SendEnd::Replied) {
+            ASSERT_EQ(requested.wait_for(60s), std::future_status::ready);
+            EXPECT_EQ(requested.get(), VRPC::SendEnd::Replied);
             EXPECT_EQ(reply.data, std::vector<char>{'w'});
+            busy.reset();
         }
-        busy.reset();
         closeConnection();
     }
 }

@@ -12,6 +12,7 @@
 //   hang      answer the handshake, then ignore termination requests and
 //             stop reading the bridge
 //   spin-start  work (spin) for 3 s on the handshake, then act as pid8
+//   spin-hang-start  work without end on the handshake
 //   spin      answer the handshake, then work (spin) for 3 s on every
 //             request before it answers it
 //   spin-hang answer the handshake, then ignore termination requests and
@@ -68,6 +69,8 @@ void dispatch(Message& msg)
             std::_Exit(3);
         if (g_mode == "spin-start")
             work(std::chrono::seconds(3));
+        if (g_mode == "spin-hang-start")
+            work(std::chrono::hours(24));
         const uint32_t self = Norvo::Platform::currentProcessId();
         std::vector<char> payload = makeStartedPayload(self);
         if (g_mode == "pid4")
