@@ -1,7 +1,9 @@
 // The OpenFX test host as a program: loads a plug-in bundle as a host does,
 // makes one instance of its filter effect, optionally chooses a preset and
 // sets parameters as a user would, draws a picture through it and unloads
-// it, all within a time limit (120 s unless given).
+// it, within a time limit when one is given. The plug-in itself gives up on
+// a filter application that has stopped working; one that a busy machine
+// starves works on, however slowly.
 //
 //   ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]
 //            [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT
@@ -58,7 +60,7 @@ struct Options {
     bool alpha = true;
     std::string preset;
     std::vector<Setting> values;
-    double timeLimit = 120; // seconds
+    std::optional<double> timeLimit; // seconds
     std::string input;
     std::string output;
 };
@@ -323,7 +325,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ofx-host: %s\n%s%s.\n", f.message.c_str(), kUsage, Norvo::Pictures::kPictureCompression);
         return 2;
     }
-    HostStop stop("ofx-host", std::chrono::milliseconds(std::llround(options.timeLimit * 1000)));
+    std::optional<std::chrono::milliseconds> limit;
+    if (options.timeLimit)
+        limit = std::chrono::milliseconds(std::llround(*options.timeLimit * 1000));
+    HostStop stop("ofx-host", limit);
     QCoreApplication app(argc, argv); // reading and writing pictures needs no display
     int status = 1;
     {
