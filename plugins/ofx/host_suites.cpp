@@ -125,14 +125,17 @@ void setStrings(OfxPropertySetHandle props, const char* name, const std::vector<
 void reportError(const void* effect, const std::string& text)
 {
     VRPC::warnLog("%s\n", text.c_str());
-    std::fprintf(stderr, "LinecastClassic: %s\n", text.c_str());
-    tellHost(effect, text);
+    if (!tellHost(effect, text))
+        std::fprintf(stderr, "LinecastClassic: %s\n", text.c_str());
 }
 
-void tellHost(const void* effect, const std::string& text)
+bool tellHost(const void* effect, const std::string& text)
 {
-    if (const OfxMessageSuiteV1* message = suites().message)
-        message->message(const_cast<void*>(effect), Api::MessageError, nullptr, "%s", text.c_str());
+    const OfxMessageSuiteV1* message = suites().message;
+    if (!message)
+        return false;
+    message->message(const_cast<void*>(effect), Api::MessageError, nullptr, "%s", text.c_str());
+    return true;
 }
 
 } // namespace Norvo::OFX

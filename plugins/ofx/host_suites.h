@@ -48,10 +48,10 @@ void setStrings(OfxPropertySetHandle props, const char* name, const std::vector<
 
 // ---- messages --------------------------------------------------------------------
 
-// An error the user must see: the host's message suite (on `effect`, which
-// may be null), the bridge log and standard error.
+// An error the user must see: the bridge log, and the host's message suite
+// (on `effect`, which may be null), or standard error for a host without one.
 void reportError(const void* effect, const std::string& text);
-// The same through the host's message suite alone.
-void tellHost(const void* effect, const std::string& text);
+// The same through the host's message suite alone; false without one.
+bool tellHost(const void* effect, const std::string& text);
 
 } // namespace Norvo::OFX

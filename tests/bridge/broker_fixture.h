@@ -9,6 +9,7 @@
 #include "platform/alert.h"
 #include "platform/process.h"
 
+#include "tests/support/count_of.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -124,15 +125,6 @@ protected:
     std::vector<int32_t> unexpected_;
     std::vector<std::string> alerts_;
 };
-
-// Counts the occurrences of `needle` in `text`.
-inline int countOf(const std::string& text, const std::string& needle)
-{
-    int n = 0;
-    for (auto pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1))
-        ++n;
-    return n;
-}
 
 // A payload whose bytes depend on their position and on `seed`.
 inline std::vector<char> patterned(std::size_t size, unsigned seed)

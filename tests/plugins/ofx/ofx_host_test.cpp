@@ -6,6 +6,7 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/count_of.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -205,6 +206,7 @@ TEST_F(OfxHostProgram, SaysOnceWhyAFrameWasNotDrawn)
     EXPECT_EQ(ownLines(host.errors()),
               std::vector<std::string>{"ofx-host: the frame was not drawn: the filter application ended unexpectedly"})
         << host.errors();
+    EXPECT_EQ(countOf(host.errors(), "ended unexpectedly"), 1) << "the plug-in said it too: " << host.errors();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
