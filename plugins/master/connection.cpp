@@ -92,7 +92,12 @@ std::string startFailure(VRPC::SendEnd end, int32_t replyType)
     }
     std::string text = "the filter application ended during its start";
     auto& child = state().thunkChild;
-    if (!child || child->running() || !child->exitStatus() || *child->exitStatus() < 0)
+    if (!child || child->running())
+        return text;
+    // Its threads may still be ending, and its status not there yet.
+    if (!child->exitStatus())
+        child->wait(std::chrono::seconds(1));
+    if (!child->exitStatus() || *child->exitStatus() < 0)
         return text;
     const int status = *child->exitStatus(); // as the shell shows it
     return text + (status > 128 ? " (killed by signal " + std::to_string(status - 128) + ")"

@@ -475,6 +475,7 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatSleeps)
         if (c.starved)
             busy.emplace();
         connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s)); // its handshake is read: the slot is free
         if (busy)
             busy->start();
         Message reply;
