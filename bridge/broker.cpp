@@ -243,7 +243,8 @@ void BrokerBase::joinReceiver()
 
 // ---- sending -----------------------------------------------------------------------
 
-std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> owedSince)
+std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> owedSince,
+                                               std::chrono::milliseconds* processorTime)
 {
     const int64_t peer = peerPid_.load();
     if (peer == 0)
@@ -253,6 +254,8 @@ std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> 
     // Several sends waiting at once read the peer's threads once a slice
     // between them.
     const Platform::ActivityWatch::Look look = peerActivity_.look(peer, t.waitSlice);
+    if (processorTime)
+        *processorTime = look.status.processorTime;
     const auto at = Clock::now();
     switch (look.status.state) {
     case Platform::ProcessState::Gone:
@@ -573,8 +576,7 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
     // On the peer's clock a slice counts only as much as the peer ran.
     const int64_t peer = peerPid_.load();
     const bool peerClock = bounded && clock == BoundClock::PeerRun && peer != 0;
-    const auto peerRan = [&] { return Platform::processStatus(peer).processorTime; };
-    auto ranBefore = peerClock ? peerRan() : std::chrono::milliseconds(0);
+    auto ranBefore = peerClock ? Platform::processStatus(peer).processorTime : std::chrono::milliseconds(0);
     SendEnd end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
     auto last = Clock::now();
@@ -603,15 +605,15 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         // The host's check and the look at the peer may take their time: the
         // receiver must be able to deliver meanwhile.
         lock.unlock();
+        const bool aborted = abort && abort();
+        std::chrono::milliseconds ran{0};
+        const auto failure = aborted ? std::nullopt : peerFailure(owedSince, &ran);
         if (peerClock) {
-            const auto ran = peerRan();
             step = std::min(step, std::chrono::duration<double>(std::max(ran - ranBefore, ranBefore.zero())));
             ranBefore = std::max(ran, ranBefore);
         }
         if (bounded)
             counted += step / std::max(1, boundedWaits_.load());
-        const bool aborted = abort && abort();
-        const auto failure = aborted ? std::nullopt : peerFailure(owedSince);
         lock.lock();
         if (waiter.done)
             continue;

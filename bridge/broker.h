@@ -161,8 +161,10 @@ private:
     // The peer's process as a waiting send sees it at a slice: nothing while
     // it can still answer, else why it cannot. A send that is owed an answer
     // since `owedSince` (a bounded one) also finds a peer that has wanted no
-    // processor since then for the idle grace.
-    std::optional<SendEnd> peerFailure(std::optional<Clock::time_point> owedSince = std::nullopt);
+    // processor since then for the idle grace. The peer's processor time so
+    // far goes to `processorTime` when given.
+    std::optional<SendEnd> peerFailure(std::optional<Clock::time_point> owedSince = std::nullopt,
+                                       std::chrono::milliseconds* processorTime = nullptr);
     // Stops the bridge because of `cause`, which every send then reports.
     void stopFor(SendEnd cause, int32_t type, int seconds);
     // Waits for the outgoing slot until `deadline`; ends early when the

@@ -1,4 +1,5 @@
 #include "process.h"
+#include "proc_stat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -28,22 +28,10 @@ ProcessStatus processStatus(int64_t pid)
     ProcessStatus status;
     if (pid <= 0 || pid > INT32_MAX)
         return status;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!stat || !std::getline(stat, line))
+    const auto stat = Detail::readStatLine("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
         return status;
-    // The state letter follows the command name, which is in parentheses and
-    // may itself contain blanks and parentheses; the user and system times
-    // are the 12th and 13th fields after the state.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size())
-        return status;
-    char state = 0;
-    unsigned long long user = 0, system = 0;
-    if (std::sscanf(line.c_str() + close + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user,
-                    &system) < 1)
-        return status;
-    switch (state) {
+    switch (stat->state) {
     case 'Z':
     case 'X':
     case 'x':
@@ -58,8 +46,7 @@ ProcessStatus processStatus(int64_t pid)
         status.state = ProcessState::Running;
         break;
     }
-    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    status.processorTime = std::chrono::milliseconds((user + system) * 1000 / std::max(ticksPerSecond, 1L));
+    status.processorTime = std::chrono::duration_cast<std::chrono::milliseconds>(stat->processorTime);
     return status;
 }
 

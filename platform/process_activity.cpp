@@ -1,52 +1,14 @@
 #include "process_activity.h"
+#include "proc_stat.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace Norvo::Platform {
 namespace {
-
-// Reads a small /proc file whole; false when it is gone.
-bool readSmall(const std::string& path, char* buffer, std::size_t size)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer, size - 1);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0)
-        return false;
-    buffer[n] = '\0';
-    return true;
-}
-
-// The state letter and processor time of one thread from its stat line;
-// the command name before them is in parentheses and may hold anything.
-bool readThreadStat(const std::string& dir, char& state, std::chrono::nanoseconds& ran)
-{
-    char line[1024];
-    if (!readSmall(dir + "/stat", line, sizeof line))
-        return false;
-    const char* close = std::strrchr(line, ')');
-    if (!close || close[1] != ' ')
-        return false;
-    unsigned long long user = 0, system = 0;
-    if (std::sscanf(close + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user, &system) < 3)
-        return false;
-    static const long ticksPerSecond = std::max(::sysconf(_SC_CLK_TCK), 1L);
-    ran = std::chrono::nanoseconds((user + system) * 1000000000ULL / static_cast<unsigned long long>(ticksPerSecond));
-    return true;
-}
 
 // Run time, run-queue wait and the number of times on a processor, in the
 // kernel's own count; false on a kernel that keeps none.
@@ -54,7 +16,7 @@ bool readSchedStat(const std::string& dir, std::chrono::nanoseconds& ran, std::c
                    uint64_t& slices)
 {
     char line[128];
-    if (!readSmall(dir + "/schedstat", line, sizeof line))
+    if (!Detail::readSmallFile(dir + "/schedstat", line, sizeof line))
         return false;
     unsigned long long r = 0, w = 0, s = 0;
     if (std::sscanf(line, "%llu %llu %llu", &r, &w, &s) != 3)
@@ -93,9 +55,12 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
                 if (end == e->d_name || *end != '\0')
                     continue;
                 const std::string dir = taskDir + "/" + e->d_name;
-                Thread t;
-                if (!readThreadStat(dir, t.state, t.ran))
+                const auto stat = Detail::readStatLine(dir + "/stat");
+                if (!stat)
                     continue; // ended meanwhile
+                Thread t;
+                t.state = stat->state;
+                t.ran = stat->processorTime;
                 // Without the kernel's count the processor time (in clock
                 // ticks) stands in for it and no wait is known.
                 readSchedStat(dir, t.ran, t.waited, t.slices);

@@ -14,13 +14,15 @@ CommandContext::~CommandContext()
         basic->ReleaseSuite(it->name, it->version);
 }
 
-void CommandContext::tellUser(const std::string& text)
+void tellUser(PF_OutData* out_data, const std::string& text)
 {
     if (!out_data)
         return;
     std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", text.c_str());
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
+
+void CommandContext::tellUser(const std::string& text) { AEPlugin::tellUser(out_data, text); }
 
 const void* CommandContext::acquire(const char* name, int32_t version)
 {

@@ -11,6 +11,10 @@
 
 namespace Norvo::AEPlugin {
 
+// Puts `text` in the host's return message (cut to fit) and asks the host
+// to show it; nothing without an out_data.
+void tellUser(PF_OutData* out_data, const std::string& text);
+
 class CommandContext {
 public:
     CommandContext(PF_InData* in, PF_OutData* out, PF_ParamDef** params, PF_LayerDef* output, void* extra)
@@ -27,8 +31,7 @@ public:
     PF_LayerDef* const output;
     void* const extra;
 
-    // Puts `text` in the host's return message (cut to fit) and asks the
-    // host to show it.
+    // Puts `text` in the host's return message (see the free function).
     void tellUser(const std::string& text);
 
     const PF_HandleSuite1& handleSuite();

@@ -13,7 +13,6 @@
 
 #include "bridge/log.h"
 
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -93,10 +92,7 @@ private:
 void reportException(PF_OutData* out_data, const char* what)
 {
     VRPC::errorLog("%s Exception caught: %s", kAppName, what);
-    if (out_data) {
-        std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "Exception caught: %s", what);
-        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    }
+    tellUser(out_data, std::string("Exception caught: ") + what);
 }
 
 void identifyOnce()

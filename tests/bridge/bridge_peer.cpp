@@ -108,10 +108,7 @@ void dispatch(Message& msg)
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     } else if (g_mode == "busy") {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count);
-        volatile unsigned long work = 0;
-        while (std::chrono::steady_clock::now() < until)
-            work = work + 1;
+        Norvo::Test::workFor(std::chrono::milliseconds(g_count));
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "short-reply") {
         reply(msg, S2M_Rendered, std::vector<char>(4, 0));

@@ -83,9 +83,8 @@ int main(int argc, char** argv)
         ::pthread_exit(nullptr);
     }
     if (mode == "spin") {
-        volatile unsigned long work = 0;
         for (;;)
-            work = work + 1;
+            Norvo::Test::workFor(std::chrono::hours(1));
     }
     if (mode == "sleep") {
         for (;;)

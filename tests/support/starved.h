@@ -7,6 +7,7 @@
 // few thousandths of the processor.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <sched.h>
 #include <string>
@@ -47,6 +48,15 @@ inline void starveWhenAsked()
     sched_param lowest{};
     if (::sched_setscheduler(0, SCHED_IDLE, &lowest) != 0)
         ::setpriority(PRIO_PROCESS, 0, 19); // nearly as low
+}
+
+// Works (spins) until `length` of time has passed, starved or not.
+inline void workFor(std::chrono::steady_clock::duration length)
+{
+    const auto until = std::chrono::steady_clock::now() + length;
+    volatile unsigned long n = 0;
+    while (std::chrono::steady_clock::now() < until)
+        n = n + 1;
 }
 
 // Has the stand-ins started while it lives starve on a processor, which it

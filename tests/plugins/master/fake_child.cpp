@@ -48,15 +48,12 @@ void answer(const Message& request, int32_t type, const std::vector<char>& paylo
                        static_cast<int32_t>(payload.size()));
 }
 
-// Spins for `length` of time that passes, starved or not.
+// Marks that it works, then works for `length` of time that passes.
 void work(std::chrono::steady_clock::duration length)
 {
     if (const char* mark = std::getenv("FAKE_CHILD_MARK"))
         std::ofstream{mark};
-    const auto until = std::chrono::steady_clock::now() + length;
-    volatile unsigned long n = 0;
-    while (std::chrono::steady_clock::now() < until)
-        n = n + 1;
+    Norvo::Test::workFor(length);
 }
 
 void dispatch(Message& msg)
