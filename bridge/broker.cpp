@@ -713,10 +713,15 @@ void BrokerBase::receiver()
     for (;;) {
         bool taken = false;
         while (!shutdownRequested() && !in.isShut()) {
-            const auto r = in.full().timedWait(semaphoreDeadline(), [&] {
-                preparer_->makeRoom();
-                return shutdownRequested() || in.isShut();
-            });
+            // Asleep until a message, a shut-down or a request for room
+            // wakes it.
+            const auto r = in.full().timedWait(
+                semaphoreDeadline(),
+                [&] {
+                    preparer_->makeRoom();
+                    return shutdownRequested() || in.isShut();
+                },
+                bridgeTimeouts().receiverSlice);
             if (r == PumpSemaphore::WaitResult::Acquired) {
                 taken = true;
                 break;

@@ -16,6 +16,11 @@ struct BridgeTimeouts {
     // A reply wait with neither time-out nor abort check re-checks its peer
     // this often.
     std::chrono::milliseconds replySlice{5000};
+    // The receiver's longest sleep while no message comes: a message and a
+    // shut-down wake it, and so does a request for room; only such a
+    // request that comes just as it falls asleep waits this long. An idle
+    // end of the bridge thus takes no processor at all.
+    std::chrono::milliseconds receiverSlice{5000};
     // A master's send gives up on a peer that has stayed stopped (by a
     // signal) this long: a user's stop and continue passes unharmed.
     std::chrono::milliseconds stoppedGrace{2000};

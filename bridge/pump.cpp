@@ -38,9 +38,10 @@ bool PumpSemaphore::tryWait()
 }
 
 PumpSemaphore::WaitResult PumpSemaphore::timedWait(Clock::time_point deadline,
-                                                   const std::function<bool()>& cancelled)
+                                                   const std::function<bool()>& cancelled, Clock::duration slice)
 {
-    const auto slice = bridgeTimeouts().waitSlice;
+    if (slice <= Clock::duration::zero())
+        slice = bridgeTimeouts().waitSlice;
     for (;;) {
         if (tryWait())
             return WaitResult::Acquired;

@@ -49,8 +49,9 @@ static_assert(offsetof(PumpHeader, type) == 48);
 
 // A counting semaphore that is a bare 32-bit counter in the shared file.
 // Waiters sleep on the counter word (a futex shared between processes) in
-// bounded slices, so a post from a peer that does not wake costs at most one
-// slice; deadlines run on the monotonic clock.
+// bounded slices, so a post from a peer that does not wake, or a wake that
+// changes no count, costs at most one slice; deadlines run on the monotonic
+// clock.
 class PumpSemaphore {
 public:
     enum class WaitResult { Acquired, TimedOut, Cancelled };
@@ -61,8 +62,10 @@ public:
     void post();
     bool tryWait();
     // Takes one count before `deadline`; `cancelled`, when given, is asked
-    // after every slice and ends the wait early.
-    WaitResult timedWait(Clock::time_point deadline, const std::function<bool()>& cancelled = {});
+    // after every slice (the bridge's wait slice, or `slice` when given) and
+    // ends the wait early.
+    WaitResult timedWait(Clock::time_point deadline, const std::function<bool()>& cancelled = {},
+                         Clock::duration slice = Clock::duration::zero());
     // Wakes every sleeper so that it re-checks its conditions.
     void wakeAll();
 
