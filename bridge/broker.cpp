@@ -35,6 +35,40 @@ void markFrameTransfer(const char* step, int32_t type)
         stageMark(*step == 'w' ? "reply write" : "reply read");
 }
 
+// Counts a wait's time on its clock: all the time that passes, or on the
+// peer's clock only as much of it as the peer's process ran meanwhile. A
+// step in which the peer's processor time could not be read counts whole.
+class WaitClock {
+public:
+    using Ms = std::chrono::milliseconds;
+
+    WaitClock(BoundClock clock, int64_t peer) : peerRun_(clock == BoundClock::PeerRun && peer != 0)
+    {
+        if (!peerRun_)
+            return;
+        const auto status = Platform::processStatus(peer);
+        known_ = status.state != Platform::ProcessState::Unknown;
+        ran_ = status.processorTime;
+    }
+
+    // The part of `elapsed` that counts, the peer's processor time being
+    // `ran` at its end.
+    Clock::duration count(Clock::duration elapsed, std::optional<Ms> ran)
+    {
+        if (!peerRun_ || !ran)
+            return elapsed;
+        const Ms before = known_ ? ran_ : *ran;
+        known_ = true;
+        ran_ = std::max(*ran, before);
+        return std::min<Clock::duration>(elapsed, std::max(*ran - before, Ms(0)));
+    }
+
+private:
+    const bool peerRun_;
+    bool known_ = false;
+    Ms ran_{0};
+};
+
 } // namespace
 
 BridgeTimeouts& bridgeTimeouts()
@@ -223,7 +257,7 @@ bool BrokerBase::waitOutgoingTaken(std::chrono::milliseconds limit)
     // out; taking and returning it at once proves that.
     WriterTurn turn(writers_);
     turn.enter(Clock::time_point::max(), {});
-    const auto r = waitForFreeSlot(Clock::now() + limit);
+    const auto r = waitForFreeSlot(limit);
     if (r != PumpSemaphore::WaitResult::Acquired)
         return false;
     outgoing_->empty().post();
@@ -243,8 +277,14 @@ void BrokerBase::joinReceiver()
 
 // ---- sending -----------------------------------------------------------------------
 
-std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> owedSince,
-                                               std::chrono::milliseconds* processorTime)
+BrokerBase::WatchPoint BrokerBase::watchPoint()
+{
+    std::lock_guard<std::mutex> lock(peerLookMutex_);
+    return {Clock::now(), peerStoppedFor_};
+}
+
+std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& owedSince,
+                                               std::optional<std::chrono::milliseconds>* processorTime)
 {
     const int64_t peer = peerPid_.load();
     if (peer == 0)
@@ -254,18 +294,40 @@ std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> 
     // Several sends waiting at once read the peer's threads once a slice
     // between them.
     const Platform::ActivityWatch::Look look = peerActivity_.look(peer, t.waitSlice);
-    if (processorTime)
-        *processorTime = look.status.processorTime;
     const auto at = Clock::now();
     switch (look.status.state) {
+    case Platform::ProcessState::Unknown: // nothing could be read: judge nothing, count nothing
+        return std::nullopt;
     case Platform::ProcessState::Gone:
         return SendEnd::PeerGone;
     case Platform::ProcessState::Held: // a debugger holds it: judge nothing
+        peerLookAt_ = at;
         peerStoppedSince_.reset();
-        peerWorkedAt_ = at;
+        peerWorkedAt_ = {at, peerStoppedFor_};
         peerDemand_ = {};
         return std::nullopt;
     case Platform::ProcessState::Stopped:
+    case Platform::ProcessState::Running:
+        break;
+    }
+    if (processorTime)
+        *processorTime = look.status.processorTime;
+    const bool stopped = look.status.state == Platform::ProcessState::Stopped;
+    // After a long while without a look (no send waited, or this process was
+    // stopped or starved itself) what the peer did meanwhile is not judged:
+    // the watch starts afresh.
+    const bool unwatched = !look.sinceLast || at - peerLookAt_ > t.idleGrace / 2;
+    if (stopped && !unwatched)
+        peerStoppedFor_ += at - peerLookAt_;
+    peerLookAt_ = at;
+    // A peer stopped and continued over and over (throttled) works while it
+    // runs: the work is counted whatever the look finds.
+    peerDemand_ += look.demand;
+    if (unwatched || peerDemand_ >= t.idleGrace / 10) {
+        peerWorkedAt_ = {at, peerStoppedFor_};
+        peerDemand_ = {};
+    }
+    if (stopped) {
         // Timed from the first look that found it stopped. One that ran
         // since the last look was continued and stopped again meanwhile.
         if (!peerStoppedSince_ || look.ran || !look.sinceLast)
@@ -273,20 +335,15 @@ std::optional<SendEnd> BrokerBase::peerFailure(std::optional<Clock::time_point> 
         if (at - *peerStoppedSince_ < t.stoppedGrace)
             return std::nullopt;
         return SendEnd::PeerStopped;
-    case Platform::ProcessState::Running:
-        break;
     }
     peerStoppedSince_.reset();
-    // After a long while without a look (no send waited, or this process was
-    // stopped or starved itself) what the peer did meanwhile is not judged:
-    // the watch starts afresh.
-    const bool unwatched = !look.sinceLast || *look.sinceLast > t.idleGrace / 2;
-    peerDemand_ += look.demand;
-    if (unwatched || peerDemand_ >= t.idleGrace / 10) {
-        peerWorkedAt_ = at;
-        peerDemand_ = {};
-    }
-    if (!owedSince || at - std::max(*owedSince, peerWorkedAt_) < t.idleGrace)
+    // A thread held up at its work may be about to show it: nothing is
+    // judged until it has had its processor.
+    if (!owedSince || peerActivity_.heldUp(owedSince->at))
+        return std::nullopt;
+    const WatchPoint& from = owedSince->at > peerWorkedAt_.at ? *owedSince : peerWorkedAt_;
+    const auto freeToRun = (at - from.at) - (peerStoppedFor_ - from.stopped);
+    if (freeToRun < t.idleGrace)
         return std::nullopt;
     return SendEnd::PeerIdle;
 }
@@ -328,17 +385,36 @@ void BrokerBase::stopFor(SendEnd cause, int32_t type, int seconds)
     stop();
 }
 
-PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
+PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(Clock::duration limit, BoundClock clock,
                                                       const AbortCheck& abort, std::optional<SendEnd>* failure)
 {
-    return outgoing_->empty().timedWait(deadline, [&] {
+    const int64_t peer = peerPid_.load();
+    const bool owed = clock == BoundClock::PeerRun && peer != 0;
+    const auto owedSince = owed ? std::optional<WatchPoint>(watchPoint()) : std::nullopt;
+    WaitClock counter(clock, peer);
+    Clock::duration counted{0};
+    auto last = Clock::now();
+    bool ranOut = false;
+    // On the time that passes the deadline is exact; on the peer's clock the
+    // time is counted slice by slice.
+    const auto deadline = owed ? Clock::time_point::max() : last + limit;
+    const auto r = outgoing_->empty().timedWait(deadline, [&] {
         if (shutdownRequested() || outgoing_->isShut() || (abort && abort()))
             return true;
-        const auto peer = peerFailure();
-        if (peer && failure)
-            *failure = peer;
-        return peer.has_value();
+        std::optional<std::chrono::milliseconds> ran;
+        const auto peerEnd = peerFailure(owedSince, &ran);
+        if (peerEnd) {
+            if (failure)
+                *failure = peerEnd;
+            return true;
+        }
+        const auto now = Clock::now();
+        counted += counter.count(now - last, ran);
+        last = now;
+        ranOut = counted >= limit;
+        return ranOut;
     });
+    return r == PumpSemaphore::WaitResult::Cancelled && ranOut ? PumpSemaphore::WaitResult::TimedOut : r;
 }
 
 // ---- writers' turns -------------------------------------------------------------------
@@ -389,7 +465,7 @@ void BrokerBase::WriterTurn::leave()
 }
 
 BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char* who, int32_t type,
-                                                   const AbortCheck& abort)
+                                                   const AbortCheck& abort, BoundClock clock)
 {
     // Another writer of this process holds its turn for as long as the peer
     // does not read the slot: the wait for the turn hears the abort check
@@ -411,7 +487,7 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
         warnLog("BrokerBase::%s() : aborted by the caller before sending\n", who);
         return SlotTaken::Aborted;
     }
-    const auto waited = waitForFreeSlot(semaphoreDeadline(), abort, &failure);
+    const auto waited = waitForFreeSlot(bridgeTimeouts().semaphoreWait, clock, abort, &failure);
     if (failure)
         stopFor(*failure, type, 0);
     if (waited == PumpSemaphore::WaitResult::TimedOut) {
@@ -511,7 +587,7 @@ bool BrokerBase::try_send_message_async(int32_t type, uint64_t value, const void
     WriterTurn turn(writers_);
     if (!turn.enter(Clock::now() + slotWait, [this] { return shutdownRequested(); }))
         return false;
-    const auto waited = waitForFreeSlot(Clock::now() + slotWait);
+    const auto waited = waitForFreeSlot(slotWait);
     if (waited != PumpSemaphore::WaitResult::Acquired)
         return false;
     if (shutdownRequested() || outgoing_->isShut()) {
@@ -540,7 +616,7 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
 
     {
         WriterTurn turn(writers_);
-        switch (takeOutgoingSlot(turn, "send_message_sync", type, abort)) {
+        switch (takeOutgoingSlot(turn, "send_message_sync", type, abort, clock)) {
         case SlotTaken::Yes:
             break;
         case SlotTaken::Aborted:
@@ -573,14 +649,11 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         explicit BoundedWait(std::atomic<int>* w) : waits(w) { if (waits) ++*waits; }
         ~BoundedWait() { if (waits) --*waits; }
     } sharing(bounded ? &boundedWaits_ : nullptr);
-    // On the peer's clock a slice counts only as much as the peer ran.
-    const int64_t peer = peerPid_.load();
-    const bool peerClock = bounded && clock == BoundClock::PeerRun && peer != 0;
-    auto ranBefore = peerClock ? Platform::processStatus(peer).processorTime : std::chrono::milliseconds(0);
+    WaitClock onClock(bounded ? clock : BoundClock::Elapsed, peerPid_.load());
+    const auto owedSince = bounded ? std::optional<WatchPoint>(watchPoint()) : std::nullopt;
     SendEnd end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
     auto last = Clock::now();
-    const auto owedSince = bounded ? std::optional<Clock::time_point>(last) : std::nullopt;
     for (;;) {
         if (waiter.done) {
             end = SendEnd::Replied;
@@ -598,7 +671,7 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         const auto left = bounded ? std::chrono::duration_cast<Clock::duration>(bound - counted) : slice;
         waiter.cv.wait_until(lock, last + std::min<Clock::duration>(slice, left));
         const auto now = Clock::now();
-        std::chrono::duration<double> step = now - last;
+        const auto elapsed = now - last;
         last = now;
         if (waiter.done || shutdownRequested())
             continue;
@@ -606,14 +679,10 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         // receiver must be able to deliver meanwhile.
         lock.unlock();
         const bool aborted = abort && abort();
-        std::chrono::milliseconds ran{0};
+        std::optional<std::chrono::milliseconds> ran;
         const auto failure = aborted ? std::nullopt : peerFailure(owedSince, &ran);
-        if (peerClock) {
-            step = std::min(step, std::chrono::duration<double>(std::max(ran - ranBefore, ranBefore.zero())));
-            ranBefore = std::max(ran, ranBefore);
-        }
         if (bounded)
-            counted += step / std::max(1, boundedWaits_.load());
+            counted += std::chrono::duration<double>(onClock.count(elapsed, ran)) / std::max(1, boundedWaits_.load());
         lock.lock();
         if (waiter.done)
             continue;

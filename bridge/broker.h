@@ -158,18 +158,29 @@ private:
     void peerWatch();
     bool shutdownRequested() const;
     void markShutdown();
+    // A moment of the watch on the peer: when, and how long the looks had
+    // found the peer stopped by then.
+    struct WatchPoint {
+        Clock::time_point at;
+        Clock::duration stopped{0};
+    };
+    WatchPoint watchPoint();
     // The peer's process as a waiting send sees it at a slice: nothing while
-    // it can still answer, else why it cannot. A send that is owed an answer
-    // since `owedSince` (a bounded one) also finds a peer that has wanted no
-    // processor since then for the idle grace. The peer's processor time so
-    // far goes to `processorTime` when given.
-    std::optional<SendEnd> peerFailure(std::optional<Clock::time_point> owedSince = std::nullopt,
-                                       std::chrono::milliseconds* processorTime = nullptr);
+    // it can still answer, else why it cannot. A send that is owed something
+    // since `owedSince` (a bounded send its answer, a send on the peer's
+    // clock the slot) also finds a peer that has done no work, for the idle
+    // grace of the time it was free to run since then (the time the looks
+    // found it stopped does not count). The peer's processor time so far
+    // goes to `processorTime` when given; nothing when it could not be read.
+    std::optional<SendEnd> peerFailure(const std::optional<WatchPoint>& owedSince = std::nullopt,
+                                       std::optional<std::chrono::milliseconds>* processorTime = nullptr);
     // Stops the bridge because of `cause`, which every send then reports.
     void stopFor(SendEnd cause, int32_t type, int seconds);
-    // Waits for the outgoing slot until `deadline`; ends early when the
-    // bridge shuts, `abort` says so or the peer fails (then in `failure`).
-    PumpSemaphore::WaitResult waitForFreeSlot(PumpSemaphore::Clock::time_point deadline,
+    // Waits for the outgoing slot for `limit`, counted on `clock`. On the
+    // peer's clock the peer owes the slot: the wait also ends when the peer
+    // does no work for the idle grace. Ends early when the bridge shuts,
+    // `abort` says so or the peer fails (then in `failure`).
+    PumpSemaphore::WaitResult waitForFreeSlot(Clock::duration limit, BoundClock clock = BoundClock::Elapsed,
                                               const AbortCheck& abort = {},
                                               std::optional<SendEnd>* failure = nullptr);
     // The one writer of this process at a time, in s_empty's order. A
@@ -203,11 +214,13 @@ private:
     };
 
     enum class SlotTaken { Yes, Shut, Aborted };
-    // Takes this process's writer turn and the outgoing slot; on Yes the
-    // caller holds both. Nothing is taken otherwise: Shut when the bridge is
-    // (or is now) shut, Aborted when `abort` said so. A peer that fails
-    // meanwhile stops the bridge. `who` names the caller in log lines.
-    SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, int32_t type, const AbortCheck& abort = {});
+    // Takes this process's writer turn and the outgoing slot, whose wait
+    // counts its time on `clock`; on Yes the caller holds both. Nothing is
+    // taken otherwise: Shut when the bridge is (or is now) shut, Aborted
+    // when `abort` said so. A peer that fails meanwhile stops the bridge.
+    // `who` names the caller in log lines.
+    SlotTaken takeOutgoingSlot(WriterTurn& turn, const char* who, int32_t type, const AbortCheck& abort = {},
+                               BoundClock clock = BoundClock::Elapsed);
     // Runs `step` while no writer of this process can write into the
     // outgoing slot (TransferPreparer::WithOutgoingWritersHeld); false when
     // the bridge shut first.
@@ -226,13 +239,16 @@ private:
     std::atomic<int64_t> peerPid_{0};
     std::atomic<SendEnd> stopCause_{SendEnd::Shut};
     // What the sends have seen of the peer, look by look; guarded by
-    // peerLookMutex_. When a look first found it stopped (and it has not run
-    // since); when it last wanted more than crumbs of processor, and how
-    // much it has wanted since.
+    // peerLookMutex_. When the last look was; how long the looks have found
+    // it stopped in all, and when a look first found it stopped (and it has
+    // not run since); when it last did more than crumbs of work, and how
+    // much it has done since.
     std::mutex peerLookMutex_;
     Platform::ActivityWatch peerActivity_;
+    Clock::time_point peerLookAt_{};
+    Clock::duration peerStoppedFor_{0};
     std::optional<Clock::time_point> peerStoppedSince_;
-    Clock::time_point peerWorkedAt_{};
+    WatchPoint peerWorkedAt_{};
     std::chrono::nanoseconds peerDemand_{0};
     std::atomic<int> boundedWaits_{0}; // bounded sends waiting for their replies
     WriterGate writers_;

@@ -24,13 +24,16 @@ struct BridgeTimeouts {
     // A master's send gives up on a peer that has stayed stopped (by a
     // signal) this long: a user's stop and continue passes unharmed.
     std::chrono::milliseconds stoppedGrace{2000};
-    // A bounded send gives up on a peer that has wanted no processor this
-    // long while the send waits for its answer. A peer at work on a request
-    // runs, or waits on a run queue when the machine is busy, all the time;
-    // a deadlocked one sleeps but for the crumbs of its idle loops (about a
-    // thousandth of the time at rest, more on a busy machine, where each of
-    // its wakes waits for a processor). Less than a tenth of the grace's
-    // length of running and waiting to run counts as none.
+    // A bounded send gives up on a peer that has done no work for this long
+    // of the time it was free to run (not stopped) while the send waits for
+    // its answer, and so does a send on the peer's clock while it waits for
+    // the slot. A peer at work on a request runs, or waits on a run queue
+    // when the machine is busy; a deadlocked one, or one stuck in the
+    // kernel, runs but the crumbs of its idle loops (about a thousandth of
+    // the time), and on a busy machine their waits for a processor are no
+    // work (platform/process_activity.h). Less than a tenth of the grace's
+    // length of work counts as none; nothing is judged while a thread's work
+    // is held up by a busy machine.
     std::chrono::milliseconds idleGrace{10000};
     // The slave's check that the master's process still runs.
     std::chrono::milliseconds peerWatch{3000};

@@ -18,9 +18,14 @@ bool readSmallFile(const std::string& path, char* buffer, std::size_t size)
     do {
         n = ::read(fd, buffer, size - 1);
     } while (n < 0 && errno == EINTR);
+    const int error = errno;
     ::close(fd);
-    if (n <= 0)
+    if (n <= 0) {
+        // A live process's files are never empty: one that ended while its
+        // file was open reads as nothing.
+        errno = n < 0 ? error : ESRCH;
         return false;
+    }
     buffer[n] = '\0';
     return true;
 }
@@ -34,13 +39,17 @@ std::optional<StatLine> readStatLine(const std::string& path)
     // may itself contain blanks and parentheses; the user and system times
     // are the 12th and 13th fields after the state.
     const char* close = std::strrchr(line, ')');
-    if (!close || close[1] != ' ')
+    if (!close || close[1] != ' ') {
+        errno = 0;
         return std::nullopt;
+    }
     StatLine stat;
     unsigned long long user = 0, system = 0;
     if (std::sscanf(close + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &stat.state, &user, &system) <
-        1)
+        1) {
+        errno = 0;
         return std::nullopt;
+    }
     static const long ticksPerSecond = std::max(::sysconf(_SC_CLK_TCK), 1L);
     stat.processorTime =
         std::chrono::nanoseconds((user + system) * 1000000000ULL / static_cast<unsigned long long>(ticksPerSecond));

@@ -1,7 +1,8 @@
 #pragma once
-// A process's or a thread's stat file in /proc: its state letter and the
-// processor time it has used, user and system.
+// A process's or a thread's files in /proc: the state letter and processor
+// time of its stat file, and the small files read whole.
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -14,11 +15,18 @@ struct StatLine {
 };
 
 // Reads the stat file at `path` ("/proc/PID/stat", "/proc/PID/task/TID/stat");
-// nothing when it is gone or holds no state.
+// nothing when it cannot be read or holds no state (errno tells which:
+// noSuchProcess, or 0 for a file that holds no state).
 std::optional<StatLine> readStatLine(const std::string& path);
 
 // Reads a small /proc file whole into `buffer`, ended by a zero; false when
-// it is gone or empty.
+// it cannot be read, errno saying why (ESRCH for an empty file: its process
+// ended while it was read).
 bool readSmallFile(const std::string& path, char* buffer, std::size_t size);
+
+// Whether a failed read of a process's /proc files (its errno) means that
+// the process or thread is gone. Any other failure (this process is out of
+// descriptors, say) tells nothing about it.
+inline bool noSuchProcess(int error) { return error == ENOENT || error == ESRCH; }
 
 } // namespace Norvo::Platform::Detail

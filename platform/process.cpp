@@ -29,8 +29,13 @@ ProcessStatus processStatus(int64_t pid)
     if (pid <= 0 || pid > INT32_MAX)
         return status;
     const auto stat = Detail::readStatLine("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat)
+    if (!stat) {
+        // Only "no such process" means gone; asked without a file, the
+        // system still tells whether it exists.
+        if (!Detail::noSuchProcess(errno) && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            status.state = ProcessState::Unknown;
         return status;
+    }
     switch (stat->state) {
     case 'Z':
     case 'X':

@@ -12,16 +12,20 @@ namespace Norvo::Platform {
 
 // True while a process with this id exists and has not exited. A zombie
 // (exited, not yet reaped) counts as gone; an id of 0 or below is never alive.
+// Only the system's "no such process" makes it false: a process whose files
+// cannot be read for another reason is alive.
 bool processAlive(int64_t pid);
 
 // What a process is doing as far as its peers care: it runs (or sleeps), it
 // was stopped by a signal and does nothing until continued, it is held by a
-// debugger, or it is gone (processAlive is false).
-enum class ProcessState { Running, Stopped, Held, Gone };
+// debugger, it is gone (processAlive is false), or it exists but its state
+// could not be read (this process is out of file descriptors, say).
+enum class ProcessState { Running, Stopped, Held, Gone, Unknown };
 struct ProcessStatus {
     ProcessState state = ProcessState::Gone;
     // The processor time all its threads have used so far, user and system
-    // (in the kernel's clock ticks, counted here in milliseconds).
+    // (in the kernel's clock ticks, counted here in milliseconds); 0 when
+    // the state is Unknown.
     std::chrono::milliseconds processorTime{0};
 };
 ProcessStatus processStatus(int64_t pid);

@@ -2,18 +2,47 @@
 #include "proc_stat.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 
 namespace Norvo::Platform {
 namespace {
 
+using std::chrono::nanoseconds;
+
+// The text after `key` in `text`, or null.
+const char* after(const char* text, const char* key)
+{
+    const char* at = std::strstr(text, key);
+    return at ? at + std::strlen(key) : nullptr;
+}
+
+// A thread's state and the switches it asked for and did not, from its
+// status file; false when it cannot be read (errno says why).
+bool readStatus(const std::string& dir, char& state, uint64_t& yielded, uint64_t& preempted)
+{
+    char text[8192];
+    if (!Detail::readSmallFile(dir + "/status", text, sizeof text))
+        return false;
+    const char* s = after(text, "\nState:\t");
+    const char* v = after(text, "\nvoluntary_ctxt_switches:\t");
+    const char* n = after(text, "\nnonvoluntary_ctxt_switches:\t");
+    if (!s || !v || !n) {
+        errno = 0;
+        return false;
+    }
+    state = *s;
+    yielded = std::strtoull(v, nullptr, 10);
+    preempted = std::strtoull(n, nullptr, 10);
+    return true;
+}
+
 // Run time, run-queue wait and the number of times on a processor, in the
 // kernel's own count; false on a kernel that keeps none.
-bool readSchedStat(const std::string& dir, std::chrono::nanoseconds& ran, std::chrono::nanoseconds& waited,
-                   uint64_t& slices)
+bool readSchedStat(const std::string& dir, nanoseconds& ran, nanoseconds& waited, uint64_t& slices)
 {
     char line[128];
     if (!Detail::readSmallFile(dir + "/schedstat", line, sizeof line))
@@ -21,17 +50,60 @@ bool readSchedStat(const std::string& dir, std::chrono::nanoseconds& ran, std::c
     unsigned long long r = 0, w = 0, s = 0;
     if (std::sscanf(line, "%llu %llu %llu", &r, &w, &s) != 3)
         return false;
-    ran = std::chrono::nanoseconds(r);
-    waited = std::chrono::nanoseconds(w);
+    ran = nanoseconds(r);
+    waited = nanoseconds(w);
     slices = s;
     return true;
 }
 
-// Runnable, or waiting in the kernel for the machine (a disk, a page):
-// either way it waits for no one but the machine.
-bool wantsToRun(char state) { return state == 'R' || state == 'D'; }
-
 } // namespace
+
+int ActivityWatch::takenInARow(const Thread& before, const Thread& now)
+{
+    const uint64_t slices = now.slices - std::min(before.slices, now.slices);
+    const auto ran = now.ran - std::min(before.ran, now.ran);
+    const bool taken = now.preempted > before.preempted &&
+                       ran >= static_cast<int64_t>(std::max<uint64_t>(slices, 1)) * nanoseconds(kWorkingSlice);
+    const bool gaveBack = now.yielded > before.yielded;
+    if (taken)
+        return gaveBack ? 1 : std::min(before.taken + 1, 2);
+    return gaveBack ? 0 : before.taken;
+}
+
+bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
+{
+    const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = ::opendir(taskDir.c_str());
+    if (!d)
+        return Detail::noSuchProcess(errno); // gone meanwhile: no threads
+    bool read = true;
+    while (const dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        const unsigned long long tid = std::strtoull(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0')
+            continue;
+        const std::string dir = taskDir + "/" + e->d_name;
+        Thread t;
+        bool found = readStatus(dir, t.state, t.yielded, t.preempted);
+        // Without the kernel's count the processor time (in clock ticks)
+        // stands in for it and no wait is known.
+        if (found && !readSchedStat(dir, t.ran, t.waited, t.slices)) {
+            const auto stat = Detail::readStatLine(dir + "/stat");
+            found = stat.has_value();
+            if (stat)
+                t.ran = stat->processorTime;
+        }
+        if (!found) {
+            if (Detail::noSuchProcess(errno))
+                continue; // ended meanwhile
+            read = false;
+            break;
+        }
+        threads.emplace(tid, t);
+    }
+    ::closedir(d);
+    return read;
+}
 
 ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEvery)
 {
@@ -41,59 +113,56 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     const bool first = pid != pid_;
     if (!first) {
         look.sinceLast = at - lastAt_;
-        if (*look.sinceLast < threadsEvery && look.status.state != ProcessState::Gone)
+        if (look.status.state == ProcessState::Unknown ||
+            (*look.sinceLast < threadsEvery && look.status.state != ProcessState::Gone))
             return look;
+    } else if (look.status.state == ProcessState::Unknown) {
+        return look;
     }
 
     Threads now;
-    if (look.status.state != ProcessState::Gone) {
-        const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
-        if (DIR* d = ::opendir(taskDir.c_str())) {
-            while (const dirent* e = ::readdir(d)) {
-                char* end = nullptr;
-                const unsigned long long tid = std::strtoull(e->d_name, &end, 10);
-                if (end == e->d_name || *end != '\0')
-                    continue;
-                const std::string dir = taskDir + "/" + e->d_name;
-                const auto stat = Detail::readStatLine(dir + "/stat");
-                if (!stat)
-                    continue; // ended meanwhile
-                Thread t;
-                t.state = stat->state;
-                t.ran = stat->processorTime;
-                // Without the kernel's count the processor time (in clock
-                // ticks) stands in for it and no wait is known.
-                readSchedStat(dir, t.ran, t.waited, t.slices);
-                now.emplace(tid, t);
-            }
-            ::closedir(d);
-        }
+    if (look.status.state != ProcessState::Gone && !readThreads(pid, now)) {
+        look.status.state = ProcessState::Unknown;
+        look.status.processorTime = {};
+        return look;
     }
 
-    if (!first) {
-        for (const auto& [tid, t] : now) {
-            const auto was = threads_.find(tid);
-            if (was == threads_.end()) {
-                // Started since the last look: all it did, it did since.
-                look.demand += t.ran + t.waited;
-                look.ran = true;
-                continue;
-            }
-            const Thread& before = was->second;
-            look.demand += std::max(t.ran - before.ran, std::chrono::nanoseconds(0)) +
-                           std::max(t.waited - before.waited, std::chrono::nanoseconds(0));
-            if (t.slices != before.slices || t.ran != before.ran)
-                look.ran = true;
-            if (wantsToRun(t.state) && wantsToRun(before.state))
-                look.demand += *look.sinceLast;
+    for (auto& [tid, t] : now) {
+        if (first) {
+            // What a thread did before the watch began tells little of what
+            // it does now (the receiver of an idle peer copied frames once):
+            // it is judged from the next look on.
+            continue;
         }
-        if (now.size() != threads_.size()) // some thread ended
+        const auto was = threads_.find(tid);
+        const bool seen = was != threads_.end();
+        // One that started since the last look is judged by its life.
+        const Thread before = seen ? was->second : Thread{};
+        t.taken = takenInARow(before, t);
+        t.ranAt = t.slices != before.slices ? at : before.ranAt;
+        t.waiting = t.state == 'R' && (!seen || before.state == 'R');
+        if (!seen || t.slices != before.slices || t.ran != before.ran)
             look.ran = true;
+        look.demand += std::max(t.ran - before.ran, nanoseconds(0));
+        // A thread yet to get its first processor was just made to do
+        // something.
+        if (t.taken >= 2 || t.slices == 0)
+            look.demand += std::max(t.waited - before.waited, nanoseconds(0));
     }
+    if (!first && now.size() != threads_.size()) // some thread ended
+        look.ran = true;
     pid_ = pid;
     threads_ = std::move(now);
     lastAt_ = at;
     return look;
+}
+
+bool ActivityWatch::heldUp(Clock::time_point since) const
+{
+    return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {
+        const Thread& t = entry.second;
+        return t.waiting && (t.taken >= 1 || t.ranAt < since);
+    });
 }
 
 } // namespace Norvo::Platform

@@ -1,10 +1,21 @@
 #pragma once
-// Whether another process wants to run, look by look. Processor time alone
-// cannot tell a starved process from an idle one: on a busy machine a
-// process at low priority that works all the time gets little of it. But a
-// thread that can run and gets no processor waits on a run queue, and the
-// kernel counts that wait; only a process whose threads all sleep shows
-// next to nothing of either.
+// Whether another process works, look by look. Processor time alone cannot
+// tell a starved process from an idle one: on a busy machine a process at
+// low priority that works all the time gets little of it. What tells them
+// apart is what a thread does once it gets a processor. One at work keeps it
+// until the scheduler takes it away (a whole slice of the scheduler's,
+// milliseconds, then a switch it did not ask for), slice after slice; its
+// waits on a run queue are work held up. One that only looks at something
+// (an idle loop's wake, a timer) gives it back by itself after microseconds;
+// a busy machine makes it wait for a processor at every wake, and those
+// waits are not work. A thread that waits in the kernel (a disk, a hung
+// mount) gets no slice at all.
+//
+// A single slice taken away proves little: a wake whose processor is taken
+// at its first tick (on a virtual machine whose own processor was taken
+// meanwhile, that tick can come milliseconds later) looks the same. A thread
+// counts as at work once the scheduler has taken processors from it at two
+// looks in a row without it giving one back in between.
 
 #include "platform/process.h"
 
@@ -20,12 +31,13 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Look {
-        // The process's state and processor time (processStatus).
+        // The process's state and processor time (processStatus). Unknown
+        // also when its threads could not be read: nothing else is set then,
+        // and the next look counts from the last one that read them.
         ProcessStatus status;
-        // How long its threads ran or waited on a run queue since the last
-        // look; a thread found runnable at this look and the last counts the
-        // whole time between them, whether or not the kernel has counted its
-        // wait yet. Nothing at the first look.
+        // How long its threads worked since the last look: the time they
+        // ran, and for a thread at work the time it waited on a run queue
+        // too, as the kernel has counted it so far. Nothing at the first look.
         std::chrono::nanoseconds demand{0};
         // Some thread of it was put on a processor since the last look, or a
         // thread came or went: it ran meanwhile. False at the first look.
@@ -42,14 +54,46 @@ public:
     // threads counts what happened meanwhile.
     Look look(int64_t pid, Clock::duration threadsEvery = Clock::duration::zero());
 
+    // Whether the work of the process last looked at may be held up, as the
+    // last look that read its threads found them: some thread of it has
+    // wanted a processor since the look before and still does, and the
+    // scheduler took one from it at its last slice, or it has had none
+    // since `since` (none that the watch saw). That thread may be the one
+    // to work, woken for it (a request, a hand-over) and left without a
+    // processor by a busy machine; the kernel counts none of its wait yet.
+    bool heldUp(Clock::time_point since) const;
+
+    // The least time a thread keeps a processor, on average over its slices,
+    // when the scheduler takes it away, for the slice to show work: below
+    // the shortest slice the scheduler gives (0.75 ms on one processor, more
+    // on more), above what a look at something takes (microseconds).
+    static constexpr std::chrono::microseconds kWorkingSlice{500};
+
 private:
     struct Thread {
         char state = 0;
         std::chrono::nanoseconds ran{0};
         std::chrono::nanoseconds waited{0};
         uint64_t slices = 0;
+        uint64_t yielded = 0;   // switches it asked for (a sleep, a wait)
+        uint64_t preempted = 0; // switches it did not ask for
+        // Looks in a row (up to two) at which the scheduler had taken a
+        // working slice from it and it had given none back.
+        int taken = 0;
+        // The look that saw it get a processor last; the earliest time when
+        // none did.
+        Clock::time_point ranAt = Clock::time_point::min();
+        // Runnable at this look and the one before (or new since).
+        bool waiting = false;
     };
     using Threads = std::unordered_map<uint64_t, Thread>;
+
+    // How many looks in a row `now` has had working slices taken from it,
+    // from what it did since `before`.
+    static int takenInARow(const Thread& before, const Thread& now);
+    // Reads every thread of `pid` into `threads`; false when they could not
+    // be read (other than because the process or a thread is gone).
+    static bool readThreads(int64_t pid, Threads& threads);
 
     int64_t pid_ = 0;
     Threads threads_;

@@ -13,12 +13,17 @@
 //   malformed  before answering the first request, write broken slot heads
 //   short-reply answer with an S2M_Rendered too short to hold its status
 //   busy N     work (spin) for N ms on every request, then echo it
+//   work N     work (spin) until it has used N ms of processor time on every
+//              request, then echo it
+//   ticking N  answer nothing after the handshake, as a hung application:
+//              a thread of it wakes every N ms and does nothing
+//   stuck      on the first request after the handshake, wait in the kernel
+//              for ever (the receiver's thread)
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
 // --hold-until PATH holds the messages, as the application does while it
 // starts, until a file PATH exists.
-// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -26,6 +31,7 @@
 
 #include "platform/process.h"
 
+#include "tests/support/hung.h"
 #include "tests/support/slave_peer.h"
 #include "tests/support/starved.h"
 
@@ -110,13 +116,18 @@ void dispatch(Message& msg)
     } else if (g_mode == "busy") {
         Norvo::Test::workFor(std::chrono::milliseconds(g_count));
         reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "work") {
+        Norvo::Test::workForProcessorTime(std::chrono::milliseconds(g_count));
+        reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "stuck") {
+        Norvo::Test::waitInTheKernel();
     } else if (g_mode == "short-reply") {
         reply(msg, S2M_Rendered, std::vector<char>(4, 0));
     } else if (g_mode == "malformed") {
         writeMalformedHeads(msg);
         reply(msg, S2M_ParamStr, msg.data);
     }
-    // silent: nothing
+    // silent, ticking: nothing
 }
 
 } // namespace
@@ -125,7 +136,6 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
         return 2;
-    Norvo::Test::starveWhenAsked();
     const std::string base = argv[1];
     setLogPaths(argv[2], "");
     g_mode = argv[3];
@@ -142,6 +152,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (g_mode == "ticking")
+        Norvo::Test::startIdleLoop(std::chrono::milliseconds(g_count));
     try {
         if (g_mode == "master") {
             setLogSide('M');

@@ -5,9 +5,11 @@
 
 #include "platform/memory_pages.h"
 
+#include "tests/support/descriptors_used_up.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/stage_marks.h"
 #include "tests/support/starved.h"
+#include "tests/support/throttle.h"
 #include "tests/support/within_limit.h"
 
 #include <atomic>
@@ -451,48 +453,157 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
     EXPECT_NE(shown[0].find("send_message_sync() timeout (1 seconds), msg 5"), std::string::npos);
 }
 
-// A bounded send judges a peer by whether it wants to run: one that keeps
-// working past the idle grace is waited for, even when a busy machine
-// leaves it next to no processor time; one that sleeps is given up on well
-// before the bound, and the bridge stops.
-TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatSleeps)
+// A bounded send judges a peer by whether it works: one that keeps working
+// past the idle grace is waited for, even when a busy machine leaves it next
+// to no processor time; one that sleeps, however often its idle loop wakes
+// and waits for a processor on a busy machine, or that waits in the kernel,
+// is given up on well before the bound, and the bridge stops.
+TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
 {
+    using Norvo::Test::Starvation;
     bridgeTimeouts().idleGrace = 1s;
     struct Case {
         const char* name;
         std::vector<std::string> mode;
-        bool starved;
+        std::optional<Starvation> starved;
         SendEnd end;
     };
     const Case cases[] = {
-        {"working", {"busy", "3000"}, false, SendEnd::Replied},
-        {"working, starved", {"busy", "3000"}, true, SendEnd::Replied},
-        {"sleeping", {"silent"}, false, SendEnd::PeerIdle},
+        {"working", {"busy", "3000"}, {}, SendEnd::Replied},
+        {"working, starved at the lowest priority", {"busy", "3000"}, Starvation::LowestPriority, SendEnd::Replied},
+        {"working, starved at nice 19", {"busy", "3000"}, Starvation::Nice19, SendEnd::Replied},
+        {"sleeping", {"silent"}, {}, SendEnd::PeerIdle},
+        {"sleeping, its idle loop starved at the lowest priority", {"ticking", "5"}, Starvation::LowestPriority,
+         SendEnd::PeerIdle},
+        {"sleeping, its idle loop starved at nice 19", {"ticking", "5"}, Starvation::Nice19, SendEnd::PeerIdle},
+        {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool works = c.end == SendEnd::Replied;
         std::optional<BusyProcessor> busy;
         if (c.starved)
-            busy.emplace();
+            busy.emplace(*c.starved);
         connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s)); // its handshake is read: the slot is free
-        if (busy)
-            busy->start();
-        Message reply;
+        if (busy && !works)
+            busy->start(peer_.pid());
         const auto payload = patterned(16, 9);
-        const SendEnd end = withinLimit([&] {
-            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600);
+        auto sent = std::async(std::launch::async, [&] {
+            Message reply;
+            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
+                                     BoundClock::PeerRun);
         });
-        EXPECT_EQ(end, c.end);
-        EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
-        if (c.starved) { // it did work without getting the processor time that used to count as work
+        if (busy && works) { // starved once at work, as a job put at low priority
+            const auto before = Platform::processStatus(peer_.pid()).processorTime;
+            withinLimit([&] {
+                while (Platform::processStatus(peer_.pid()).processorTime - before < 50ms)
+                    std::this_thread::sleep_for(1ms);
+                return 0;
+            });
+            busy->start(peer_.pid());
+        }
+        EXPECT_EQ(withinLimit([&] { return sent.get(); }), c.end);
+        EXPECT_EQ(bridgeShutdown(), !works);
+        if (busy && works) { // it did work without getting the processor time that used to count as work
             EXPECT_LT(Platform::processStatus(peer_.pid()).processorTime, 500ms);
         }
+        busy.reset(); // a starved peer would end only once it gets a processor
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        peer_.terminate(2s);
+    }
+}
+
+// A peer that a limiter of processor use stops and continues over and over
+// works while it runs: a bounded send waits for it, however little of the
+// time that is.
+TEST_F(BrokerFixture, BoundedSendWaitsForAPeerStoppedAndContinuedOverAndOver)
+{
+    bridgeTimeouts().idleGrace = 1s;
+    connect("work", {"150"});
+    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+    Message reply;
+    const auto payload = patterned(16, 3);
+    const SendEnd end = [&] {
+        Norvo::Test::Throttle throttle(peer_.pid(), 20ms, 520ms);
+        return withinLimit([&] {
+            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
+                                     BoundClock::PeerRun);
+        });
+    }();
+    EXPECT_EQ(end, SendEnd::Replied);
+    EXPECT_TRUE(reply.data == payload);
+    EXPECT_FALSE(bridgeShutdown());
+}
+
+// A send on the peer's clock waits for the slot as a bounded send waits for
+// its answer: behind a message the peer works on, however slowly a busy
+// machine lets it, it waits past the slot's deadline; behind one the peer
+// sleeps on with the slot taken, it gives up after the idle grace. (The
+// answers are waited for without a bound here: only the slot is judged.)
+TEST_F(BrokerFixture, SendOnThePeersClockWaitsForTheSlotAsForItsAnswer)
+{
+    bridgeTimeouts().semaphoreWait = 500ms;
+    bridgeTimeouts().idleGrace = 1s;
+    struct Case {
+        const char* name;
+        std::vector<std::string> mode;
+        SendEnd end;
+    };
+    const Case cases[] = {
+        {"working, starved", {"busy", "2000"}, SendEnd::Replied},
+        {"sleeping", {"hold"}, SendEnd::PeerIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool works = c.end == SendEnd::Replied;
+        std::optional<BusyProcessor> busy;
+        if (works)
+            busy.emplace();
+        connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+        // The first message holds the slot while the peer is at it; it waits
+        // for its answer without a bound.
+        auto first = std::async(std::launch::async, [&] { return request(M2S_UpdateUI, {1}); });
+        const auto before = Platform::processStatus(peer_.pid()).processorTime;
+        withinLimit([&] {
+            while (handle_->p->outgoingPump().empty().value() != 0 ||
+                   (works && Platform::processStatus(peer_.pid()).processorTime - before < 50ms))
+                std::this_thread::sleep_for(1ms);
+            return 0;
+        });
+        if (busy)
+            busy->start(peer_.pid());
+        const SendEnd second = withinLimit([&] {
+            Message reply;
+            return send_message_sync(handle_, M2S_UpdateUI, 0, "2", 1, &reply, 0, {}, BoundClock::PeerRun);
+        });
+        EXPECT_EQ(second, c.end);
+        EXPECT_EQ(withinLimit([&] { return first.get(); }).type, works ? S2M_ParamStr : Msg_None);
+        EXPECT_EQ(bridgeShutdown(), !works);
         busy.reset();
         destroyBroker(handle_);
         handle_ = nullptr;
         peer_.terminate(2s);
     }
+}
+
+// A peer whose files this process cannot open (it has no descriptor left)
+// is not taken for gone: the send waits for its answer.
+TEST_F(BrokerFixture, PeerThatCannotBeLookedAtIsNotGone)
+{
+    connect("busy", {"500"});
+    Message reply;
+    const SendEnd end = [&] {
+        Norvo::Test::DescriptorsUsedUp full;
+        EXPECT_TRUE(full.full());
+        return withinLimit([&] {
+            return send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, 600, {}, BoundClock::PeerRun);
+        });
+    }();
+    EXPECT_EQ(end, SendEnd::Replied);
+    EXPECT_FALSE(bridgeShutdown());
 }
 
 // A stopped peer neither reads nor answers. The abort check ends the wait

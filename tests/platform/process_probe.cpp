@@ -7,10 +7,13 @@
 //   exit <code>     exit at once with <code>
 //   sleep           wait to be signalled
 //   spin            work until killed
-// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
+//   ticking         wait to be signalled while a thread wakes every
+//                   millisecond and does nothing
+//   stuck           wait in the kernel until killed
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
 
+#include "tests/support/hung.h"
 #include "tests/support/starved.h"
 
 #include <csignal>
@@ -25,7 +28,6 @@ extern char** environ;
 
 int main(int argc, char** argv)
 {
-    Norvo::Test::starveWhenAsked();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "report" && argc > 2) {
         // Descriptors first, before this program opens any of its own.
@@ -86,9 +88,15 @@ int main(int argc, char** argv)
         for (;;)
             Norvo::Test::workFor(std::chrono::hours(1));
     }
-    if (mode == "sleep") {
+    if (mode == "sleep" || mode == "ticking") {
+        if (mode == "ticking")
+            Norvo::Test::startIdleLoop(std::chrono::milliseconds(1));
         for (;;)
             ::pause();
+    }
+    if (mode == "stuck") {
+        for (;;)
+            Norvo::Test::waitInTheKernel();
     }
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/process_activity.h"
 
+#include "tests/support/descriptors_used_up.h"
 #include "tests/support/mapped_file.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/starved.h"
@@ -291,54 +292,74 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
     EXPECT_EQ(processStatus(sleeper.pid()).processorTime, asleep);
 }
 
-// A process wants to run while it works, whether or not a busy machine
-// gives it a processor: the watch counts the time its threads ran and the
-// time they waited for one. One that sleeps wants next to nothing.
-TEST(ActivityWatch, CountsTheTimeAProcessWantsToRun)
+// A process works whether or not a busy machine gives it a processor: the
+// watch counts the time its threads ran and, for a thread at work, the time
+// it waited for one, and tells when such a thread is held up. One that
+// sleeps does next to no work, even when its idle loop wakes every
+// millisecond and waits for a processor at each wake, and so does one that
+// waits in the kernel.
+TEST(ActivityWatch, CountsTheWorkOfAProcess)
 {
+    using Norvo::Test::Starvation;
     struct Case {
         const char* name;
         const char* mode;
-        bool starved;
-        bool wants;
+        std::optional<Starvation> starved;
+        bool works;
     };
     const Case cases[] = {
-        {"asleep", "sleep", false, false},
-        {"at work", "spin", false, true},
-        {"at work, starved", "spin", true, true},
+        {"asleep", "sleep", {}, false},
+        {"asleep, its idle loop starved at the lowest priority", "ticking", Starvation::LowestPriority, false},
+        {"asleep, its idle loop starved at nice 19", "ticking", Starvation::Nice19, false},
+        {"waiting in the kernel", "stuck", {}, false},
+        {"at work", "spin", {}, true},
+        {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, true},
+        {"at work, then starved at nice 19", "spin", Starvation::Nice19, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<Norvo::Test::BusyProcessor> busy;
         if (c.starved)
-            busy.emplace();
+            busy.emplace(*c.starved);
         auto child = ChildProcess::start(PROCESS_PROBE_PATH, {c.mode});
-        if (busy)
-            busy->start();
+        if (busy && !c.works)
+            busy->start(child.pid());
         std::this_thread::sleep_for(200ms); // started and at it
+        if (std::string(c.mode) == "stuck") {
+            ASSERT_EQ(Norvo::Test::procStat(child.pid()).state, 'D');
+        }
         ActivityWatch watch;
         const auto first = watch.look(child.pid());
         EXPECT_EQ(first.status.state, ProcessState::Running);
         EXPECT_FALSE(first.sinceLast);
         EXPECT_EQ(first.demand.count(), 0);
-        std::chrono::nanoseconds wanted{0};
+        // A process at work is starved once the watch has seen it at work,
+        // as a user's job put at low priority is.
+        if (busy && c.works) {
+            for (int i = 0; i < 1000 && watch.look(child.pid()).demand.count() == 0; ++i)
+                std::this_thread::sleep_for(10ms);
+            busy->start(child.pid());
+        }
+        std::chrono::nanoseconds worked{0}, wanted{0};
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 10; ++i) {
             std::this_thread::sleep_for(50ms);
             const auto look = watch.look(child.pid());
             ASSERT_TRUE(look.sinceLast);
-            wanted += look.demand;
+            worked += look.demand;
+            wanted += std::max<std::chrono::nanoseconds>(look.demand, watch.heldUp(start) ? *look.sinceLast : 0ns);
         }
         const auto ran = processStatus(child.pid()).processorTime - first.status.processorTime;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (c.wants) {
+        if (c.works) {
             EXPECT_GT(wanted, elapsed * 8 / 10);
         } else {
-            EXPECT_LT(wanted, elapsed / 20);
+            EXPECT_LT(worked, elapsed / 20);
         }
-        if (c.starved) { // it got next to no processor time all the same
+        if (c.starved && c.works) { // it got little processor time all the same
             EXPECT_LT(ran, elapsed / 10);
         }
+        busy.reset(); // a starved process would end only once it gets a processor
         child.terminate(2s);
     }
 }
@@ -371,6 +392,32 @@ TEST(ActivityWatch, TellsWhetherAStoppedProcessRanBetweenTwoLooks)
     const auto other = watch.look(::getpid());
     EXPECT_FALSE(other.sinceLast);
     EXPECT_FALSE(other.ran);
+    child.terminate(2s);
+}
+
+// Only "no such process" means gone: a process whose files this process
+// cannot open (it has no descriptor left) is alive, its state unknown, and
+// a look at it judges nothing; one that ended is still gone.
+TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
+{
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    auto ended = ChildProcess::start(PROCESS_PROBE_PATH, {"exit", "0"});
+    ASSERT_EQ(ended.wait(10s), 0);
+    ActivityWatch watch;
+    ASSERT_EQ(watch.look(child.pid()).status.state, ProcessState::Running);
+    {
+        Norvo::Test::DescriptorsUsedUp full;
+        ASSERT_TRUE(full.full());
+        EXPECT_EQ(processState(child.pid()), ProcessState::Unknown);
+        EXPECT_TRUE(processAlive(child.pid()));
+        EXPECT_EQ(processState(ended.pid()), ProcessState::Gone);
+        const auto look = watch.look(child.pid());
+        EXPECT_EQ(look.status.state, ProcessState::Unknown);
+        EXPECT_EQ(look.demand.count(), 0);
+        EXPECT_FALSE(look.ran);
+    }
+    EXPECT_EQ(processState(child.pid()), ProcessState::Running);
+    EXPECT_TRUE(watch.look(child.pid()).sinceLast) << "the watch goes on from its last look";
     child.terminate(2s);
 }
 

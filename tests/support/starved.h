@@ -1,15 +1,19 @@
 #pragma once
-// A process that works on a busy machine: it never sleeps, but next to no
-// processor time reaches it. A stand-in program asked to (by the variable
-// below) runs on one processor only, at the lowest priority there is
-// (SCHED_IDLE), and the test keeps that processor busy meanwhile at normal
-// priority (BusyProcessor): the stand-in's threads can always run and get a
-// few thousandths of the processor.
+// A process on a busy machine: next to no processor time reaches it. The
+// test starves a stand-in when it chooses, as a user puts a job at low
+// priority: every thread of it runs on one processor only, at the lowest
+// priority there is (SCHED_IDLE) or at nice 19, and the test keeps that
+// processor busy meanwhile at normal priority (BusyProcessor). The
+// stand-in's threads can always run and get a few thousandths of the
+// processor (SCHED_IDLE) or a few hundredths (nice 19).
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <sched.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -17,8 +21,8 @@
 
 namespace Norvo::Test {
 
-// Names the processor a stand-in is to starve on.
-constexpr const char* kStarveVariable = "LINECAST_TEST_STARVE_ON";
+// The priority a starved stand-in runs at.
+enum class Starvation { LowestPriority, Nice19 };
 
 // The processor to starve on: the last one this process may use.
 inline int starvedProcessor()
@@ -33,23 +37,6 @@ inline int starvedProcessor()
     return 0;
 }
 
-// Called by a stand-in at its start, before it makes any thread (they keep
-// both settings): when the variable names a processor, runs on it alone, at
-// the lowest priority.
-inline void starveWhenAsked()
-{
-    const char* value = std::getenv(kStarveVariable);
-    if (!value || !*value)
-        return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(std::atoi(value), &set);
-    ::sched_setaffinity(0, sizeof set, &set);
-    sched_param lowest{};
-    if (::sched_setscheduler(0, SCHED_IDLE, &lowest) != 0)
-        ::setpriority(PRIO_PROCESS, 0, 19); // nearly as low
-}
-
 // Works (spins) until `length` of time has passed, starved or not.
 inline void workFor(std::chrono::steady_clock::duration length)
 {
@@ -59,18 +46,31 @@ inline void workFor(std::chrono::steady_clock::duration length)
         n = n + 1;
 }
 
-// Has the stand-ins started while it lives starve on a processor, which it
-// keeps busy at normal priority from two threads once started: a stand-in
-// gets to its work at full speed first.
+// Works (spins) until this thread has used `work` of processor time: on a
+// busy machine, or stopped now and then, it takes longer.
+inline void workForProcessorTime(std::chrono::nanoseconds work)
+{
+    const auto used = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto until = used() + work;
+    volatile unsigned long n = 0;
+    while (used() < until)
+        n = n + 1;
+}
+
+// Starves a process on a processor, which it keeps busy at normal priority
+// from two threads, until it goes; the process stays where it was put.
 class BusyProcessor {
 public:
-    explicit BusyProcessor(int cpu = starvedProcessor()) : cpu_(cpu)
+    explicit BusyProcessor(Starvation how = Starvation::LowestPriority, int cpu = starvedProcessor())
+        : how_(how), cpu_(cpu)
     {
-        ::setenv(kStarveVariable, std::to_string(cpu).c_str(), 1);
     }
     ~BusyProcessor()
     {
-        ::unsetenv(kStarveVariable);
         done_ = true;
         for (auto& t : threads_)
             t.join();
@@ -78,20 +78,45 @@ public:
     BusyProcessor(const BusyProcessor&) = delete;
     BusyProcessor& operator=(const BusyProcessor&) = delete;
 
-    void start()
+    // From now on: every thread of `pid` (and those it makes later, which
+    // inherit it) runs on the processor alone at the priority asked for,
+    // and the processor is busy.
+    void start(int pid)
     {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu_, &set);
         for (int i = 0; i < 2; ++i)
-            threads_.emplace_back([this] {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(cpu_, &set);
+            threads_.emplace_back([this, set] {
                 ::sched_setaffinity(0, sizeof set, &set);
                 while (!done_.load(std::memory_order_relaxed)) {
                 }
             });
+        // Until no thread is new: one made meanwhile by a thread not yet
+        // moved would not inherit it.
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        std::set<int> moved;
+        for (bool more = true; more;) {
+            more = false;
+            DIR* d = ::opendir(tasks.c_str());
+            if (!d)
+                return;
+            while (const dirent* e = ::readdir(d)) {
+                const int tid = std::atoi(e->d_name);
+                if (tid <= 0 || !moved.insert(tid).second)
+                    continue;
+                more = true;
+                ::sched_setaffinity(tid, sizeof set, &set);
+                sched_param lowest{};
+                if (how_ == Starvation::Nice19 || ::sched_setscheduler(tid, SCHED_IDLE, &lowest) != 0)
+                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), 19); // nearly as low
+            }
+            ::closedir(d);
+        }
     }
 
 private:
+    const Starvation how_;
     const int cpu_;
     std::atomic<bool> done_{false};
     std::vector<std::thread> threads_;

@@ -9,6 +9,7 @@
 #include "bridge/log.h"
 
 #include "platform/alert.h"
+#include "platform/process.h"
 
 #include "tests/support/proc_stat.h"
 #include "tests/support/small_folder.h"
@@ -433,8 +434,10 @@ TEST_F(Connection, RequestAfterTheChildDiedStartsANewOneOnce)
 // on after the idle grace (see the test below).
 TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
 {
-    connectionTimeouts().handshakeSeconds = 1;
-    answerBounds().answerSeconds = 1;
+    // Far less than the 3 s the stand-in works, more than it works at full
+    // speed before the test starves it on a loaded machine.
+    connectionTimeouts().handshakeSeconds = 2;
+    answerBounds().answerSeconds = 2;
     VRPC::bridgeTimeouts().idleGrace = 1s;
     const std::string mark = dir_.file("working");
     ::setenv("FAKE_CHILD_MARK", mark.c_str(), 1);
@@ -446,7 +449,7 @@ TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
     const Case cases[] = {
         {"spin-start", true, ""}, // 3 s of work before it answers its start
         {"spin", true, ""},       // 3 s of work before it answers each request
-        {"spin-hang-start", false, "the filter application did not answer its start within 1 s of work"},
+        {"spin-hang-start", false, "the filter application did not answer its start within 2 s of work"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.starved ? ", starved" : ""));
@@ -460,7 +463,16 @@ TEST_F(Connection, StartAndRequestsAreBoundByTheApplicationsOwnWork)
                 return;
             for (int i = 0; i < 3000 && !fs::exists(mark); ++i)
                 std::this_thread::sleep_for(10ms);
-            busy->start(); // from the moment it works: it got to its work at full speed
+            // Found as this process's child: the plug-in's record of it is
+            // locked while it starts.
+            const auto children = Norvo::Test::childrenOf(::getpid());
+            ASSERT_EQ(children.size(), 1u);
+            const int child = children.front();
+            // Once it has got to its work at full speed.
+            const auto before = Platform::processStatus(child).processorTime;
+            for (int i = 0; i < 3000 && Platform::processStatus(child).processorTime - before < 50ms; ++i)
+                std::this_thread::sleep_for(1ms);
+            busy->start(child);
         };
         const bool startWorks = std::string(c.mode) != "spin";
         auto connected = std::async(std::launch::async, [] { return initConnection(); });

@@ -18,7 +18,6 @@
 //   spin-hang answer the handshake, then ignore termination requests and
 //             work without end on the first request
 // Before it works, each spin mode creates the file FAKE_CHILD_MARK names.
-// With LINECAST_TEST_STARVE_ON set it starves (tests/support/starved.h).
 // It ends when its bridge shuts.
 
 #include "bridge/broker.h"
@@ -106,7 +105,6 @@ int main(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    Norvo::Test::starveWhenAsked();
     const char* mode = std::getenv("FAKE_CHILD_MODE");
     g_mode = mode ? mode : "pid8";
     if (g_mode == "exit")

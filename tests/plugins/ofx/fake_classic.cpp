@@ -37,6 +37,8 @@
 #include "bridge/message.h"
 #include "bridge/params.h"
 
+#include "tests/support/starved.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -47,7 +49,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <time.h>
 
 using namespace Norvo;
 using VRPC::ParamTree;
@@ -149,19 +150,6 @@ std::string paramChanged(int id, std::string_view text, int)
     return VRPC::serialize(changes);
 }
 
-// Works until this thread has used `work` of processor time.
-void spinFor(std::chrono::milliseconds work)
-{
-    const auto used = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    };
-    const auto until = used() + work;
-    while (used() < until) {
-    }
-}
-
 void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::ProgressData*)
 {
     const uint64_t token = request->token();
@@ -172,7 +160,7 @@ void renderer(std::unique_ptr<VRPC::RenderRequest> request, DataStorage::Progres
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (const char* work = std::getenv("FAKE_CLASSIC_WORK_MS"))
-        spinFor(std::chrono::milliseconds(std::atoi(work)));
+        Test::workForProcessorTime(std::chrono::milliseconds(std::atoi(work)));
     if (mode() == "die-once") {
         const char* mark = std::getenv("FAKE_CLASSIC_MARK");
         if (mark && !std::ifstream(mark)) {
