@@ -186,13 +186,25 @@ TEST_F(OfxHostProgram, SaysWhenTheConnectionsFilesFindNoRoom)
     EXPECT_TRUE(fs::is_empty(small.path()));
 }
 
-// The ends of a parameter's range are in it.
+// The ends of a parameter's range are in it, and so is a number too small
+// for a double (it is a zero).
 TEST_F(OfxHostProgram, TakesValuesAtTheEndsOfTheirRanges)
 {
-    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, "--set", "3=200", "--set", "5=-180", "--set", "10=0",
-                              LINECAST_SAMPLE_PICTURE, dir_.file("drawn.png")});
-    EXPECT_EQ(host.wait(), 0) << host.errors();
-    EXPECT_TRUE(fs::exists(dir_.file("drawn.png")));
+    const std::vector<std::string> cases[] = {
+        {"--set", "3=200", "--set", "5=-180", "--set", "10=0"},
+        {"--set", "5=-1e-999", "--set", "3=1e-999"},
+    };
+    for (const auto& values : cases) {
+        SCOPED_TRACE(values[1]);
+        const std::string out = dir_.file("drawn.png");
+        fs::remove(out);
+        std::vector<std::string> args = {"--bundle", OFX_FAKE_BUNDLE};
+        args.insert(args.end(), values.begin(), values.end());
+        args.insert(args.end(), {LINECAST_SAMPLE_PICTURE, out});
+        HostProcess host = start(args);
+        EXPECT_EQ(host.wait(), 0) << host.errors();
+        EXPECT_TRUE(fs::exists(out));
+    }
 }
 
 // Why the plug-in failed is said once, in its words.
