@@ -9,6 +9,7 @@
 #include "tests/support/proc_stat.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +251,31 @@ int HostStop::stopStatus() const
 {
     const int reason = reason_.load();
     return reason == kTimeLimit ? 124 : 128 + reason;
+}
+
+namespace {
+
+// The longest time limit: the host's clock counts the time since its start in
+// its own steps, which the limit is compared in.
+constexpr std::chrono::milliseconds kLongestTimeLimit =
+    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::duration::max());
+
+} // namespace
+
+std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text)
+{
+    const auto seconds = Tools::numberIn<double>(text);
+    if (!seconds)
+        return std::nullopt;
+    const double milliseconds = *seconds * 1000;
+    if (!(milliseconds >= 1 && milliseconds <= double(kLongestTimeLimit.count())))
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(milliseconds));
+}
+
+std::string timeLimitWanted()
+{
+    return "give a number of seconds from 0.001 to " + secondsText(kLongestTimeLimit);
 }
 
 std::string failureLine(const std::string& what, std::string why)

@@ -262,7 +262,14 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
         std::string limits = "";
     };
     const Case cases[] = {
-        {"no time", {"--time-limit", "soon", sample, out}, 2, ""},
+        {"no time", {"--time-limit", "soon", sample, out}, 2,
+         "--time-limit soon: give a number of seconds from 0.001 to 9.22337e+09"},
+        // Below a millisecond, or beyond what the clock holds, a limit would
+        // stop the harness at once.
+        {"less than a millisecond", {"--time-limit", "0.0004", sample, out}, 2,
+         "--time-limit 0.0004: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"more time than the clock holds", {"--time-limit", "1e16", sample, out}, 2,
+         "--time-limit 1e16: give a number of seconds from 0.001 to 9.22337e+09"},
         {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
         // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
         {"a picture the bridge cannot carry", {huge, out}, 1,
@@ -288,10 +295,8 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
         HostProcess host = start(args, c.limits);
         EXPECT_EQ(host.wait(), c.status);
         const auto lines = ownLines(host.errors());
-        if (!c.message.empty()) {
-            ASSERT_FALSE(lines.empty()) << host.errors();
-            EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
-        }
+        ASSERT_FALSE(lines.empty()) << host.errors();
+        EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }

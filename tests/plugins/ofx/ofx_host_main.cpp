@@ -60,7 +60,7 @@ struct Options {
     bool alpha = true;
     std::string preset;
     std::vector<Setting> values;
-    std::optional<double> timeLimit; // seconds
+    std::optional<std::chrono::milliseconds> timeLimit;
     std::string input;
     std::string output;
 };
@@ -104,10 +104,9 @@ Options parseOptions(int argc, char** argv)
             o.values.push_back({*id, value});
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            const auto seconds = numberIn<double>(v);
-            if (!seconds || !(*seconds > 0))
-                throw Failure{"--time-limit " + v + ": give a number of seconds above 0"};
-            o.timeLimit = *seconds;
+            o.timeLimit = Norvo::Test::timeLimitIn(v);
+            if (!o.timeLimit)
+                throw Failure{"--time-limit " + v + ": " + Norvo::Test::timeLimitWanted()};
         } else if (!a.empty() && a[0] == '-') {
             throw Failure{"unknown option " + a};
         } else {
@@ -325,10 +324,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ofx-host: %s\n%s%s.\n", f.message.c_str(), kUsage, Norvo::Pictures::kPictureCompression);
         return 2;
     }
-    std::optional<std::chrono::milliseconds> limit;
-    if (options.timeLimit)
-        limit = std::chrono::milliseconds(std::llround(*options.timeLimit * 1000));
-    HostStop stop("ofx-host", limit);
+    HostStop stop("ofx-host", options.timeLimit);
     QCoreApplication app(argc, argv); // reading and writing pictures needs no display
     int status = 1;
     {

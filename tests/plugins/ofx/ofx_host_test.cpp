@@ -111,7 +111,14 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
          "--set 12=nan: the value is neither a number nor true or false"},
         {"no parameter number", {"--set", "gain=3", sample, out}, 2,
          "--set gain=3: give a parameter's number, \"=\" and its value"},
-        {"no time", {"--time-limit", "0", sample, out}, 2, "--time-limit 0: give a number of seconds above 0"},
+        // Below a millisecond, or beyond what the clock holds, a limit would
+        // stop the host at once.
+        {"no time", {"--time-limit", "0", sample, out}, 2,
+         "--time-limit 0: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"less than a millisecond", {"--time-limit", "0.0004", sample, out}, 2,
+         "--time-limit 0.0004: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"more time than the clock holds", {"--time-limit", "1e16", sample, out}, 2,
+         "--time-limit 1e16: give a number of seconds from 0.001 to 9.22337e+09"},
         {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
         {"a pipe", {pipe, out}, 1, "cannot read the picture " + pipe + ": it is not a regular file"},
         {"no picture", {dir_.file("missing.png"), out}, 1,
