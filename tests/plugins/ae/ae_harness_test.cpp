@@ -5,6 +5,7 @@
 #include "tests/plugins/ae/fake_fixture.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
+#include "tests/support/count_of.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -330,6 +331,20 @@ TEST_F(AeHarnessProgram, SaysOnceWhyAFrameWasNotDrawn)
         << host.errors();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
+}
+
+// A connection folder that cannot be made is said once, by the harness, in
+// the plug-in's words.
+TEST_F(AeHarnessProgram, SaysOnceWhyItsConnectionCannotBeMade)
+{
+    ::setenv("NORVO_RPC_DIR", "/nonexistent/", 1);
+    HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, dir_.file("out.png")});
+    EXPECT_EQ(host.wait(), 1);
+    const std::string why = "cannot make a folder for the connection in \"/nonexistent/\": No such file or directory";
+    EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{"ae-harness: the plug-in did not start: " + why})
+        << host.errors();
+    EXPECT_EQ(countOf(host.errors(), why), 1) << host.errors();
+    EXPECT_FALSE(fs::exists(dir_.file("out.png")));
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the
