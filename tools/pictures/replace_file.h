@@ -2,7 +2,8 @@
 // A file written whole or not at all: the bytes go to a new file beside it,
 // which takes the file's place by a rename only once it is complete, on disk
 // and closed. A write that fails leaves the old file as it was and nothing
-// else behind.
+// else behind. Only a file that a rename cannot replace (a single file
+// mounted at its path, as container volumes are) is written over in place.
 
 #include "tools/pictures/byte_view.h"
 
@@ -11,14 +12,15 @@
 
 namespace Norvo::Pictures::Detail {
 
-// The file a write to `path` replaces: the file a link leads to, else
-// `path` itself.
+// The file a write to `path` replaces: the file a link leads to (made
+// there if it is missing: the link stays), else `path` itself.
 std::string fileReplacedBy(const std::string& path);
 
-// Writes `pieces`, one after another, as the file at `path`, with the mode of
-// the file it replaces (a new one gets what the process's file mask allows).
-// Throws std::runtime_error "cannot write <path>: <the system's reason>",
-// also when `path` is something other than a regular file.
+// Writes `pieces`, one after another, as the file at `path`, with the mode
+// and, where this process may give it, the owner of the file it replaces (a
+// new one gets what the process's file mask allows). Throws
+// std::runtime_error "cannot write <path>: <the system's reason>", also when
+// `path` is something other than a regular file.
 void replaceFile(const std::string& path, const std::vector<ByteView>& pieces);
 
 } // namespace Norvo::Pictures::Detail
