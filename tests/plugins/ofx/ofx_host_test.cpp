@@ -7,6 +7,7 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/count_of.h"
+#include "tests/support/drawing_paths.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -228,6 +229,23 @@ TEST_F(OfxHostProgram, SaysOnceWhyAFrameWasNotDrawn)
     EXPECT_EQ(countOf(host.errors(), "ended unexpectedly"), 1) << "the plug-in said it too: " << host.errors();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
+}
+
+// Where a new file beside the earlier drawing is not simply renamed over it,
+// the drawing is written all the same: a long name, a link to a file not
+// there yet, a file mounted at the path, another user's file.
+TEST_F(OfxHostProgram, WritesTheDrawingWhereARenameAloneWouldNot)
+{
+    const DrawingPaths paths(dir_, LINECAST_SAMPLE_PICTURE);
+    for (const DrawingPaths::Path& path : paths.paths()) {
+        SCOPED_TRACE(path.what);
+        HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, path.path});
+        EXPECT_EQ(host.wait(), 0) << host.errors();
+        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+        EXPECT_EQ(path.wrong(), "");
+    }
+    if (!paths.missing().empty())
+        GTEST_SKIP() << paths.missing() << "those paths were not tried";
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the
