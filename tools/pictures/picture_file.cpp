@@ -123,6 +123,11 @@ QSize pictureSize(const std::string& path)
         head.resize(std::fread(head.data(), 1, head.size(), file.get()));
         if (const auto size = Detail::pngSize(head))
             return QSize(size->first, size->second);
+        if (Detail::looksLikeJpeg(head)) {
+            std::rewind(file.get());
+            const auto size = Detail::jpegSize(file.get());
+            return size ? QSize(size->first, size->second) : QSize();
+        }
     }
     const Detail::OtherFormats* others = Detail::otherFormats();
     return others ? others->size(path) : QSize();

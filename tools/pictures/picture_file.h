@@ -29,9 +29,9 @@ ArgbFrame readPicture(const std::string& path);
 void readPicture(const std::string& path, const PixelRoom& room);
 
 // The picture's size as its file's head tells it (read by this library for
-// PNG, else by Qt), without decoding it; an invalid size when the head does
-// not tell or `path` is not a regular file (whose head a pipe would give
-// only once, and a device perhaps never).
+// PNG and JPEG, else by Qt), without decoding it; an invalid size when the
+// head does not tell or `path` is not a regular file (whose head a pipe would
+// give only once, and a device perhaps never).
 QSize pictureSize(const std::string& path);
 
 // Whether writePicture writes pictures of the type a name's suffix `type`

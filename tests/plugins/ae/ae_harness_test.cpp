@@ -6,6 +6,7 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 #include "tests/support/count_of.h"
+#include "tests/support/damaged_jpeg.h"
 #include "tests/support/drawing_paths.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
@@ -346,6 +347,45 @@ TEST_F(AeHarnessProgram, SaysOnceWhyItsConnectionCannotBeMade)
         << host.errors();
     EXPECT_EQ(countOf(host.errors(), why), 1) << host.errors();
     EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+}
+
+// A JPEG with every row is drawn, though it lacks its end marker or libjpeg
+// warns about it; one whose rows libjpeg would make up (grey) is refused
+// before the plug-in loads, with libjpeg's reason said once, in the host's
+// line.
+TEST_F(AeHarnessProgram, DrawsAJpegWithAllItsRowsAndSaysOnceWhyNot)
+{
+    const std::string jpeg = dir_.file("whole.jpg");
+    Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(LINECAST_SAMPLE_PICTURE), jpeg);
+    const std::string whole = readFile(jpeg);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason; // why it is refused, or nothing when it is drawn
+    };
+    const Case cases[] = {
+        {"without its end marker", withoutEndMarker(whole), ""},
+        {"with a harmless warning", withStrayBytes(whole), ""},
+        {"cut behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "Premature end of JPEG file"},
+        {"cut in its head", cutInItsHead(whole), "Premature end of JPEG file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = dir_.file("picture.jpg"), out = dir_.file("out.png");
+        writeFile(picture, c.bytes);
+        fs::remove(out);
+        HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, picture, out});
+        if (c.reason.empty()) {
+            EXPECT_EQ(host.wait(), 0) << host.errors();
+            EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+            EXPECT_TRUE(fs::exists(out));
+        } else {
+            EXPECT_EQ(host.wait(), 1);
+            EXPECT_EQ(host.errors(), "ae-harness: cannot read the picture " + picture + ": " + c.reason + "\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
+    }
 }
 
 // Where a new file beside the earlier drawing is not simply renamed over it,

@@ -5,12 +5,14 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/bound_file.h"
+#include "tests/support/damaged_jpeg.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -294,12 +296,13 @@ TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
         std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
         std::ofstream(file("cut.png"), std::ios::binary) << bytes.substr(0, 20);
         std::ofstream(file("text.png"), std::ios::binary) << "not a picture at all, but long enough";
+        Norvo::Test::writeFile(file("cut.jpg"), Norvo::Test::cutInItsHead(Norvo::Test::readFile(file("a.jpg"))));
     }
     // A pipe would give its head only once (and waits for a writer first),
     // a folder has none.
     ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(file("folder.png"));
-    for (const char* name : {"cut.png", "text.png", "missing.png", "pipe.png", "folder.png"}) {
+    for (const char* name : {"cut.png", "cut.jpg", "text.png", "missing.png", "pipe.png", "folder.png"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(pictureSize(file(name)).isValid());
     }
@@ -389,6 +392,54 @@ TEST_F(PictureFileTest, UnreadableFilesThrow)
     };
     for (const auto& c : cases)
         EXPECT_EQ(thrownBy([&] { readPicture(c.path); }), c.message);
+}
+
+// A JPEG is read when every row of it is there, and refused, with libjpeg's
+// reason, when libjpeg would make rows up (grey) where its data is missing:
+// whatever it warned about before, and in a progressive file too.
+TEST_F(PictureFileTest, JpegIsReadWithAllItsRowsAndRefusedWithRowsMadeUp)
+{
+    using namespace Norvo::Test;
+    const TestFrame frame = TestFrame::noise(160, 96);
+    writePicture(frame.bytes.data(), frame.width, frame.height, frame.rowBytes, file("whole.jpg"));
+    QImageWriter progressiveWriter(QString::fromStdString(file("progressive.jpg")));
+    progressiveWriter.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressiveWriter.write(imageFromArgb(frame.bytes.data(), frame.width, frame.height, frame.rowBytes)));
+    const std::string whole = readFile(file("whole.jpg")), progressive = readFile(file("progressive.jpg"));
+    const std::size_t lastScan = progressive.rfind("\xff\xda");
+    ASSERT_GT(lastScan, progressive.find("\xff\xda")) << "a progressive file has several scans";
+    const std::string premature = "Premature end of JPEG file";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string as;     // the file whose pixels it reads as
+        std::string reason; // or, refused, why
+    };
+    const Case cases[] = {
+        {"whole", whole, whole, ""},
+        {"with a harmless warning", withStrayBytes(whole), whole, ""},
+        {"without its end marker", withoutEndMarker(whole), whole, ""},
+        {"progressive, without its end marker", withoutEndMarker(progressive), progressive, ""},
+        {"cut in half", cutShort(whole, 0.5), "", premature},
+        {"cut in half behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "", premature},
+        {"without its last hundredth", cutShort(whole, 0.99), "", premature},
+        {"cut in its head", cutInItsHead(whole), "", premature},
+        {"with its end marker early", cutShort(whole, 0.5) + "\xff\xd9", "",
+         "Corrupt JPEG data: premature end of data segment"},
+        {"progressive, cut in half", cutShort(progressive, 0.5), "", premature},
+        {"progressive, cut before its last scan", progressive.substr(0, lastScan), "", premature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = file("damaged.jpg");
+        writeFile(path, c.bytes);
+        if (c.reason.empty()) {
+            writeFile(file("expected.jpg"), c.as);
+            EXPECT_EQ(readPicture(path).pixels, readPicture(file("expected.jpg")).pixels);
+        } else {
+            EXPECT_EQ(thrownBy([&] { readPicture(path); }), "cannot read the picture " + path + ": " + c.reason);
+        }
+    }
 }
 
 // What cannot be written throws with the reason, before anything is opened:
