@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -45,6 +49,45 @@ std::string nameBeside(const std::string& target)
     for (int i = 0; i < 8; ++i)
         name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
+}
+
+// The names of the new files beside the files they replace, from the moment
+// each is made until it is renamed or removed, for a process that ends at
+// once (removeUnfinishedFiles). Kept while the process lives.
+struct NewNames {
+    std::timed_mutex mutex;
+    std::set<std::string> names;
+    bool removed = false; // by removeUnfinishedFiles: no name is made any more
+};
+
+NewNames& newNames()
+{
+    static NewNames* const names = new NewNames;
+    return *names;
+}
+
+// Gives a new file the name `name` by `make` (false when the name is taken)
+// and notes it at once, in one step for removeUnfinishedFiles.
+bool makeName(const std::string& name, const std::function<bool()>& make)
+{
+    NewNames& names = newNames();
+    const std::lock_guard<std::timed_mutex> lock(names.mutex);
+    if (names.removed)
+        throwSystemError(ECANCELED);
+    if (!make())
+        return false;
+    names.names.insert(name);
+    return true;
+}
+
+// The new file's name is gone (renamed over the old file), or is to go.
+void dropName(const std::string& name, bool remove)
+{
+    NewNames& names = newNames();
+    const std::lock_guard<std::timed_mutex> lock(names.mutex);
+    if (remove)
+        ::unlink(name.c_str());
+    names.names.erase(name);
 }
 
 void writeAll(int fd, ByteView bytes)
@@ -111,11 +154,14 @@ public:
             fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
             std::string name = nameBeside(target_);
-            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0)
+            const bool made = makeName(name, [&] {
+                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                if (fd_ < 0 && errno != EEXIST)
+                    throwSystemError(errno);
+                return fd_ >= 0;
+            });
+            if (made)
                 name_ = std::move(name);
-            else if (errno != EEXIST)
-                throwSystemError(errno);
         }
         if (fd_ < 0)
             throwSystemError(EEXIST);
@@ -125,7 +171,7 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         if (!name_.empty())
-            ::unlink(name_.c_str());
+            dropName(name_, true);
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -138,20 +184,25 @@ public:
     {
         if (::fdatasync(fd_) != 0)
             throwSystemError(errno);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; name_.empty() && attempt < kNameAttempts; ++attempt) {
             std::string name = nameBeside(target_);
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            const bool made = makeName(name, [&] {
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    return true;
+                if (errno != EEXIST)
+                    throwSystemError(errno);
+                return false;
+            });
+            if (made)
                 name_ = std::move(name);
-            else if (errno != EEXIST)
-                throwSystemError(errno);
         }
         if (name_.empty())
             throwSystemError(EEXIST);
         if (::close(std::exchange(fd_, -1)) != 0)
             throwSystemError(errno);
         if (::rename(name_.c_str(), target_.c_str()) == 0)
-            name_.clear();
+            dropName(std::exchange(name_, {}), false);
         else if (errno == EBUSY)
             writeInPlace(target_, pieces);
         else
@@ -184,7 +235,7 @@ std::string fileReplacedBy(const std::string& path)
     return error ? file.string() : (folder / file.filename()).string();
 }
 
-void replaceFile(const std::string& path, const std::vector<ByteView>& pieces)
+void replaceFile(const std::string& path, const std::vector<ByteView>& pieces, const PutInPlace& putInPlace)
 {
     try {
         const std::string target = fileReplacedBy(path);
@@ -198,10 +249,32 @@ void replaceFile(const std::string& path, const std::vector<ByteView>& pieces)
         if (replaces)
             takeOwnerAndMode(file.fd(), old);
         writeAll(file.fd(), pieces);
-        file.putInPlace(pieces);
+        const auto step = [&] { file.putInPlace(pieces); };
+        if (!putInPlace)
+            step();
+        else if (!putInPlace(step))
+            throw std::runtime_error("cannot write " + path + ": the write was called off");
     } catch (const std::system_error& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.code().message());
     }
 }
 
 } // namespace Norvo::Pictures::Detail
+
+namespace Norvo::Pictures {
+
+void removeUnfinishedFiles()
+{
+    Detail::NewNames& names = Detail::newNames();
+    // A write that keeps the names in a system call that does not come back
+    // keeps its file.
+    if (!names.mutex.try_lock_for(std::chrono::seconds(1)))
+        return;
+    const std::lock_guard<std::timed_mutex> lock(names.mutex, std::adopt_lock);
+    names.removed = true;
+    for (const std::string& name : names.names)
+        ::unlink(name.c_str());
+    names.names.clear();
+}
+
+} // namespace Norvo::Pictures

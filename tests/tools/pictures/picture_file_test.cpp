@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -524,6 +525,51 @@ TEST(PictureFileOnAFullDisk, KeepsTheEarlierFile)
         EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
         EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
         std::filesystem::remove(path);
+    }
+}
+
+// The step that puts a written drawing in place goes through the caller,
+// which may hold off meanwhile whatever would end the process, or decline
+// it: the earlier file then stays as it was, with nothing of the drawing
+// beside it. Until the step, the new file has a name beside the earlier one
+// only where it cannot be made without (the test seam's kind).
+TEST_F(PictureFileTest, PuttingTheDrawingInPlaceGoesThroughTheCaller)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    for (const NewFileKind& kind : kNewFileKinds)
+    for (const bool declined : {false, true}) {
+        SCOPED_TRACE(std::string(kind.what) + (declined ? ", declined" : ", taken"));
+        const NewFilesOfKind newFiles(kind);
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath("d.png").toStdString();
+        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+        const std::string before = Norvo::Test::readFile(path);
+        std::size_t namesBefore = 0, namesAfter = 0;
+        int steps = 0;
+        const std::string thrown = thrownBy([&] {
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path,
+                         [&](const std::function<void()>& step) {
+                             ++steps;
+                             namesBefore = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                             EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "in place before the step";
+                             if (declined)
+                                 return false;
+                             step();
+                             namesAfter = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                             return true;
+                         });
+        });
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(namesBefore, kind.named ? 2u : 1u);
+        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{"d.png"});
+        if (declined) {
+            EXPECT_EQ(thrown, "cannot write " + path + ": the write was called off");
+            EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+        } else {
+            EXPECT_EQ(thrown, "");
+            EXPECT_EQ(namesAfter, 1u) << "the drawing is in place once the step returns";
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+        }
     }
 }
 
