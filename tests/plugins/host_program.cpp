@@ -120,15 +120,37 @@ HostStop::Registration HostStop::onStop(std::function<void()> abort)
 
 void HostStop::watch()
 {
+    using Clock = std::chrono::steady_clock;
     const sigset_t signals = stopSignals();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const timespec slice{0, std::chrono::nanoseconds(kSlice).count()};
-    while (!finished_ && !stopped()) {
+    int held = 0; // a stop that waits while the drawing is put in place
+    Clock::time_point stoppedAt;
+    while (!finished_) {
+        int stop = 0;
         const int sig = ::sigtimedwait(&signals, nullptr, &slice);
         if (sig > 0)
-            reason_ = sig;
-        else if (limit_ && std::chrono::steady_clock::now() - start >= *limit_)
-            reason_ = kTimeLimit;
+            stop = sig;
+        else if (limit_ && Clock::now() - start >= *limit_)
+            stop = kTimeLimit;
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        if (placed_)
+            continue; // the host's work is done
+        if (stop && !held) {
+            held = stop;
+            stoppedAt = Clock::now();
+        }
+        if (!held)
+            continue;
+        if (!holding_) {
+            reason_ = held;
+            break;
+        }
+        if (Clock::now() - stoppedAt >= leaveBound_) {
+            reason_ = held;
+            lock.unlock();
+            leaveNow();
+        }
     }
     if (!stopped())
         return;
@@ -140,8 +162,8 @@ void HostStop::watch()
     }
     // Children are ended as long as the host is inside its plug-in: one the
     // plug-in starts meanwhile too.
-    const auto bound = std::chrono::steady_clock::now() + leaveBound_;
-    while (!finished_ && std::chrono::steady_clock::now() < bound) {
+    const auto bound = stoppedAt + leaveBound_;
+    while (!finished_ && Clock::now() < bound) {
         endChildren();
         std::this_thread::sleep_for(kSlice);
     }
@@ -154,10 +176,15 @@ void HostStop::leaveNow()
     for (const int pid : childrenOf(static_cast<int>(::getpid())))
         sendSignal(pid, ending_.count(pid) ? ending_[pid].pidfd : -1, SIGKILL);
     removeConnectionFolders();
+    Pictures::removeUnfinishedFiles();
     std::string waited;
     {
         std::lock_guard<std::mutex> lock(waitingMutex_);
         waited = waitingFor_;
+        for (const std::string& folder : removedWhenLeaving_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
     }
     std::fflush(nullptr);
     restoreErrors();
@@ -170,6 +197,33 @@ void HostStop::waitingFor(std::string what)
 {
     std::lock_guard<std::mutex> lock(waitingMutex_);
     waitingFor_ = std::move(what);
+}
+
+void HostStop::removeWhenLeaving(std::string folder)
+{
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    removedWhenLeaving_.push_back(std::move(folder));
+}
+
+bool HostStop::putDrawingInPlace(const std::function<void()>& step)
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (stopped())
+            return false;
+        holding_ = true;
+    }
+    try {
+        step();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = false;
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    holding_ = false;
+    placed_ = true;
+    return true;
 }
 
 void HostStop::silenceErrors()
@@ -286,6 +340,21 @@ std::string failureLine(const std::string& what, std::string why)
     if (why.size() > head.size() && ::strncasecmp(why.c_str(), head.c_str(), head.size()) == 0)
         why.erase(0, head.size());
     return head + why;
+}
+
+bool writeDrawing(HostStop& stop, const unsigned char* pixels, int width, int height, int rowBytes,
+                  const std::string& path)
+{
+    stop.waitingFor("the drawing to be written to " + path);
+    try {
+        Pictures::writePicture(pixels, width, height, rowBytes, path,
+                               [&stop](const std::function<void()>& step) { return stop.putDrawingInPlace(step); });
+    } catch (const std::runtime_error&) {
+        if (stop.stopped())
+            return false;
+        throw;
+    }
+    return true;
 }
 
 std::string whyCannotDraw(const std::string& input, const std::string& output)

@@ -402,9 +402,10 @@ int draw(Host& host, const Options& o, HostStop& stop)
         throw Failure{failure};
     if (stop.stopped())
         return 1;
-    stop.waitingFor("the drawing to be written to " + outputFile);
     try {
-        Pictures::writePicture(output->row(0), output->width(), output->height(), output->rowBytes(), outputFile);
+        if (!Test::writeDrawing(stop, output->row(0), output->width(), output->height(), output->rowBytes(),
+                                outputFile))
+            return 1;
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
@@ -436,6 +437,7 @@ int main(int argc, char** argv)
             return 1;
         }
         tempHome = pattern;
+        stop.removeWhenLeaving(pattern);
         useHome(*tempHome);
     } else if (!options->home.empty()) {
         useHome(options->home);

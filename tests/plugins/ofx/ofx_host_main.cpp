@@ -1,7 +1,7 @@
 // The OpenFX test host as a program: loads a plug-in bundle as a host does,
 // makes one instance of its filter effect, optionally chooses a preset and
-// sets parameters as a user would, draws a picture through it and unloads
-// it, within a time limit when one is given. The plug-in itself gives up on
+// sets parameters as a user would, draws a picture through it, unloads it
+// and writes the drawing, within a time limit when one is given. The plug-in itself gives up on
 // a filter application that has stopped working; one that a busy machine
 // starves works on, however slowly.
 //
@@ -238,13 +238,13 @@ Norvo::Pictures::ArgbFrame readPicture(const std::string& path)
     }
 }
 
-int run(const Options& o, TestHost& host, HostStop& stop)
+// The picture drawn through the plug-in, which is unloaded again before
+// this returns; nothing when the host is stopped.
+std::optional<Norvo::Pictures::ArgbFrame> draw(const Options& o, TestHost& host, HostStop& stop,
+                                               const Norvo::Pictures::ArgbFrame& picture)
 {
-    if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
-        throw Failure{why};
-    const Norvo::Pictures::ArgbFrame picture = readPicture(o.input);
     if (stop.stopped())
-        return 1;
+        return std::nullopt;
     stop.waitingFor("its plug-in to load");
     std::string why;
     if (!host.loadBinary(o.bundle, &why))
@@ -288,7 +288,7 @@ int run(const Options& o, TestHost& host, HostStop& stop)
         }
     }
     if (stop.stopped())
-        return 1;
+        return std::nullopt;
     stop.waitingFor("its plug-in to draw the frame");
     expect(host, "the frame was not drawn", [&] { return host.render(0, bounds, in, out); });
     Norvo::Pictures::ArgbFrame drawn;
@@ -303,9 +303,22 @@ int run(const Options& o, TestHost& host, HostStop& stop)
             row[4 * x] = o.alpha ? static_cast<unsigned char>(std::lround(out.get(x, y, 3) / scale)) : 255;
         }
     }
-    stop.waitingFor("the drawing to be written to " + o.output);
+    return drawn;
+}
+
+int run(const Options& o, TestHost& host, HostStop& stop)
+{
+    if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
+        throw Failure{why};
+    const auto drawn = draw(o, host, stop, readPicture(o.input));
+    // The plug-in is unloaded: a stop from here on only holds off while the
+    // drawing takes the earlier one's place.
+    if (!drawn || stop.stopped())
+        return 1;
     try {
-        Norvo::Pictures::writePicture(drawn, o.output);
+        if (!Norvo::Test::writeDrawing(stop, drawn->data(), drawn->width, drawn->height, drawn->rowBytes(),
+                                       o.output))
+            return 1;
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
