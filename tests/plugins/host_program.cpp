@@ -33,6 +33,10 @@ constexpr int kTimeLimit = -1;
 constexpr std::chrono::milliseconds kGrace{2000};
 // How often the watch thread looks for a signal, the time and children.
 constexpr std::chrono::milliseconds kSlice{50};
+// The longest time limit: the host's clock counts the time since its start in
+// its own steps, which the limit is compared in.
+constexpr std::chrono::milliseconds kLongestTimeLimit =
+    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::duration::max());
 
 int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -124,9 +128,8 @@ void HostStop::watch()
     const sigset_t signals = stopSignals();
     const auto start = Clock::now();
     const timespec slice{0, std::chrono::nanoseconds(kSlice).count()};
-    int held = 0; // a stop that waits while the drawing is put in place
     Clock::time_point stoppedAt;
-    while (!finished_) {
+    while (!finished_ && !stopped()) {
         int stop = 0;
         const int sig = ::sigtimedwait(&signals, nullptr, &slice);
         if (sig > 0)
@@ -136,18 +139,16 @@ void HostStop::watch()
         std::unique_lock<std::mutex> lock(holdMutex_);
         if (placed_)
             continue; // the host's work is done
-        if (stop && !held) {
-            held = stop;
+        if (stop && !held_) {
+            held_ = stop;
             stoppedAt = Clock::now();
         }
-        if (!held)
+        if (!held_)
             continue;
         if (!holding_) {
-            reason_ = held;
-            break;
-        }
-        if (Clock::now() - stoppedAt >= leaveBound_) {
-            reason_ = held;
+            reason_ = held_;
+        } else if (Clock::now() - stoppedAt >= leaveBound_) {
+            reason_ = held_;
             lock.unlock();
             leaveNow();
         }
@@ -216,8 +217,11 @@ bool HostStop::putDrawingInPlace(const std::function<void()>& step)
     try {
         step();
     } catch (...) {
+        // Not in place: a stop that came meanwhile stops the host now.
         std::lock_guard<std::mutex> lock(holdMutex_);
         holding_ = false;
+        if (held_)
+            reason_ = held_;
         throw;
     }
     std::lock_guard<std::mutex> lock(holdMutex_);
@@ -306,15 +310,6 @@ int HostStop::stopStatus() const
     const int reason = reason_.load();
     return reason == kTimeLimit ? 124 : 128 + reason;
 }
-
-namespace {
-
-// The longest time limit: the host's clock counts the time since its start in
-// its own steps, which the limit is compared in.
-constexpr std::chrono::milliseconds kLongestTimeLimit =
-    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::duration::max());
-
-} // namespace
 
 std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text)
 {

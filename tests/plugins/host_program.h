@@ -112,7 +112,8 @@ private:
     std::mutex abortMutex_;
     std::function<void()> abort_;
     std::map<int, Ending> ending_; // by process id; the watch thread's, then finish()'s
-    std::mutex holdMutex_; // over reason_ being set, and these two
+    std::mutex holdMutex_; // over reason_ being set, and these three
+    int held_ = 0;         // a stop that waits while the drawing is put in place
     bool holding_ = false; // the host puts its drawing in place
     bool placed_ = false;  // the drawing is in place
     std::mutex waitingMutex_; // over these two

@@ -119,6 +119,36 @@ TEST(HostStopDeathTest, AStopWhileTheDrawingTakesItsPlaceWaitsForIt)
     EXPECT_EQ(Pictures::readPicture(earlier.path).pixels, kDrawing.pixels);
 }
 
+// A stop while the drawing is put in place, which then fails, stops the host
+// as soon as it fails: it says only why it stopped, and nothing of the
+// drawing is left.
+TEST(HostStopDeathTest, AStopWhileTheDrawingFailsToTakeItsPlaceStopsTheHost)
+{
+    const EarlierDrawing earlier;
+    EXPECT_EXIT(
+        {
+            Norvo::Test::HostStop stop("host", std::nullopt);
+            try {
+                Pictures::writePicture(kDrawing, earlier.path, [&](const std::function<void()>& step) {
+                    return stop.putDrawingInPlace([&] {
+                        ::kill(::getpid(), SIGINT);
+                        waitUntilTaken(SIGINT);
+                        std::this_thread::sleep_for(300ms); // several looks of the stop's thread
+                        // A folder where the drawing goes: the rename fails.
+                        std::filesystem::remove(earlier.path);
+                        std::filesystem::create_directory(earlier.path);
+                        step();
+                    });
+                });
+            } catch (const std::runtime_error&) {
+                std::exit(stop.stopped() ? stop.finish(1) : 3);
+            }
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT), "^host: interrupted\n$");
+    EXPECT_EQ(Norvo::Test::namesIn(earlier.dir.path().string()), std::set<std::string>{"drawn.png"});
+}
+
 // Stopped before its drawing is put in place, a host keeps the earlier
 // drawing as it was, with nothing of the new one beside it, and says only
 // why it stopped.

@@ -1,9 +1,9 @@
 // The OpenFX test host as a program: loads a plug-in bundle as a host does,
 // makes one instance of its filter effect, optionally chooses a preset and
 // sets parameters as a user would, draws a picture through it, unloads it
-// and writes the drawing, within a time limit when one is given. The plug-in itself gives up on
-// a filter application that has stopped working; one that a busy machine
-// starves works on, however slowly.
+// and writes the drawing, within a time limit when one is given. The plug-in
+// itself gives up on a filter application that has stopped working; one
+// that a busy machine starves works on, however slowly.
 //
 //   ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]
 //            [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT
@@ -311,8 +311,7 @@ int run(const Options& o, TestHost& host, HostStop& stop)
     if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
         throw Failure{why};
     const auto drawn = draw(o, host, stop, readPicture(o.input));
-    // The plug-in is unloaded: a stop from here on only holds off while the
-    // drawing takes the earlier one's place.
+    // The plug-in is unloaded: only the drawing's write is left.
     if (!drawn || stop.stopped())
         return 1;
     try {
