@@ -23,7 +23,8 @@ extern const char* const kPictureCompression;
 
 // The picture at `path` (PNG and JPEG by their contents, else whatever Qt
 // reads). Throws std::runtime_error when it cannot be read, with libpng's or
-// libjpeg's reason for a PNG or JPEG file: one cut short is never read.
+// libjpeg's reason for a PNG or JPEG file: one cut short is never read
+// (a JPEG that lacks only its end marker, after all its picture's data, is).
 ArgbFrame readPicture(const std::string& path);
 // The same into the room `room` gives, which need not be cleared: every
 // byte of it is written. Also throws whatever `room` throws.
