@@ -477,26 +477,28 @@ TEST_F(PictureFileTest, WritingReplacesTheFileAtItsPath)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
     const ::mode_t mask = ::umask(022);
-    for (const NewFileKind& kind : kNewFileKinds)
-    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
-        SCOPED_TRACE(std::string(kind.what) + ", " + name);
-        const NewFilesOfKind newFiles(kind);
-        const QTemporaryDir folder;
-        const std::string path = folder.filePath(name).toStdString();
-        const std::string link = folder.filePath(QString("link-") + name).toStdString();
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-        EXPECT_EQ(modeOf(path), 0644u);
-        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        EXPECT_EQ(readPicture(path).width, earlier.width);
-        EXPECT_EQ(modeOf(path), 0640u);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string path = folder.filePath(name).toStdString();
+            const std::string link = folder.filePath(QString("link-") + name).toStdString();
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(modeOf(path), 0644u);
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, earlier.width);
+            EXPECT_EQ(modeOf(path), 0640u);
 
-        std::filesystem::create_symlink(path, link);
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, link);
-        EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(readPicture(path).width, drawing.width);
-        EXPECT_EQ(modeOf(path), 0640u);
-        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), (std::set<std::string>{name, "link-" + std::string(name)}));
+            std::filesystem::create_symlink(path, link);
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, link);
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(modeOf(path), 0640u);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()),
+                      (std::set<std::string>{name, "link-" + std::string(name)}));
+        }
     }
     ::umask(mask);
 }
@@ -511,20 +513,21 @@ TEST(PictureFileOnAFullDisk, KeepsTheEarlierFile)
         GTEST_SKIP() << "no privilege to mount a small folder";
     const TestFrame earlier(20, 10, true);
     const TestFrame drawing = TestFrame::noise(2000, 1000); // more than a megabyte in each type
-    for (const NewFileKind& kind : kNewFileKinds)
-    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
-        SCOPED_TRACE(std::string(kind.what) + ", " + name);
-        const NewFilesOfKind newFiles(kind);
-        const std::string path = small.path() + "/" + name;
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        const std::string before = Norvo::Test::readFile(path);
-        EXPECT_EQ(thrownBy([&] {
-                      writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-                  }),
-                  "cannot write " + path + ": No space left on device");
-        EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
-        EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
-        std::filesystem::remove(path);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const std::string path = small.path() + "/" + name;
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            const std::string before = Norvo::Test::readFile(path);
+            EXPECT_EQ(thrownBy([&] {
+                          writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+                      }),
+                      "cannot write " + path + ": No space left on device");
+            EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+            EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
+            std::filesystem::remove(path);
+        }
     }
 }
 
@@ -536,39 +539,40 @@ TEST(PictureFileOnAFullDisk, KeepsTheEarlierFile)
 TEST_F(PictureFileTest, PuttingTheDrawingInPlaceGoesThroughTheCaller)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
-    for (const NewFileKind& kind : kNewFileKinds)
-    for (const bool declined : {false, true}) {
-        SCOPED_TRACE(std::string(kind.what) + (declined ? ", declined" : ", taken"));
-        const NewFilesOfKind newFiles(kind);
-        const QTemporaryDir folder;
-        const std::string path = folder.filePath("d.png").toStdString();
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        const std::string before = Norvo::Test::readFile(path);
-        std::size_t namesBefore = 0, namesAfter = 0;
-        int steps = 0;
-        const std::string thrown = thrownBy([&] {
-            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path,
-                         [&](const std::function<void()>& step) {
-                             ++steps;
-                             namesBefore = Norvo::Test::namesIn(folder.path().toStdString()).size();
-                             EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "in place before the step";
-                             if (declined)
-                                 return false;
-                             step();
-                             namesAfter = Norvo::Test::namesIn(folder.path().toStdString()).size();
-                             return true;
-                         });
-        });
-        EXPECT_EQ(steps, 1);
-        EXPECT_EQ(namesBefore, kind.named ? 2u : 1u);
-        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{"d.png"});
-        if (declined) {
-            EXPECT_EQ(thrown, "cannot write " + path + ": the write was called off");
-            EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
-        } else {
-            EXPECT_EQ(thrown, "");
-            EXPECT_EQ(namesAfter, 1u) << "the drawing is in place once the step returns";
-            EXPECT_EQ(readPicture(path).width, drawing.width);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const bool declined : {false, true}) {
+            SCOPED_TRACE(std::string(kind.what) + (declined ? ", declined" : ", taken"));
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string path = folder.filePath("d.png").toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            const std::string before = Norvo::Test::readFile(path);
+            std::size_t namesBefore = 0, namesAfter = 0;
+            int steps = 0;
+            const std::string thrown = thrownBy([&] {
+                writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path,
+                             [&](const std::function<void()>& step) {
+                                 ++steps;
+                                 namesBefore = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                                 EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "in place before the step";
+                                 if (declined)
+                                     return false;
+                                 step();
+                                 namesAfter = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                                 return true;
+                             });
+            });
+            EXPECT_EQ(steps, 1);
+            EXPECT_EQ(namesBefore, kind.named ? 2u : 1u);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{"d.png"});
+            if (declined) {
+                EXPECT_EQ(thrown, "cannot write " + path + ": the write was called off");
+                EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+            } else {
+                EXPECT_EQ(thrown, "");
+                EXPECT_EQ(namesAfter, 1u) << "the drawing is in place once the step returns";
+                EXPECT_EQ(readPicture(path).width, drawing.width);
+            }
         }
     }
 }
@@ -578,17 +582,18 @@ TEST_F(PictureFileTest, PuttingTheDrawingInPlaceGoesThroughTheCaller)
 TEST_F(PictureFileTest, WritesNamesOfAnyLegalLength)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
-    for (const NewFileKind& kind : kNewFileKinds)
-    for (const std::size_t length : {246, 247, 250, 255}) {
-        SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(length) + " bytes");
-        const NewFilesOfKind newFiles(kind);
-        const QTemporaryDir folder;
-        const std::string name = std::string(length - 4, 'n') + ".png";
-        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-        EXPECT_EQ(readPicture(path).width, drawing.width);
-        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const std::size_t length : {246, 247, 250, 255}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(length) + " bytes");
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string name = std::string(length - 4, 'n') + ".png";
+            const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
+        }
     }
 }
 
@@ -665,23 +670,24 @@ TEST_F(PictureFileTest, KeepsTheOwnerOfTheFileItReplaces)
 TEST_F(PictureFileTest, WritesIntoAFileMountedAtItsPath)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
-    for (const NewFileKind& kind : kNewFileKinds)
-    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
-        SCOPED_TRACE(std::string(kind.what) + ", " + name);
-        const NewFilesOfKind newFiles(kind);
-        const QTemporaryDir volume, folder;
-        const std::string source = volume.filePath(name).toStdString();
-        const std::string path = folder.filePath(name).toStdString();
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, source);
-        Norvo::Test::writeFile(path, "");
-        const Norvo::Test::BoundFile bound(source, path);
-        if (!bound.mounted())
-            GTEST_SKIP() << "no privilege to mount a file";
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-        EXPECT_EQ(readPicture(path).width, drawing.width);
-        EXPECT_EQ(readPicture(source).width, drawing.width) << "not written into the mounted file";
-        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
-        EXPECT_EQ(Norvo::Test::namesIn(volume.path().toStdString()), std::set<std::string>{name});
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir volume, folder;
+            const std::string source = volume.filePath(name).toStdString();
+            const std::string path = folder.filePath(name).toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, source);
+            Norvo::Test::writeFile(path, "");
+            const Norvo::Test::BoundFile bound(source, path);
+            if (!bound.mounted())
+                GTEST_SKIP() << "no privilege to mount a file";
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(readPicture(source).width, drawing.width) << "not written into the mounted file";
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
+            EXPECT_EQ(Norvo::Test::namesIn(volume.path().toStdString()), std::set<std::string>{name});
+        }
     }
 }
 
