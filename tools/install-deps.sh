@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   fonts-roboto-unhinted
-  libpng-dev zlib1g-dev libturbojpeg0-dev
+  libpng-dev zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
 )
 
 missing=()

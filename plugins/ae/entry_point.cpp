@@ -88,10 +88,15 @@ private:
     const std::string& thread_;
 };
 
-// Logs the failure and shows it to the user through the host.
+// Logs the failure and shows it to the user once: in the host's message,
+// or, without one to give it in, as an alert.
 void reportException(PF_OutData* out_data, const char* what)
 {
-    VRPC::errorLog("%s Exception caught: %s", kAppName, what);
+    if (!out_data) {
+        VRPC::errorLog("%s Exception caught: %s", kAppName, what);
+        return;
+    }
+    VRPC::warnLog("%s%s Exception caught: %s\n", VRPC::bundleVersionText().c_str(), kAppName, what);
     tellUser(out_data, std::string("Exception caught: ") + what);
 }
 

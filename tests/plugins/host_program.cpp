@@ -9,6 +9,7 @@
 #include "tests/support/proc_stat.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,10 @@ constexpr int kTimeLimit = -1;
 constexpr std::chrono::milliseconds kGrace{2000};
 // How often the watch thread looks for a signal, the time and children.
 constexpr std::chrono::milliseconds kSlice{50};
+// The longest time limit: the host's clock counts the time since its start in
+// its own steps, which the limit is compared in.
+constexpr std::chrono::milliseconds kLongestTimeLimit =
+    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::duration::max());
 
 int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -119,15 +124,34 @@ HostStop::Registration HostStop::onStop(std::function<void()> abort)
 
 void HostStop::watch()
 {
+    using Clock = std::chrono::steady_clock;
     const sigset_t signals = stopSignals();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const timespec slice{0, std::chrono::nanoseconds(kSlice).count()};
+    Clock::time_point stoppedAt;
     while (!finished_ && !stopped()) {
+        int stop = 0;
         const int sig = ::sigtimedwait(&signals, nullptr, &slice);
         if (sig > 0)
-            reason_ = sig;
-        else if (limit_ && std::chrono::steady_clock::now() - start >= *limit_)
-            reason_ = kTimeLimit;
+            stop = sig;
+        else if (limit_ && Clock::now() - start >= *limit_)
+            stop = kTimeLimit;
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        if (placed_)
+            continue; // the host's work is done
+        if (stop && !held_) {
+            held_ = stop;
+            stoppedAt = Clock::now();
+        }
+        if (!held_)
+            continue;
+        if (!holding_) {
+            reason_ = held_;
+        } else if (Clock::now() - stoppedAt >= leaveBound_) {
+            reason_ = held_;
+            lock.unlock();
+            leaveNow();
+        }
     }
     if (!stopped())
         return;
@@ -139,8 +163,8 @@ void HostStop::watch()
     }
     // Children are ended as long as the host is inside its plug-in: one the
     // plug-in starts meanwhile too.
-    const auto bound = std::chrono::steady_clock::now() + leaveBound_;
-    while (!finished_ && std::chrono::steady_clock::now() < bound) {
+    const auto bound = stoppedAt + leaveBound_;
+    while (!finished_ && Clock::now() < bound) {
         endChildren();
         std::this_thread::sleep_for(kSlice);
     }
@@ -153,10 +177,15 @@ void HostStop::leaveNow()
     for (const int pid : childrenOf(static_cast<int>(::getpid())))
         sendSignal(pid, ending_.count(pid) ? ending_[pid].pidfd : -1, SIGKILL);
     removeConnectionFolders();
+    Pictures::removeUnfinishedFiles();
     std::string waited;
     {
         std::lock_guard<std::mutex> lock(waitingMutex_);
         waited = waitingFor_;
+        for (const std::string& folder : removedWhenLeaving_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
     }
     std::fflush(nullptr);
     restoreErrors();
@@ -169,6 +198,36 @@ void HostStop::waitingFor(std::string what)
 {
     std::lock_guard<std::mutex> lock(waitingMutex_);
     waitingFor_ = std::move(what);
+}
+
+void HostStop::removeWhenLeaving(std::string folder)
+{
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    removedWhenLeaving_.push_back(std::move(folder));
+}
+
+bool HostStop::putDrawingInPlace(const std::function<void()>& step)
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        if (stopped())
+            return false;
+        holding_ = true;
+    }
+    try {
+        step();
+    } catch (...) {
+        // Not in place: a stop that came meanwhile stops the host now.
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = false;
+        if (held_)
+            reason_ = held_;
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    holding_ = false;
+    placed_ = true;
+    return true;
 }
 
 void HostStop::silenceErrors()
@@ -252,6 +311,22 @@ int HostStop::stopStatus() const
     return reason == kTimeLimit ? 124 : 128 + reason;
 }
 
+std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text)
+{
+    const auto seconds = Tools::numberIn<double>(text);
+    if (!seconds)
+        return std::nullopt;
+    const double milliseconds = *seconds * 1000;
+    if (!(milliseconds >= 1 && milliseconds <= double(kLongestTimeLimit.count())))
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(milliseconds));
+}
+
+std::string timeLimitWanted()
+{
+    return "give a number of seconds from 0.001 to " + secondsText(kLongestTimeLimit);
+}
+
 std::string failureLine(const std::string& what, std::string why)
 {
     if (!why.empty() && why.back() == '.')
@@ -260,6 +335,21 @@ std::string failureLine(const std::string& what, std::string why)
     if (why.size() > head.size() && ::strncasecmp(why.c_str(), head.c_str(), head.size()) == 0)
         why.erase(0, head.size());
     return head + why;
+}
+
+bool writeDrawing(HostStop& stop, const unsigned char* pixels, int width, int height, int rowBytes,
+                  const std::string& path)
+{
+    stop.waitingFor("the drawing to be written to " + path);
+    try {
+        Pictures::writePicture(pixels, width, height, rowBytes, path,
+                               [&stop](const std::function<void()>& step) { return stop.putDrawingInPlace(step); });
+    } catch (const std::runtime_error&) {
+        if (stop.stopped())
+            return false;
+        throw;
+    }
+    return true;
 }
 
 std::string whyCannotDraw(const std::string& input, const std::string& output)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Norvo::Test {
 
@@ -27,10 +28,13 @@ namespace Norvo::Test {
 // plug-in removes its connection's files) and calls finish(), which reaps
 // whatever child is left. Once stopped, the host says only why it stopped:
 // what it and its plug-in write to standard error meanwhile (the failures
-// the stop brings about) goes nowhere. A host that has not called finish()
-// within `leaveBound` of the stop is ended from that thread, its children
-// killed and its plug-in's connection folders removed, with a line that says
-// what it was waiting for.
+// the stop brings about) goes nowhere. A stop that comes while the host puts
+// its drawing in place waits for that, and once the drawing is in place the
+// host's work is done: it ends as if it had not been stopped. A host that
+// has not called finish() within `leaveBound` of the stop is ended from that
+// thread, its children killed, its plug-in's connection folders removed,
+// and so are the new file of a drawing it writes and the folders it named
+// (see removeWhenLeaving), with a line that says what it was waiting for.
 class HostStop {
 public:
     // `program` heads the line that says why the host stopped.
@@ -60,6 +64,18 @@ public:
     // What the host waits for from here on, in words ("its plug-in to draw
     // the frame"), for the line of a host ended from the watch thread.
     void waitingFor(std::string what);
+
+    // A folder of the host's own (a temporary home), removed by the host
+    // itself when it ends normally, and from the watch thread when it ends
+    // the host.
+    void removeWhenLeaving(std::string folder);
+
+    // Runs `step`, which puts the host's drawing in place of the earlier one
+    // (it syncs and renames it), unless the host is stopped: a stop that
+    // comes meanwhile waits for it. Once it has run, a stop changes nothing:
+    // the drawing is written, and the host ends as it would unstopped. False
+    // when it did not run it, the host being stopped.
+    bool putDrawingInPlace(const std::function<void()>& step);
 
     // Ends the run. When the host was stopped: ends any child process still
     // there, writes "<program>: <why>" to standard error and returns the
@@ -96,17 +112,38 @@ private:
     std::mutex abortMutex_;
     std::function<void()> abort_;
     std::map<int, Ending> ending_; // by process id; the watch thread's, then finish()'s
-    std::mutex waitingMutex_;
+    std::mutex holdMutex_; // over reason_ being set, and these three
+    int held_ = 0;         // a stop that waits while the drawing is put in place
+    bool holding_ = false; // the host puts its drawing in place
+    bool placed_ = false;  // the drawing is in place
+    std::mutex waitingMutex_; // over these two
     std::string waitingFor_ = "its plug-in";
+    std::vector<std::string> removedWhenLeaving_;
     int errors_ = -1; // standard error while it is silenced
     std::thread watcher_;
 };
+
+// The time limit a --time-limit value gives: a number of seconds from 0.001
+// to the longest time the host's clock holds, in whole milliseconds; nothing
+// for any other value (it would stop the host at once), which is refused
+// with timeLimitWanted().
+std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text);
+// What a --time-limit value must be, in words.
+std::string timeLimitWanted();
 
 // The line a test host prints when a step of its plug-in failed: what
 // failed, in the host's words ("the frame was not drawn"), and why, in the
 // plug-in's message, said once: a message that begins with what failed says
 // it only there. Without the message's final full stop.
 std::string failureLine(const std::string& what, std::string why);
+
+// Writes a test host's drawing, width x height pixels rows rowBytes apart,
+// to `path` (see Pictures::writePicture), the stop held off while the
+// drawing is put in place (see HostStop::putDrawingInPlace). False when the
+// host was stopped before: the file at `path` is then as it was. Throws
+// std::runtime_error, with the reason, when the drawing cannot be written.
+bool writeDrawing(HostStop& stop, const unsigned char* pixels, int width, int height, int rowBytes,
+                  const std::string& path);
 
 // What keeps a test host from drawing the picture `input` into `output`, in
 // words, told before any plug-in work: a picture that is not a regular file

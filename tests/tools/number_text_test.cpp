@@ -1,10 +1,12 @@
 // Numbers on command lines: the whole text, one finite number in the type's
-// range; what is beyond the type is told from what is no number.
+// range; what is beyond the type is told from what is no number, and what is
+// too small for it is its zero.
 
 #include "tools/number_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -23,13 +25,19 @@ TEST(NumberText, FiniteNumbersInTheTypesRange)
         {"", {}, false},       {"12x", {}, false},   {" 1", {}, false},       {"+1", {}, false},
         {"abc", {}, false},    {"nan", {}, false},   {"-nan", {}, false},     {"true", {}, false},
         {"inf", {}, true},     {"-inf", {}, true},   {"infinity", {}, true},  {"1e999", {}, true},
-        {"-1e999", {}, true},  {"1e999x", {}, false},
+        {"-1e999", {}, true},  {"1e999x", {}, false}, {"1e-310", 1e-310, false}, {"1e-999", 0, false},
+        {"-1e-999", 0, false}, {"1.5e-99999", 0, false},
     };
     for (const Case& c : doubles) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(numberIn<double>(c.text), c.number);
         EXPECT_EQ(numberBeyond<double>(c.text), c.beyond);
     }
+    // Too small, it keeps its sign.
+    EXPECT_TRUE(std::signbit(numberIn<double>("-1e-999").value_or(1)));
+    EXPECT_FALSE(std::signbit(numberIn<double>("1e-999").value_or(-1)));
+    EXPECT_EQ(numberIn<float>("-1e-99"), -0.0f);
+    EXPECT_TRUE(numberBeyond<float>("1e99"));
     EXPECT_EQ(numberIn<int>("2147483647"), 2147483647);
     EXPECT_EQ(numberIn<int>("2147483648"), std::nullopt);
     EXPECT_TRUE(numberBeyond<int>("2147483648"));

@@ -1,7 +1,15 @@
 #include "tools/pictures/jpeg_file.h"
 
+// libjpeg's headers need the standard C types first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <memory>
 #include <stdexcept>
 
@@ -13,6 +21,104 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
 
+// A decompression through libjpeg, with what it learns beside the picture.
+// libjpeg leaves by longjmp on an error: back to the setjmp on `leave` of
+// the function that reads, which reports the failure. Nothing between owns
+// anything.
+struct Reading {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf leave{};
+    std::string error; // libjpeg's reason for the error that ended it
+    // The source had no data left for what libjpeg asked and gave it an end
+    // marker instead (the file ends early).
+    bool ranOut = false;
+    // The decoder met a marker (that end marker, or a stray one) within a
+    // scan's data before the data it needed, and filled in zeros: the rows
+    // from there on are grey.
+    bool dataMissing = false;
+    boolean (*fillFromMemory)(j_decompress_ptr) = nullptr;
+
+    Reading()
+    {
+        info.err = jpeg_std_error(&errors);
+        errors.error_exit = leaveOnError;
+        errors.emit_message = noteMessage;
+        jpeg_create_decompress(&info);
+        info.client_data = this;
+    }
+    ~Reading() { jpeg_destroy_decompress(&info); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    static Reading& of(j_common_ptr info) { return *static_cast<Reading*>(info->client_data); }
+
+    // libjpeg's text for its message `code`.
+    std::string text(int code)
+    {
+        errors.msg_code = code;
+        char text[JMSG_LENGTH_MAX];
+        (*errors.format_message)(reinterpret_cast<j_common_ptr>(&info), text);
+        return text;
+    }
+
+    // Why the picture cannot be read: that it ends early, else libjpeg's
+    // error, else that data was missing within it.
+    std::string reason()
+    {
+        if (ranOut)
+            return text(JWRN_JPEG_EOF);
+        if (!error.empty())
+            return error;
+        return text(JWRN_HIT_MARKER);
+    }
+
+    // Whether rows of the picture were made up: data was missing within a
+    // scan, or the file ended before a progressive picture's scans had sent
+    // every coefficient. A file that ends just before its end marker, with
+    // all the picture's data, has none made up.
+    bool rowsMadeUp() const
+    {
+        if (dataMissing)
+            return true;
+        if (!ranOut || !info.progressive_mode || !info.coef_bits)
+            return false;
+        for (int component = 0; component < info.num_components; ++component)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info.coef_bits[component][k] != 0)
+                    return true;
+        return false;
+    }
+
+    static void leaveOnError(j_common_ptr info)
+    {
+        Reading& reading = of(info);
+        char text[JMSG_LENGTH_MAX];
+        (*info->err->format_message)(info, text);
+        reading.error = text;
+        std::longjmp(reading.leave, 1);
+    }
+
+    // Warnings are noted, never printed: the caller says what matters.
+    static void noteMessage(j_common_ptr info, int level)
+    {
+        if (level >= 0)
+            return;
+        ++info->err->num_warnings;
+        if (info->err->msg_code == JWRN_HIT_MARKER)
+            of(info).dataMissing = true;
+    }
+
+    // The memory source's own fill, which is asked only once the file is
+    // used up: it gives libjpeg an end marker.
+    static boolean fillPastTheEnd(j_decompress_ptr info)
+    {
+        Reading& reading = of(reinterpret_cast<j_common_ptr>(info));
+        reading.ranOut = true;
+        return reading.fillFromMemory(info);
+    }
+};
+
 } // namespace
 
 bool looksLikeJpeg(ByteView file)
@@ -20,29 +126,43 @@ bool looksLikeJpeg(ByteView file)
     return file.size() >= 3 && file[0] == 0xff && file[1] == 0xd8 && file[2] == 0xff;
 }
 
+std::optional<std::pair<int, int>> jpegSize(std::FILE* file)
+{
+    Reading reading;
+    if (setjmp(reading.leave))
+        return std::nullopt;
+    jpeg_stdio_src(&reading.info, file);
+    jpeg_read_header(&reading.info, TRUE);
+    return std::make_pair(int(reading.info.image_width), int(reading.info.image_height));
+}
+
 bool decodeJpeg(ByteView file, const PixelRoom& room)
 {
-    const Handle handle(tjInitDecompress());
-    if (!handle)
-        return false;
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    if (tjDecompressHeader3(handle.get(), file.data(), static_cast<unsigned long>(file.size()), &width, &height,
-                            &subsampling, &colourSpace) != 0 ||
-        width <= 0 || height <= 0 || colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
+    Reading reading;
+    if (setjmp(reading.leave))
+        throw std::runtime_error(reading.reason());
+    jpeg_decompress_struct& info = reading.info;
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    reading.fillFromMemory = info.src->fill_input_buffer;
+    info.src->fill_input_buffer = Reading::fillPastTheEnd;
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return false;
     // The alpha byte of every decoded pixel is 255.
-    if (tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()), room(width, height), width,
-                      width * 4, height, TJPF_ARGB, 0) == 0)
-        return true;
-    // Data that ends before the picture does is only a warning to libjpeg,
-    // which fills the rest with grey: "Premature end of JPEG file", or
-    // "Corrupt JPEG data: premature end of data segment" when a marker comes
-    // first. Other warnings leave the picture to Qt.
-    const std::string why = tjGetErrorStr2(handle.get());
-    for (const char* end : {"Premature end", "premature end"})
-        if (why.find(end) != std::string::npos)
-            throw std::runtime_error(why);
-    return false;
+    info.out_color_space = JCS_EXT_ARGB;
+    const std::size_t rowBytes = std::size_t(info.image_width) * 4;
+    unsigned char* pixels = room(int(info.image_width), int(info.image_height));
+    jpeg_start_decompress(&info);
+    JSAMPROW rows[16];
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = pixels + (info.output_scanline + i) * rowBytes;
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    if (reading.rowsMadeUp())
+        throw std::runtime_error(reading.reason());
+    return true;
 }
 
 std::vector<unsigned char> encodeJpeg(const unsigned char* pixels, int width, int height, int rowBytes)

@@ -123,6 +123,11 @@ QSize pictureSize(const std::string& path)
         head.resize(std::fread(head.data(), 1, head.size(), file.get()));
         if (const auto size = Detail::pngSize(head))
             return QSize(size->first, size->second);
+        if (Detail::looksLikeJpeg(head)) {
+            std::rewind(file.get());
+            const auto size = Detail::jpegSize(file.get());
+            return size ? QSize(size->first, size->second) : QSize();
+        }
     }
     const Detail::OtherFormats* others = Detail::otherFormats();
     return others ? others->size(path) : QSize();
@@ -163,26 +168,27 @@ std::string whyNotWritable(const std::string& path)
     return {};
 }
 
-void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path)
+void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path,
+                  const PutInPlace& putInPlace)
 {
     const std::string suffix = lowerSuffix(path);
     if (suffix == "png") {
-        Detail::replaceFile(path, Detail::encodePng(pixels, width, height, rowBytes).pieces);
+        Detail::replaceFile(path, Detail::encodePng(pixels, width, height, rowBytes).pieces, putInPlace);
     } else if (suffix == "jpg" || suffix == "jpeg") {
-        Detail::replaceFile(path, {Detail::encodeJpeg(pixels, width, height, rowBytes)});
+        Detail::replaceFile(path, {Detail::encodeJpeg(pixels, width, height, rowBytes)}, putInPlace);
     } else {
         const Detail::OtherFormats* others = Detail::otherFormats();
         std::vector<unsigned char> file;
         if (!others || !others->encode(pixels, width, height, rowBytes, suffix, &file))
             throw std::runtime_error("cannot write " + path + ": pictures of type \"" + suffix +
                                      "\" cannot be written");
-        Detail::replaceFile(path, {file});
+        Detail::replaceFile(path, {file}, putInPlace);
     }
 }
 
-void writePicture(const ArgbFrame& frame, const std::string& path)
+void writePicture(const ArgbFrame& frame, const std::string& path, const PutInPlace& putInPlace)
 {
-    writePicture(frame.data(), frame.width, frame.height, frame.rowBytes(), path);
+    writePicture(frame.data(), frame.width, frame.height, frame.rowBytes(), path, putInPlace);
 }
 
 } // namespace Norvo::Pictures

@@ -13,6 +13,7 @@
 
 #include <QSize>
 
+#include <functional>
 #include <string>
 
 namespace Norvo::Pictures {
@@ -22,16 +23,17 @@ extern const char* const kPictureCompression;
 
 // The picture at `path` (PNG and JPEG by their contents, else whatever Qt
 // reads). Throws std::runtime_error when it cannot be read, with libpng's or
-// libjpeg's reason for a PNG or JPEG file: one cut short is never read.
+// libjpeg's reason for a PNG or JPEG file: one cut short is never read
+// (a JPEG that lacks only its end marker, after all its picture's data, is).
 ArgbFrame readPicture(const std::string& path);
 // The same into the room `room` gives, which need not be cleared: every
 // byte of it is written. Also throws whatever `room` throws.
 void readPicture(const std::string& path, const PixelRoom& room);
 
 // The picture's size as its file's head tells it (read by this library for
-// PNG, else by Qt), without decoding it; an invalid size when the head does
-// not tell or `path` is not a regular file (whose head a pipe would give
-// only once, and a device perhaps never).
+// PNG and JPEG, else by Qt), without decoding it; an invalid size when the
+// head does not tell or `path` is not a regular file (whose head a pipe would
+// give only once, and a device perhaps never).
 QSize pictureSize(const std::string& path);
 
 // Whether writePicture writes pictures of the type a name's suffix `type`
@@ -44,13 +46,26 @@ bool writesType(const std::string& type);
 // this process may not write; empty when nothing does.
 std::string whyNotWritable(const std::string& path);
 
+// Runs `step`, which puts a file written whole in the place of the one at
+// its path (it syncs and renames it), and returns true; or does not run it,
+// leaving that file as it is, and returns false. A caller holds off what
+// would end the process between a sync and a rename.
+using PutInPlace = std::function<bool(const std::function<void()>& step)>;
+
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through
 // Qt by the name's suffix. The file takes the place of the one at `path`
-// only once it is written whole (see replace_file.h). Throws
-// std::runtime_error, with the reason, when it cannot write; the file at
-// `path` is then as it was.
-void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path);
-void writePicture(const ArgbFrame& frame, const std::string& path);
+// only once it is written whole (see replace_file.h), through `putInPlace`
+// when one is given. Throws std::runtime_error, with the reason, when it
+// cannot write or `putInPlace` declines; the file at `path` is then as it
+// was.
+void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path,
+                  const PutInPlace& putInPlace = {});
+void writePicture(const ArgbFrame& frame, const std::string& path, const PutInPlace& putInPlace = {});
+
+// Removes the new files of the writes under way that have a name beside the
+// file they replace, and keeps any write from naming one from now on: for a
+// process that ends at once, without waiting for its writes.
+void removeUnfinishedFiles();
 
 } // namespace Norvo::Pictures

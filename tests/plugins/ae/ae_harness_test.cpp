@@ -5,6 +5,9 @@
 #include "tests/plugins/ae/fake_fixture.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
+#include "tests/support/count_of.h"
+#include "tests/support/damaged_jpeg.h"
+#include "tests/support/drawing_paths.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -262,7 +265,14 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
         std::string limits = "";
     };
     const Case cases[] = {
-        {"no time", {"--time-limit", "soon", sample, out}, 2, ""},
+        {"no time", {"--time-limit", "soon", sample, out}, 2,
+         "--time-limit soon: give a number of seconds from 0.001 to 9.22337e+09"},
+        // Below a millisecond, or beyond what the clock holds, a limit would
+        // stop the harness at once.
+        {"less than a millisecond", {"--time-limit", "0.0004", sample, out}, 2,
+         "--time-limit 0.0004: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"more time than the clock holds", {"--time-limit", "1e16", sample, out}, 2,
+         "--time-limit 1e16: give a number of seconds from 0.001 to 9.22337e+09"},
         {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
         // (150568576 bytes of slot - 40 of header) / 4 bytes a pixel
         {"a picture the bridge cannot carry", {huge, out}, 1,
@@ -288,10 +298,8 @@ TEST_F(AeHarnessProgram, RefusesWhatItCannotUseBeforeDrawing)
         HostProcess host = start(args, c.limits);
         EXPECT_EQ(host.wait(), c.status);
         const auto lines = ownLines(host.errors());
-        if (!c.message.empty()) {
-            ASSERT_FALSE(lines.empty()) << host.errors();
-            EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
-        }
+        ASSERT_FALSE(lines.empty()) << host.errors();
+        EXPECT_EQ(lines.front(), "ae-harness: " + c.message) << host.errors();
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(leftBehind(rpc(), 10s), "");
     }
@@ -325,6 +333,76 @@ TEST_F(AeHarnessProgram, SaysOnceWhyAFrameWasNotDrawn)
         << host.errors();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
+}
+
+// A connection folder that cannot be made is said once, by the harness, in
+// the plug-in's words.
+TEST_F(AeHarnessProgram, SaysOnceWhyItsConnectionCannotBeMade)
+{
+    ::setenv("NORVO_RPC_DIR", "/nonexistent/", 1);
+    HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, dir_.file("out.png")});
+    EXPECT_EQ(host.wait(), 1);
+    const std::string why = "cannot make a folder for the connection in \"/nonexistent/\": No such file or directory";
+    EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{"ae-harness: the plug-in did not start: " + why})
+        << host.errors();
+    EXPECT_EQ(countOf(host.errors(), why), 1) << host.errors();
+    EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+}
+
+// A JPEG with every row is drawn, though it lacks its end marker or libjpeg
+// warns about it; one whose rows libjpeg would make up (grey) is refused
+// before the plug-in loads, with libjpeg's reason said once, in the host's
+// line.
+TEST_F(AeHarnessProgram, DrawsAJpegWithAllItsRowsAndSaysOnceWhyNot)
+{
+    const std::string jpeg = dir_.file("whole.jpg");
+    Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(LINECAST_SAMPLE_PICTURE), jpeg);
+    const std::string whole = readFile(jpeg);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason; // why it is refused, or nothing when it is drawn
+    };
+    const Case cases[] = {
+        {"without its end marker", withoutEndMarker(whole), ""},
+        {"with a harmless warning", withStrayBytes(whole), ""},
+        {"cut behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "Premature end of JPEG file"},
+        {"cut in its head", cutInItsHead(whole), "Premature end of JPEG file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = dir_.file("picture.jpg"), out = dir_.file("out.png");
+        writeFile(picture, c.bytes);
+        fs::remove(out);
+        HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, picture, out});
+        if (c.reason.empty()) {
+            EXPECT_EQ(host.wait(), 0) << host.errors();
+            EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+            EXPECT_TRUE(fs::exists(out));
+        } else {
+            EXPECT_EQ(host.wait(), 1);
+            EXPECT_EQ(host.errors(), "ae-harness: cannot read the picture " + picture + ": " + c.reason + "\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
+    }
+}
+
+// Where a new file beside the earlier drawing is not simply renamed over it,
+// the drawing is written all the same: a long name, a link to a file not
+// there yet, a file mounted at the path, another user's file.
+TEST_F(AeHarnessProgram, WritesTheDrawingWhereARenameAloneWouldNot)
+{
+    const DrawingPaths paths(dir_, LINECAST_SAMPLE_PICTURE);
+    for (const DrawingPaths::Path& path : paths.paths()) {
+        SCOPED_TRACE(path.what);
+        HostProcess host = start({"--bundle", LINECAST_AE_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, path.path});
+        EXPECT_EQ(host.wait(), 0) << host.errors();
+        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+        EXPECT_EQ(path.wrong(), "");
+    }
+    if (!paths.missing().empty())
+        GTEST_SKIP() << paths.missing() << "those paths were not tried";
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the

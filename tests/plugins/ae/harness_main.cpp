@@ -14,7 +14,6 @@
 #include "tests/plugins/host_program.h"
 
 #include "tests/support/private_home.h"
-#include "tools/number_text.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
@@ -67,7 +66,7 @@ struct Options {
     bool play = false;
     int threads = 4;
     int width = 320, height = 240;
-    std::optional<double> timeLimit; // seconds
+    std::optional<std::chrono::milliseconds> timeLimit;
     std::string preset;
     std::vector<std::string> files;
 };
@@ -83,7 +82,9 @@ std::optional<A_long> parseHostCode(const std::string& text)
     return static_cast<A_long>(value);
 }
 
-std::optional<Options> parseOptions(int argc, char** argv)
+// Nothing for a command line it cannot use; `why` then says what is wrong
+// with it, when more than the usage can tell.
+std::optional<Options> parseOptions(int argc, char** argv, std::string* why)
 {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -117,9 +118,12 @@ std::optional<Options> parseOptions(int argc, char** argv)
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
                 return std::nullopt;
         } else if (a == "--time-limit" && hasValue) {
-            o.timeLimit = Tools::numberIn<double>(argv[++i]);
-            if (!o.timeLimit || !(*o.timeLimit > 0))
+            const std::string v = argv[++i];
+            o.timeLimit = Test::timeLimitIn(v);
+            if (!o.timeLimit) {
+                *why = "--time-limit " + v + ": " + Test::timeLimitWanted();
                 return std::nullopt;
+            }
         } else if (a == "--preset" && hasValue) {
             o.preset = argv[++i];
         } else if (a == "--play") {
@@ -398,9 +402,10 @@ int draw(Host& host, const Options& o, HostStop& stop)
         throw Failure{failure};
     if (stop.stopped())
         return 1;
-    stop.waitingFor("the drawing to be written to " + outputFile);
     try {
-        Pictures::writePicture(output->row(0), output->width(), output->height(), output->rowBytes(), outputFile);
+        if (!Test::writeDrawing(stop, output->row(0), output->width(), output->height(), output->rowBytes(),
+                                outputFile))
+            return 1;
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
@@ -412,15 +417,15 @@ int draw(Host& host, const Options& o, HostStop& stop)
 
 int main(int argc, char** argv)
 {
-    const auto options = parseOptions(argc, argv);
+    std::string why;
+    const auto options = parseOptions(argc, argv, &why);
     if (!options) {
+        if (!why.empty())
+            std::fprintf(stderr, "ae-harness: %s\n", why.c_str());
         std::fprintf(stderr, "%s%s.\n", kUsage, Pictures::kPictureCompression);
         return 2;
     }
-    std::optional<std::chrono::milliseconds> limit;
-    if (options->timeLimit)
-        limit = std::chrono::milliseconds(std::llround(*options->timeLimit * 1000));
-    HostStop stop("ae-harness", limit);
+    HostStop stop("ae-harness", options->timeLimit);
     // Reading and writing pictures needs no display.
     QCoreApplication app(argc, argv);
 
@@ -432,6 +437,7 @@ int main(int argc, char** argv)
             return 1;
         }
         tempHome = pattern;
+        stop.removeWhenLeaving(pattern);
         useHome(*tempHome);
     } else if (!options->home.empty()) {
         useHome(options->home);

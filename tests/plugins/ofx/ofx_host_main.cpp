@@ -1,9 +1,9 @@
 // The OpenFX test host as a program: loads a plug-in bundle as a host does,
 // makes one instance of its filter effect, optionally chooses a preset and
-// sets parameters as a user would, draws a picture through it and unloads
-// it, within a time limit when one is given. The plug-in itself gives up on
-// a filter application that has stopped working; one that a busy machine
-// starves works on, however slowly.
+// sets parameters as a user would, draws a picture through it, unloads it
+// and writes the drawing, within a time limit when one is given. The plug-in
+// itself gives up on a filter application that has stopped working; one
+// that a busy machine starves works on, however slowly.
 //
 //   ofx-host [--bundle DIR] [--depth byte|short|float] [--rgb] [--preset NAME]
 //            [--set ID=VALUE]... [--time-limit SECONDS] INPUT OUTPUT
@@ -60,7 +60,7 @@ struct Options {
     bool alpha = true;
     std::string preset;
     std::vector<Setting> values;
-    std::optional<double> timeLimit; // seconds
+    std::optional<std::chrono::milliseconds> timeLimit;
     std::string input;
     std::string output;
 };
@@ -104,10 +104,9 @@ Options parseOptions(int argc, char** argv)
             o.values.push_back({*id, value});
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            const auto seconds = numberIn<double>(v);
-            if (!seconds || !(*seconds > 0))
-                throw Failure{"--time-limit " + v + ": give a number of seconds above 0"};
-            o.timeLimit = *seconds;
+            o.timeLimit = Norvo::Test::timeLimitIn(v);
+            if (!o.timeLimit)
+                throw Failure{"--time-limit " + v + ": " + Norvo::Test::timeLimitWanted()};
         } else if (!a.empty() && a[0] == '-') {
             throw Failure{"unknown option " + a};
         } else {
@@ -239,13 +238,13 @@ Norvo::Pictures::ArgbFrame readPicture(const std::string& path)
     }
 }
 
-int run(const Options& o, TestHost& host, HostStop& stop)
+// The picture drawn through the plug-in, which is unloaded again before
+// this returns; nothing when the host is stopped.
+std::optional<Norvo::Pictures::ArgbFrame> draw(const Options& o, TestHost& host, HostStop& stop,
+                                               const Norvo::Pictures::ArgbFrame& picture)
 {
-    if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
-        throw Failure{why};
-    const Norvo::Pictures::ArgbFrame picture = readPicture(o.input);
     if (stop.stopped())
-        return 1;
+        return std::nullopt;
     stop.waitingFor("its plug-in to load");
     std::string why;
     if (!host.loadBinary(o.bundle, &why))
@@ -289,7 +288,7 @@ int run(const Options& o, TestHost& host, HostStop& stop)
         }
     }
     if (stop.stopped())
-        return 1;
+        return std::nullopt;
     stop.waitingFor("its plug-in to draw the frame");
     expect(host, "the frame was not drawn", [&] { return host.render(0, bounds, in, out); });
     Norvo::Pictures::ArgbFrame drawn;
@@ -304,9 +303,21 @@ int run(const Options& o, TestHost& host, HostStop& stop)
             row[4 * x] = o.alpha ? static_cast<unsigned char>(std::lround(out.get(x, y, 3) / scale)) : 255;
         }
     }
-    stop.waitingFor("the drawing to be written to " + o.output);
+    return drawn;
+}
+
+int run(const Options& o, TestHost& host, HostStop& stop)
+{
+    if (const std::string why = Norvo::Test::whyCannotDraw(o.input, o.output); !why.empty())
+        throw Failure{why};
+    const auto drawn = draw(o, host, stop, readPicture(o.input));
+    // The plug-in is unloaded: only the drawing's write is left.
+    if (!drawn || stop.stopped())
+        return 1;
     try {
-        Norvo::Pictures::writePicture(drawn, o.output);
+        if (!Norvo::Test::writeDrawing(stop, drawn->data(), drawn->width, drawn->height, drawn->rowBytes(),
+                                       o.output))
+            return 1;
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
@@ -325,10 +336,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ofx-host: %s\n%s%s.\n", f.message.c_str(), kUsage, Norvo::Pictures::kPictureCompression);
         return 2;
     }
-    std::optional<std::chrono::milliseconds> limit;
-    if (options.timeLimit)
-        limit = std::chrono::milliseconds(std::llround(*options.timeLimit * 1000));
-    HostStop stop("ofx-host", limit);
+    HostStop stop("ofx-host", options.timeLimit);
     QCoreApplication app(argc, argv); // reading and writing pictures needs no display
     int status = 1;
     {

@@ -7,6 +7,8 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/count_of.h"
+#include "tests/support/damaged_jpeg.h"
+#include "tests/support/drawing_paths.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
@@ -111,7 +113,14 @@ TEST_F(OfxHostProgram, RefusesWhatItCannotUseBeforeDrawing)
          "--set 12=nan: the value is neither a number nor true or false"},
         {"no parameter number", {"--set", "gain=3", sample, out}, 2,
          "--set gain=3: give a parameter's number, \"=\" and its value"},
-        {"no time", {"--time-limit", "0", sample, out}, 2, "--time-limit 0: give a number of seconds above 0"},
+        // Below a millisecond, or beyond what the clock holds, a limit would
+        // stop the host at once.
+        {"no time", {"--time-limit", "0", sample, out}, 2,
+         "--time-limit 0: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"less than a millisecond", {"--time-limit", "0.0004", sample, out}, 2,
+         "--time-limit 0.0004: give a number of seconds from 0.001 to 9.22337e+09"},
+        {"more time than the clock holds", {"--time-limit", "1e16", sample, out}, 2,
+         "--time-limit 1e16: give a number of seconds from 0.001 to 9.22337e+09"},
         {"a device", {"/dev/zero", out}, 1, "cannot read the picture /dev/zero: it is not a regular file"},
         {"a pipe", {pipe, out}, 1, "cannot read the picture " + pipe + ": it is not a regular file"},
         {"no picture", {dir_.file("missing.png"), out}, 1,
@@ -186,13 +195,25 @@ TEST_F(OfxHostProgram, SaysWhenTheConnectionsFilesFindNoRoom)
     EXPECT_TRUE(fs::is_empty(small.path()));
 }
 
-// The ends of a parameter's range are in it.
+// The ends of a parameter's range are in it, and so is a number too small
+// for a double (it is a zero).
 TEST_F(OfxHostProgram, TakesValuesAtTheEndsOfTheirRanges)
 {
-    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, "--set", "3=200", "--set", "5=-180", "--set", "10=0",
-                              LINECAST_SAMPLE_PICTURE, dir_.file("drawn.png")});
-    EXPECT_EQ(host.wait(), 0) << host.errors();
-    EXPECT_TRUE(fs::exists(dir_.file("drawn.png")));
+    const std::vector<std::string> cases[] = {
+        {"--set", "3=200", "--set", "5=-180", "--set", "10=0"},
+        {"--set", "5=-1e-999", "--set", "3=1e-999"},
+    };
+    for (const auto& values : cases) {
+        SCOPED_TRACE(values[1]);
+        const std::string out = dir_.file("drawn.png");
+        fs::remove(out);
+        std::vector<std::string> args = {"--bundle", OFX_FAKE_BUNDLE};
+        args.insert(args.end(), values.begin(), values.end());
+        args.insert(args.end(), {LINECAST_SAMPLE_PICTURE, out});
+        HostProcess host = start(args);
+        EXPECT_EQ(host.wait(), 0) << host.errors();
+        EXPECT_TRUE(fs::exists(out));
+    }
 }
 
 // Why the plug-in failed is said once, in its words.
@@ -209,6 +230,62 @@ TEST_F(OfxHostProgram, SaysOnceWhyAFrameWasNotDrawn)
     EXPECT_EQ(countOf(host.errors(), "ended unexpectedly"), 1) << "the plug-in said it too: " << host.errors();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
+}
+
+// A JPEG with every row is drawn, though it lacks its end marker or libjpeg
+// warns about it; one whose rows libjpeg would make up (grey) is refused
+// before the plug-in loads, with libjpeg's reason said once, in the host's
+// line.
+TEST_F(OfxHostProgram, DrawsAJpegWithAllItsRowsAndSaysOnceWhyNot)
+{
+    const std::string jpeg = dir_.file("whole.jpg");
+    Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(LINECAST_SAMPLE_PICTURE), jpeg);
+    const std::string whole = readFile(jpeg);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason; // why it is refused, or nothing when it is drawn
+    };
+    const Case cases[] = {
+        {"without its end marker", withoutEndMarker(whole), ""},
+        {"with a harmless warning", withStrayBytes(whole), ""},
+        {"cut behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "Premature end of JPEG file"},
+        {"cut in its head", cutInItsHead(whole), "Premature end of JPEG file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string picture = dir_.file("picture.jpg"), out = dir_.file("out.png");
+        writeFile(picture, c.bytes);
+        fs::remove(out);
+        HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, picture, out});
+        if (c.reason.empty()) {
+            EXPECT_EQ(host.wait(), 0) << host.errors();
+            EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+            EXPECT_TRUE(fs::exists(out));
+        } else {
+            EXPECT_EQ(host.wait(), 1);
+            EXPECT_EQ(host.errors(), "ofx-host: cannot read the picture " + picture + ": " + c.reason + "\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+        EXPECT_EQ(leftBehind(rpc(), 10s), "");
+    }
+}
+
+// Where a new file beside the earlier drawing is not simply renamed over it,
+// the drawing is written all the same: a long name, a link to a file not
+// there yet, a file mounted at the path, another user's file.
+TEST_F(OfxHostProgram, WritesTheDrawingWhereARenameAloneWouldNot)
+{
+    const DrawingPaths paths(dir_, LINECAST_SAMPLE_PICTURE);
+    for (const DrawingPaths::Path& path : paths.paths()) {
+        SCOPED_TRACE(path.what);
+        HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, path.path});
+        EXPECT_EQ(host.wait(), 0) << host.errors();
+        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
+        EXPECT_EQ(path.wrong(), "");
+    }
+    if (!paths.missing().empty())
+        GTEST_SKIP() << paths.missing() << "those paths were not tried";
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the

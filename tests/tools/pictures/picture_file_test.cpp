@@ -4,12 +4,15 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/bound_file.h"
+#include "tests/support/damaged_jpeg.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -293,12 +297,13 @@ TEST_F(PictureFileTest, SizeFromTheHeadAndTypesWritten)
         std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
         std::ofstream(file("cut.png"), std::ios::binary) << bytes.substr(0, 20);
         std::ofstream(file("text.png"), std::ios::binary) << "not a picture at all, but long enough";
+        Norvo::Test::writeFile(file("cut.jpg"), Norvo::Test::cutInItsHead(Norvo::Test::readFile(file("a.jpg"))));
     }
     // A pipe would give its head only once (and waits for a writer first),
     // a folder has none.
     ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
     std::filesystem::create_directory(file("folder.png"));
-    for (const char* name : {"cut.png", "text.png", "missing.png", "pipe.png", "folder.png"}) {
+    for (const char* name : {"cut.png", "cut.jpg", "text.png", "missing.png", "pipe.png", "folder.png"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(pictureSize(file(name)).isValid());
     }
@@ -340,6 +345,29 @@ std::string thrownBy(const Action& action)
     return {};
 }
 
+// The two kinds of new file a drawing is written to before it takes the
+// earlier file's place: one without a name until then, and one named from
+// the start, as on a file system without unnamed files (the library's test
+// seam makes it).
+struct NewFileKind {
+    const char* what;
+    bool named;
+};
+const NewFileKind kNewFileKinds[] = {{"an unnamed new file", false}, {"a named new file", true}};
+
+// The kind of new file while this lives.
+class NewFilesOfKind {
+public:
+    explicit NewFilesOfKind(const NewFileKind& kind)
+    {
+        if (kind.named)
+            ::setenv("LINECAST_TEST_NO_TMPFILE", "1", 1);
+    }
+    ~NewFilesOfKind() { ::unsetenv("LINECAST_TEST_NO_TMPFILE"); }
+    NewFilesOfKind(const NewFilesOfKind&) = delete;
+    NewFilesOfKind& operator=(const NewFilesOfKind&) = delete;
+};
+
 // What cannot be read throws, with the reason when the format's library
 // gives one: above all a picture cut short, whose decoder would fill up the
 // rest.
@@ -365,6 +393,54 @@ TEST_F(PictureFileTest, UnreadableFilesThrow)
     };
     for (const auto& c : cases)
         EXPECT_EQ(thrownBy([&] { readPicture(c.path); }), c.message);
+}
+
+// A JPEG is read when every row of it is there, and refused, with libjpeg's
+// reason, when libjpeg would make rows up (grey) where its data is missing:
+// whatever it warned about before, and in a progressive file too.
+TEST_F(PictureFileTest, JpegIsReadWithAllItsRowsAndRefusedWithRowsMadeUp)
+{
+    using namespace Norvo::Test;
+    const TestFrame frame = TestFrame::noise(160, 96);
+    writePicture(frame.bytes.data(), frame.width, frame.height, frame.rowBytes, file("whole.jpg"));
+    QImageWriter progressiveWriter(QString::fromStdString(file("progressive.jpg")));
+    progressiveWriter.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressiveWriter.write(imageFromArgb(frame.bytes.data(), frame.width, frame.height, frame.rowBytes)));
+    const std::string whole = readFile(file("whole.jpg")), progressive = readFile(file("progressive.jpg"));
+    const std::size_t lastScan = progressive.rfind("\xff\xda");
+    ASSERT_GT(lastScan, progressive.find("\xff\xda")) << "a progressive file has several scans";
+    const std::string premature = "Premature end of JPEG file";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string as;     // the file whose pixels it reads as
+        std::string reason; // or, refused, why
+    };
+    const Case cases[] = {
+        {"whole", whole, whole, ""},
+        {"with a harmless warning", withStrayBytes(whole), whole, ""},
+        {"without its end marker", withoutEndMarker(whole), whole, ""},
+        {"progressive, without its end marker", withoutEndMarker(progressive), progressive, ""},
+        {"cut in half", cutShort(whole, 0.5), "", premature},
+        {"cut in half behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "", premature},
+        {"without its last hundredth", cutShort(whole, 0.99), "", premature},
+        {"cut in its head", cutInItsHead(whole), "", premature},
+        {"with its end marker early", cutShort(whole, 0.5) + "\xff\xd9", "",
+         "Corrupt JPEG data: premature end of data segment"},
+        {"progressive, cut in half", cutShort(progressive, 0.5), "", premature},
+        {"progressive, cut before its last scan", progressive.substr(0, lastScan), "", premature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = file("damaged.jpg");
+        writeFile(path, c.bytes);
+        if (c.reason.empty()) {
+            writeFile(file("expected.jpg"), c.as);
+            EXPECT_EQ(readPicture(path).pixels, readPicture(file("expected.jpg")).pixels);
+        } else {
+            EXPECT_EQ(thrownBy([&] { readPicture(path); }), "cannot read the picture " + path + ": " + c.reason);
+        }
+    }
 }
 
 // What cannot be written throws with the reason, before anything is opened:
@@ -395,29 +471,34 @@ unsigned modeOf(const std::string& path)
 
 // A drawing takes the place of the file at its path whole, with that file's
 // mode, also where a link leads to it; a new one has the mode the file mask
-// allows; nothing else is left beside it.
+// allows; nothing else is left beside it, whichever kind of new file it is
+// written to first.
 TEST_F(PictureFileTest, WritingReplacesTheFileAtItsPath)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
     const ::mode_t mask = ::umask(022);
-    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
-        SCOPED_TRACE(name);
-        const QTemporaryDir folder;
-        const std::string path = folder.filePath(name).toStdString();
-        const std::string link = folder.filePath(QString("link-") + name).toStdString();
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-        EXPECT_EQ(modeOf(path), 0644u);
-        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-        writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        EXPECT_EQ(readPicture(path).width, earlier.width);
-        EXPECT_EQ(modeOf(path), 0640u);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string path = folder.filePath(name).toStdString();
+            const std::string link = folder.filePath(QString("link-") + name).toStdString();
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(modeOf(path), 0644u);
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, earlier.width);
+            EXPECT_EQ(modeOf(path), 0640u);
 
-        std::filesystem::create_symlink(path, link);
-        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, link);
-        EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(readPicture(path).width, drawing.width);
-        EXPECT_EQ(modeOf(path), 0640u);
-        EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), (std::set<std::string>{name, "link-" + std::string(name)}));
+            std::filesystem::create_symlink(path, link);
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, link);
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(modeOf(path), 0640u);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()),
+                      (std::set<std::string>{name, "link-" + std::string(name)}));
+        }
     }
     ::umask(mask);
 }
@@ -432,18 +513,181 @@ TEST(PictureFileOnAFullDisk, KeepsTheEarlierFile)
         GTEST_SKIP() << "no privilege to mount a small folder";
     const TestFrame earlier(20, 10, true);
     const TestFrame drawing = TestFrame::noise(2000, 1000); // more than a megabyte in each type
-    for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
-        SCOPED_TRACE(name);
-        const std::string path = small.path() + "/" + name;
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const std::string path = small.path() + "/" + name;
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            const std::string before = Norvo::Test::readFile(path);
+            EXPECT_EQ(thrownBy([&] {
+                          writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+                      }),
+                      "cannot write " + path + ": No space left on device");
+            EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+            EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
+            std::filesystem::remove(path);
+        }
+    }
+}
+
+// The step that puts a written drawing in place goes through the caller,
+// which may hold off meanwhile whatever would end the process, or decline
+// it: the earlier file then stays as it was, with nothing of the drawing
+// beside it. Until the step, the new file has a name beside the earlier one
+// only where it cannot be made without (the test seam's kind).
+TEST_F(PictureFileTest, PuttingTheDrawingInPlaceGoesThroughTheCaller)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const bool declined : {false, true}) {
+            SCOPED_TRACE(std::string(kind.what) + (declined ? ", declined" : ", taken"));
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string path = folder.filePath("d.png").toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            const std::string before = Norvo::Test::readFile(path);
+            std::size_t namesBefore = 0, namesAfter = 0;
+            int steps = 0;
+            const std::string thrown = thrownBy([&] {
+                writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path,
+                             [&](const std::function<void()>& step) {
+                                 ++steps;
+                                 namesBefore = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                                 EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "in place before the step";
+                                 if (declined)
+                                     return false;
+                                 step();
+                                 namesAfter = Norvo::Test::namesIn(folder.path().toStdString()).size();
+                                 return true;
+                             });
+            });
+            EXPECT_EQ(steps, 1);
+            EXPECT_EQ(namesBefore, kind.named ? 2u : 1u);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{"d.png"});
+            if (declined) {
+                EXPECT_EQ(thrown, "cannot write " + path + ": the write was called off");
+                EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
+            } else {
+                EXPECT_EQ(thrown, "");
+                EXPECT_EQ(namesAfter, 1u) << "the drawing is in place once the step returns";
+                EXPECT_EQ(readPicture(path).width, drawing.width);
+            }
+        }
+    }
+}
+
+// A name as long as a name may be, or nearly, is written and replaced, with
+// nothing left beside it: the new file's name beside it is no longer.
+TEST_F(PictureFileTest, WritesNamesOfAnyLegalLength)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const std::size_t length : {246, 247, 250, 255}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(length) + " bytes");
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir folder;
+            const std::string name = std::string(length - 4, 'n') + ".png";
+            const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
+        }
+    }
+}
+
+// A link that leads to no file yet is written through: the file it leads to
+// is made, and the link stays as it was.
+TEST_F(PictureFileTest, WritesThroughALinkToAMissingFile)
+{
+    const TestFrame drawing(45, 31, false);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        SCOPED_TRACE(kind.what);
+        const NewFilesOfKind newFiles(kind);
+        const QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        std::filesystem::create_directory(root + "/sub");
+        std::filesystem::create_directory(root + "/real");
+        std::filesystem::create_directory_symlink("real", root + "/linked");
+        struct Case {
+            const char* what;
+            std::string link, to; // the link, what it holds
+            std::string made;     // the file the drawing is to be in
+        };
+        const Case cases[] = {
+            {"relative", root + "/out.png", "sub/missing.png", root + "/sub/missing.png"},
+            {"absolute", root + "/absolute.png", root + "/sub/absolute.png", root + "/sub/absolute.png"},
+            {"to a link to a missing file", root + "/chain.png", "out2.png", root + "/sub/chained.png"},
+            {"up from a linked folder", root + "/linked/up.png", "../sub/up.png", root + "/sub/up.png"},
+        };
+        std::filesystem::create_symlink("sub/chained.png", root + "/out2.png");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::filesystem::create_symlink(c.to, c.link);
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, c.link);
+            EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+            EXPECT_EQ(std::filesystem::read_symlink(c.link).string(), c.to);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.made)));
+            EXPECT_EQ(readPicture(c.made).width, drawing.width);
+        }
+        EXPECT_EQ(Norvo::Test::namesIn(root),
+                  (std::set<std::string>{"sub", "real", "linked", "out.png", "absolute.png", "chain.png", "out2.png"}));
+        EXPECT_EQ(Norvo::Test::namesIn(root + "/sub"),
+                  (std::set<std::string>{"missing.png", "absolute.png", "chained.png", "up.png"}));
+        EXPECT_EQ(Norvo::Test::namesIn(root + "/real"), std::set<std::string>{"up.png"});
+    }
+}
+
+// The file a drawing replaces keeps its owner where this process may give
+// it: root redrawing another user's file leaves it that user's, with its
+// mode, set-group-id bit and all.
+TEST_F(PictureFileTest, KeepsTheOwnerOfTheFileItReplaces)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    constexpr uid_t kNobody = 65534;
+    for (const NewFileKind& kind : kNewFileKinds) {
+        SCOPED_TRACE(kind.what);
+        const NewFilesOfKind newFiles(kind);
+        const std::string path = file(std::string(kind.named ? "named" : "unnamed") + ".png");
         writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, path);
-        const std::string before = Norvo::Test::readFile(path);
-        EXPECT_EQ(thrownBy([&] {
-                      writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
-                  }),
-                  "cannot write " + path + ": No space left on device");
-        EXPECT_TRUE(Norvo::Test::readFile(path) == before) << "the earlier file changed";
-        EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{name});
-        std::filesystem::remove(path);
+        if (::chown(path.c_str(), kNobody, kNobody) != 0)
+            GTEST_SKIP() << "no privilege to give a file to another user";
+        ASSERT_EQ(::chmod(path.c_str(), 02664), 0);
+        writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+        struct stat status{};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, kNobody);
+        EXPECT_EQ(status.st_gid, kNobody);
+        EXPECT_EQ(status.st_mode & 07777, 02664u);
+        EXPECT_EQ(readPicture(path).width, drawing.width);
+    }
+}
+
+// A single file mounted at the drawing's path (as a container's volume is)
+// cannot be replaced by a rename: the drawing is written into it instead,
+// and nothing is left beside it.
+TEST_F(PictureFileTest, WritesIntoAFileMountedAtItsPath)
+{
+    const TestFrame earlier(20, 10, true), drawing(45, 31, false);
+    for (const NewFileKind& kind : kNewFileKinds) {
+        for (const char* name : {"d.png", "d.jpg", "d.bmp"}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            const NewFilesOfKind newFiles(kind);
+            const QTemporaryDir volume, folder;
+            const std::string source = volume.filePath(name).toStdString();
+            const std::string path = folder.filePath(name).toStdString();
+            writePicture(earlier.bytes.data(), earlier.width, earlier.height, earlier.rowBytes, source);
+            Norvo::Test::writeFile(path, "");
+            const Norvo::Test::BoundFile bound(source, path);
+            if (!bound.mounted())
+                GTEST_SKIP() << "no privilege to mount a file";
+            writePicture(drawing.bytes.data(), drawing.width, drawing.height, drawing.rowBytes, path);
+            EXPECT_EQ(readPicture(path).width, drawing.width);
+            EXPECT_EQ(readPicture(source).width, drawing.width) << "not written into the mounted file";
+            EXPECT_EQ(Norvo::Test::namesIn(folder.path().toStdString()), std::set<std::string>{name});
+            EXPECT_EQ(Norvo::Test::namesIn(volume.path().toStdString()), std::set<std::string>{name});
+        }
     }
 }
 
@@ -452,6 +696,8 @@ TEST_F(PictureFileTest, WhatKeepsADrawingFromBeingWrittenIsToldBeforehand)
     std::ofstream(file("old.png")) << "an earlier drawing";
     std::filesystem::create_directory(file("drawings"));
     ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("drawings/missing.png", file("to-missing.png"));
+    std::filesystem::create_symlink("no/such/missing.png", file("to-missing-folder.png"));
     const struct {
         std::string path;
         std::string why;
@@ -465,6 +711,9 @@ TEST_F(PictureFileTest, WhatKeepsADrawingFromBeingWrittenIsToldBeforehand)
         {file("drawings.d/drawing"), "name it with the type of picture to write, such as .png"},
         {file("drawing.txt"), "pictures of type \"txt\" cannot be written"},
         {file("no/such/folder/d.png"), "the folder " + file("no/such/folder") + ": No such file or directory"},
+        {file(std::string(251, 'n') + ".png"), ""},
+        {file("to-missing.png"), ""},
+        {file("to-missing-folder.png"), "the folder " + file("no/such") + ": No such file or directory"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(whyNotWritable(c.path), c.why) << c.path;
