@@ -3,6 +3,7 @@
 // markers (which libjpeg only warns about), without their end marker.
 
 #include <string>
+#include <vector>
 
 namespace Norvo::Test {
 
@@ -32,5 +33,24 @@ inline std::string cutInItsHead(const std::string& jpeg) { return jpeg.substr(0,
 
 // All but its 2-byte end marker.
 inline std::string withoutEndMarker(const std::string& jpeg) { return jpeg.substr(0, jpeg.size() - 2); }
+
+// What a host does with a damaged JPEG: draws it when every row is there,
+// else refuses it with libjpeg's reason.
+struct DamagedJpeg {
+    const char* what;
+    std::string bytes;
+    std::string reason; // why it is refused, or nothing when it is drawn
+};
+
+// The damages a host is tried with, of the whole JPEG `whole`.
+inline std::vector<DamagedJpeg> damagedJpegs(const std::string& whole)
+{
+    return {
+        {"without its end marker", withoutEndMarker(whole), ""},
+        {"with a harmless warning", withStrayBytes(whole), ""},
+        {"cut behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "Premature end of JPEG file"},
+        {"cut in its head", cutInItsHead(whole), "Premature end of JPEG file"},
+    };
+}
 
 } // namespace Norvo::Test

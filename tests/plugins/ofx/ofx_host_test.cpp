@@ -240,19 +240,7 @@ TEST_F(OfxHostProgram, DrawsAJpegWithAllItsRowsAndSaysOnceWhyNot)
 {
     const std::string jpeg = dir_.file("whole.jpg");
     Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(LINECAST_SAMPLE_PICTURE), jpeg);
-    const std::string whole = readFile(jpeg);
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::string reason; // why it is refused, or nothing when it is drawn
-    };
-    const Case cases[] = {
-        {"without its end marker", withoutEndMarker(whole), ""},
-        {"with a harmless warning", withStrayBytes(whole), ""},
-        {"cut behind a harmless warning", cutShort(withStrayBytes(whole), 0.5), "Premature end of JPEG file"},
-        {"cut in its head", cutInItsHead(whole), "Premature end of JPEG file"},
-    };
-    for (const Case& c : cases) {
+    for (const DamagedJpeg& c : damagedJpegs(readFile(jpeg))) {
         SCOPED_TRACE(c.what);
         const std::string picture = dir_.file("picture.jpg"), out = dir_.file("out.png");
         writeFile(picture, c.bytes);
