@@ -590,18 +590,40 @@ TEST_F(BrokerFixture, SendOnThePeersClockWaitsForTheSlotAsForItsAnswer)
 }
 
 // A peer whose files this process cannot open (it has no descriptor left)
-// is not taken for gone: the send waits for its answer.
+// is not taken for gone: the send waits for its answer. (The send runs on a
+// thread that starts and ends while descriptors are left: under
+// UndefinedBehaviorSanitizer a call that needs a new type check opens a
+// pipe, which fails without them.)
 TEST_F(BrokerFixture, PeerThatCannotBeLookedAtIsNotGone)
 {
     connect("busy", {"500"});
-    Message reply;
-    const SendEnd end = [&] {
-        Norvo::Test::DescriptorsUsedUp full;
-        EXPECT_TRUE(full.full());
-        return withinLimit([&] {
-            return send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, 600, {}, BoundClock::PeerRun);
-        });
-    }();
+    std::atomic<bool> started{false}, full{false}, done{false}, restored{false};
+    SendEnd end = SendEnd::Shut;
+    std::thread sender([&] {
+        started = true;
+        while (!full)
+            std::this_thread::sleep_for(1ms);
+        Message reply;
+        end = send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, 600, {}, BoundClock::PeerRun);
+        done = true;
+        while (!restored) // the thread's end needs a type check too
+            std::this_thread::sleep_for(1ms);
+    });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    {
+        Norvo::Test::DescriptorsUsedUp used;
+        EXPECT_TRUE(used.full());
+        full = true;
+        for (int i = 0; i < 3000 && !done; ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (!done) {
+        ADD_FAILURE() << "the send did not end within 30 s";
+        std::_Exit(99);
+    }
+    restored = true;
+    sender.join();
     EXPECT_EQ(end, SendEnd::Replied);
     EXPECT_FALSE(bridgeShutdown());
 }
