@@ -322,9 +322,20 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         if (c.starved)
             busy.emplace(*c.starved);
         auto child = ChildProcess::start(PROCESS_PROBE_PATH, {c.mode});
-        if (busy && !c.works)
-            busy->start(child.pid());
-        std::this_thread::sleep_for(200ms); // started and at it
+        if (c.works) {
+            std::this_thread::sleep_for(200ms); // started and at it
+        } else {
+            // Started (its start is work, and slow under a sanitizer) and
+            // gone to sleep: its processor time stands still for a while.
+            for (int i = 0; i < 100; ++i) {
+                const auto before = processStatus(child.pid()).processorTime;
+                std::this_thread::sleep_for(100ms);
+                if (processStatus(child.pid()).processorTime == before)
+                    break;
+            }
+            if (busy)
+                busy->start(child.pid());
+        }
         if (std::string(c.mode) == "stuck") {
             ASSERT_EQ(Norvo::Test::procStat(child.pid()).state, 'D');
         }
