@@ -2,6 +2,7 @@
 #include "proc_stat.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,16 +59,12 @@ bool readSchedStat(const std::string& dir, nanoseconds& ran, nanoseconds& waited
 
 } // namespace
 
-int ActivityWatch::takenInARow(const Thread& before, const Thread& now)
+bool ActivityWatch::workingSliceTaken(const Counts& before, const Counts& now)
 {
     const uint64_t slices = now.slices - std::min(before.slices, now.slices);
     const auto ran = now.ran - std::min(before.ran, now.ran);
-    const bool taken = now.preempted > before.preempted &&
-                       ran >= static_cast<int64_t>(std::max<uint64_t>(slices, 1)) * nanoseconds(kWorkingSlice);
-    const bool gaveBack = now.yielded > before.yielded;
-    if (taken)
-        return gaveBack ? 1 : std::min(before.taken + 1, 2);
-    return gaveBack ? 0 : before.taken;
+    return now.preempted > before.preempted &&
+           ran >= static_cast<int64_t>(std::max<uint64_t>(slices, 1)) * nanoseconds(kWorkingSlice);
 }
 
 bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
@@ -84,14 +81,15 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
             continue;
         const std::string dir = taskDir + "/" + e->d_name;
         Thread t;
-        bool found = readStatus(dir, t.state, t.yielded, t.preempted);
+        Counts& c = t.counts;
+        bool found = readStatus(dir, t.state, c.yielded, c.preempted);
         // Without the kernel's count the processor time (in clock ticks)
         // stands in for it and no wait is known.
-        if (found && !readSchedStat(dir, t.ran, t.waited, t.slices)) {
+        if (found && !readSchedStat(dir, c.ran, c.waited, c.slices)) {
             const auto stat = Detail::readStatLine(dir + "/stat");
             found = stat.has_value();
             if (stat)
-                t.ran = stat->processorTime;
+                c.ran = stat->processorTime;
         }
         if (!found) {
             if (Detail::noSuchProcess(errno))
@@ -128,26 +126,34 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     }
 
     for (auto& [tid, t] : now) {
+        const Counts& c = t.counts;
         if (first) {
             // What a thread did before the watch began tells little of what
             // it does now (the receiver of an idle peer copied frames once):
             // it is judged from the next look on.
+            t.switched = c;
             continue;
         }
         const auto was = threads_.find(tid);
         const bool seen = was != threads_.end();
         // One that started since the last look is judged by its life.
         const Thread before = seen ? was->second : Thread{};
-        t.taken = takenInARow(before, t);
-        t.ranAt = t.slices != before.slices ? at : before.ranAt;
+        t.switched = before.switched;
+        t.taken = before.taken;
+        t.switches = before.switches;
+        if (c.yielded != before.counts.yielded || c.preempted != before.counts.preempted) {
+            t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
+            t.switches = std::min(before.switches + 1, 4);
+            t.switched = c;
+        }
+        const bool ran = c.slices != before.counts.slices || c.ran != before.counts.ran;
+        t.ranAt = ran ? at : before.ranAt;
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
-        if (!seen || t.slices != before.slices || t.ran != before.ran)
+        if (!seen || ran)
             look.ran = true;
-        look.demand += std::max(t.ran - before.ran, nanoseconds(0));
-        // A thread yet to get its first processor was just made to do
-        // something.
-        if (t.taken >= 2 || t.slices == 0)
-            look.demand += std::max(t.waited - before.waited, nanoseconds(0));
+        look.demand += std::max(c.ran - before.counts.ran, nanoseconds(0));
+        if (t.atWork())
+            look.demand += std::max(c.waited - before.counts.waited, nanoseconds(0));
     }
     if (!first && now.size() != threads_.size()) // some thread ended
         look.ran = true;
@@ -161,7 +167,7 @@ bool ActivityWatch::heldUp(Clock::time_point since) const
 {
     return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {
         const Thread& t = entry.second;
-        return t.waiting && (t.taken >= 1 || t.ranAt < since);
+        return t.waiting && (t.mayWork() || t.ranAt < since);
     });
 }
 

@@ -11,14 +11,17 @@
 // waits are not work. A thread that waits in the kernel (a disk, a hung
 // mount) gets no slice at all.
 //
-// A single slice taken away proves little: a wake whose processor is taken
-// at its first tick (on a virtual machine whose own processor was taken
-// meanwhile, that tick can come milliseconds later) looks the same. A thread
-// counts as at work once the scheduler has taken processors from it at two
-// looks in a row without it giving one back in between.
+// A single slice taken away proves little: a wake whose caches are cold,
+// or whose virtual processor the host took away meanwhile, can last
+// milliseconds and meet the scheduler's tick. A thread counts as at work
+// while the scheduler took working slices from it at two of the last four
+// looks that found it had been on a processor; a thread at work may also
+// give a processor back now and then, as it waits for a disk or another
+// thread.
 
 #include "platform/process.h"
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -57,8 +60,8 @@ public:
     // Whether the work of the process last looked at may be held up, as the
     // last look that read its threads found them: some thread of it has
     // wanted a processor since the look before and still does, and the
-    // scheduler took one from it at its last slice, or it has had none
-    // since `since` (none that the watch saw). That thread may be the one
+    // scheduler took a working slice from it when it last had one, or it has
+    // had none since `since` (none that the watch saw). That thread may be the one
     // to work, woken for it (a request, a hand-over) and left without a
     // processor by a busy machine; the kernel counts none of its wait yet.
     bool heldUp(Clock::time_point since) const;
@@ -70,27 +73,47 @@ public:
     static constexpr std::chrono::microseconds kWorkingSlice{500};
 
 private:
-    struct Thread {
-        char state = 0;
+    // What the kernel counts of a thread.
+    struct Counts {
         std::chrono::nanoseconds ran{0};
         std::chrono::nanoseconds waited{0};
         uint64_t slices = 0;
         uint64_t yielded = 0;   // switches it asked for (a sleep, a wait)
         uint64_t preempted = 0; // switches it did not ask for
-        // Looks in a row (up to two) at which the scheduler had taken a
-        // working slice from it and it had given none back.
-        int taken = 0;
-        // The look that saw it get a processor last; the earliest time when
-        // none did.
+    };
+    struct Thread {
+        char state = 0;
+        Counts counts;
+        // The counts at the look that last found it had left a processor.
+        Counts switched;
+        // The last looks that found it had left a processor (up to four),
+        // the latest in the lowest bit: whether the scheduler took a working
+        // slice from it since the one before.
+        uint8_t taken = 0;
+        uint8_t switches = 0;
+        // The look that saw it had been on a processor last; the earliest
+        // time when none did.
         Clock::time_point ranAt = Clock::time_point::min();
         // Runnable at this look and the one before (or new since).
         bool waiting = false;
+
+        // Its waits on a run queue are work; a thread yet to get its first
+        // processor was just made to do something.
+        bool atWork() const { return std::bitset<4>(taken).count() >= 2 || counts.slices == 0; }
+        // Its work may be what it waits for: it is at work, or the scheduler
+        // took its last slice and it gave back at most one of those before
+        // (it may have just begun to work; an idle loop gives back all).
+        bool mayWork() const
+        {
+            const auto gaveBack = switches - static_cast<int>(std::bitset<4>(taken).count());
+            return atWork() || ((taken & 1) != 0 && gaveBack <= 1);
+        }
     };
     using Threads = std::unordered_map<uint64_t, Thread>;
 
-    // How many looks in a row `now` has had working slices taken from it,
-    // from what it did since `before`.
-    static int takenInARow(const Thread& before, const Thread& now);
+    // Whether the scheduler took a working slice from a thread that did `now`
+    // since `before`.
+    static bool workingSliceTaken(const Counts& before, const Counts& now);
     // Reads every thread of `pid` into `threads`; false when they could not
     // be read (other than because the process or a thread is gone).
     static bool readThreads(int64_t pid, Threads& threads);

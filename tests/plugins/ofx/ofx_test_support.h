@@ -4,11 +4,10 @@
 
 #include "tests/plugins/ofx/host/ofx_host.h"
 
+#include "tests/support/proc_stat.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,26 +45,11 @@ struct ChildProcessInfo {
 inline std::vector<ChildProcessInfo> childProcesses()
 {
     std::vector<ChildProcessInfo> children;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return children;
-    while (const dirent* entry = ::readdir(proc)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 1));
-        char state = 0;
-        int ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == ::getpid())
+    for (const int pid : Test::childrenOf(::getpid())) {
+        const char state = Test::procStat(pid).state;
+        if (state != '?') // not ended and reaped meanwhile
             children.push_back({pid, state});
     }
-    ::closedir(proc);
     return children;
 }
 
