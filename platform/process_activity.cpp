@@ -141,10 +141,12 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.switched = before.switched;
         t.taken = before.taken;
         t.switches = before.switches;
+        t.cut = before.cut;
         if (c.yielded != before.counts.yielded || c.preempted != before.counts.preempted) {
             t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
             t.switches = std::min(before.switches + 1, 4);
             t.switched = c;
+            t.cut = seen && before.state == 'R' && t.state == 'R' && c.yielded == before.counts.yielded;
         }
         const bool ran = c.slices != before.counts.slices || c.ran != before.counts.ran;
         t.ranAt = ran ? at : before.ranAt;

@@ -11,6 +11,14 @@
 // waits are not work. A thread that waits in the kernel (a disk, a hung
 // mount) gets no slice at all.
 //
+// A thread at the lowest priority loses its processor to any thread woken
+// beside it, so on a machine busy with many programs its slices may be cut
+// to microseconds, and one at work shows no working slice at all. Such a
+// thread still wants a processor all the time: from one look to the next it
+// stayed runnable, lost the processor and gave none back. While it does, its
+// work may be held up; its waits are not counted as work, since an idle
+// loop's wake on such a machine can be cut short too, now and then.
+//
 // A single slice taken away proves little: a wake whose caches are cold,
 // or whose virtual processor the host took away meanwhile, can last
 // milliseconds and meet the scheduler's tick. A thread counts as at work
@@ -60,8 +68,9 @@ public:
     // Whether the work of the process last looked at may be held up, as the
     // last look that read its threads found them: some thread of it has
     // wanted a processor since the look before and still does, and the
-    // scheduler took a working slice from it when it last had one, or it has
-    // had none since `since` (none that the watch saw). That thread may be the one
+    // scheduler took a working slice from it when it last had one (or cut
+    // its slices short while it wanted one throughout), or it has had none
+    // since `since` (none that the watch saw). That thread may be the one
     // to work, woken for it (a request, a hand-over) and left without a
     // processor by a busy machine; the kernel counts none of its wait yet.
     bool heldUp(Clock::time_point since) const;
@@ -91,6 +100,10 @@ private:
         // slice from it since the one before.
         uint8_t taken = 0;
         uint8_t switches = 0;
+        // At the look that last found it had left a processor: it was
+        // runnable at that look and the one before, and lost a processor
+        // meanwhile without giving one back.
+        bool cut = false;
         // The look that saw it had been on a processor last; the earliest
         // time when none did.
         Clock::time_point ranAt = Clock::time_point::min();
@@ -100,13 +113,14 @@ private:
         // Its waits on a run queue are work; a thread yet to get its first
         // processor was just made to do something.
         bool atWork() const { return std::bitset<4>(taken).count() >= 2 || counts.slices == 0; }
-        // Its work may be what it waits for: it is at work, or the scheduler
-        // took its last slice and it gave back at most one of those before
-        // (it may have just begun to work; an idle loop gives back all).
+        // Its work may be what it waits for: it is at work, or its last
+        // slices were cut short, or the scheduler took its last slice and it
+        // gave back at most one of those before (it may have just begun to
+        // work; an idle loop gives back all).
         bool mayWork() const
         {
             const auto gaveBack = switches - static_cast<int>(std::bitset<4>(taken).count());
-            return atWork() || ((taken & 1) != 0 && gaveBack <= 1);
+            return atWork() || cut || ((taken & 1) != 0 && gaveBack <= 1);
         }
     };
     using Threads = std::unordered_map<uint64_t, Thread>;

@@ -472,10 +472,14 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
         {"working, starved at the lowest priority", {"busy", "3000"}, Starvation::LowestPriority, SendEnd::Replied},
         {"working, starved at nice 19", {"busy", "3000"}, Starvation::Nice19, SendEnd::Replied},
+        {"working, starved at the lowest priority among wake-ups", {"busy", "3000"},
+         Starvation::LowestPriorityAmongWakeUps, SendEnd::Replied},
         {"sleeping", {"silent"}, {}, SendEnd::PeerIdle},
         {"sleeping, its idle loop starved at the lowest priority", {"ticking", "5"}, Starvation::LowestPriority,
          SendEnd::PeerIdle},
         {"sleeping, its idle loop starved at nice 19", {"ticking", "5"}, Starvation::Nice19, SendEnd::PeerIdle},
+        {"sleeping, its idle loop starved at the lowest priority among wake-ups", {"ticking", "5"},
+         Starvation::LowestPriorityAmongWakeUps, SendEnd::PeerIdle},
         {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
     };
     for (const Case& c : cases) {

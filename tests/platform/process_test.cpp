@@ -311,10 +311,14 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         {"asleep", "sleep", {}, false},
         {"asleep, its idle loop starved at the lowest priority", "ticking", Starvation::LowestPriority, false},
         {"asleep, its idle loop starved at nice 19", "ticking", Starvation::Nice19, false},
+        {"asleep, its idle loop starved at the lowest priority among wake-ups", "ticking",
+         Starvation::LowestPriorityAmongWakeUps, false},
         {"waiting in the kernel", "stuck", {}, false},
         {"at work", "spin", {}, true},
         {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, true},
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, true},
+        {"at work, then starved at the lowest priority among wake-ups", "spin",
+         Starvation::LowestPriorityAmongWakeUps, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,12 @@
 // processor busy meanwhile at normal priority (BusyProcessor). The
 // stand-in's threads can always run and get a few thousandths of the
 // processor (SCHED_IDLE) or a few hundredths (nice 19).
+//
+// On a machine busy with many programs, threads that wake now and then
+// share that processor too, and each one woken takes it at once from a
+// thread at the lowest priority: that thread's slices are cut short, to
+// microseconds. BusyProcessor's LowestPriorityAmongWakeUps adds such a
+// thread, which wakes every 100 microseconds.
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +28,7 @@
 namespace Norvo::Test {
 
 // The priority a starved stand-in runs at.
-enum class Starvation { LowestPriority, Nice19 };
+enum class Starvation { LowestPriority, LowestPriorityAmongWakeUps, Nice19 };
 
 // The processor to starve on: the last one this process may use.
 inline int starvedProcessor()
@@ -91,6 +97,12 @@ public:
                 ::sched_setaffinity(0, sizeof set, &set);
                 while (!done_.load(std::memory_order_relaxed)) {
                 }
+            });
+        if (how_ == Starvation::LowestPriorityAmongWakeUps)
+            threads_.emplace_back([this, set] {
+                ::sched_setaffinity(0, sizeof set, &set);
+                while (!done_.load(std::memory_order_relaxed))
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
             });
         // Until no thread is new: one made meanwhile by a thread not yet
         // moved would not inherit it.
