@@ -355,6 +355,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
                 std::this_thread::sleep_for(10ms);
             busy->start(child.pid());
         }
+        const auto ranBefore = processStatus(child.pid()).processorTime;
         std::chrono::nanoseconds worked{0}, wanted{0};
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 10; ++i) {
@@ -364,7 +365,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
             worked += look.demand;
             wanted += std::max<std::chrono::nanoseconds>(look.demand, watch.heldUp(start) ? *look.sinceLast : 0ns);
         }
-        const auto ran = processStatus(child.pid()).processorTime - first.status.processorTime;
+        const auto ran = processStatus(child.pid()).processorTime - ranBefore;
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (c.works) {
             EXPECT_GT(wanted, elapsed * 8 / 10);
