@@ -7,10 +7,9 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/count_of.h"
-#include "tests/support/damaged_jpeg.h"
-#include "tests/support/drawing_paths.h"
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
+#include "tests/support/host_program_cases.h"
 #include "tests/support/one_bit_picture.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +49,13 @@ protected:
     static std::vector<std::string> ownLines(const std::string& errors)
     {
         return Norvo::Test::ownLines(errors, "ofx-host");
+    }
+    // This host with the stand-in plug-in, for the cases both hosts share.
+    TestHost testHost()
+    {
+        return {"ofx-host", rpc(), [this](const std::string& picture, const std::string& drawing) {
+                    return start({"--bundle", OFX_FAKE_BUNDLE, picture, drawing});
+                }};
     }
 
     TempDir dir_;
@@ -232,48 +238,16 @@ TEST_F(OfxHostProgram, SaysOnceWhyAFrameWasNotDrawn)
     EXPECT_EQ(leftBehind(rpc(), 10s), "");
 }
 
-// A JPEG with every row is drawn, though it lacks its end marker or libjpeg
-// warns about it; one whose rows libjpeg would make up (grey) is refused
-// before the plug-in loads, with libjpeg's reason said once, in the host's
-// line.
 TEST_F(OfxHostProgram, DrawsAJpegWithAllItsRowsAndSaysOnceWhyNot)
 {
-    const std::string jpeg = dir_.file("whole.jpg");
-    Norvo::Pictures::writePicture(Norvo::Pictures::readPicture(LINECAST_SAMPLE_PICTURE), jpeg);
-    for (const DamagedJpeg& c : damagedJpegs(readFile(jpeg))) {
-        SCOPED_TRACE(c.what);
-        const std::string picture = dir_.file("picture.jpg"), out = dir_.file("out.png");
-        writeFile(picture, c.bytes);
-        fs::remove(out);
-        HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, picture, out});
-        if (c.reason.empty()) {
-            EXPECT_EQ(host.wait(), 0) << host.errors();
-            EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
-            EXPECT_TRUE(fs::exists(out));
-        } else {
-            EXPECT_EQ(host.wait(), 1);
-            EXPECT_EQ(host.errors(), "ofx-host: cannot read the picture " + picture + ": " + c.reason + "\n");
-            EXPECT_FALSE(fs::exists(out));
-        }
-        EXPECT_EQ(leftBehind(rpc(), 10s), "");
-    }
+    expectJpegsJudgedByTheirRows(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
 }
 
-// Where a new file beside the earlier drawing is not simply renamed over it,
-// the drawing is written all the same: a long name, a link to a file not
-// there yet, a file mounted at the path, another user's file.
 TEST_F(OfxHostProgram, WritesTheDrawingWhereARenameAloneWouldNot)
 {
-    const DrawingPaths paths(dir_, LINECAST_SAMPLE_PICTURE);
-    for (const DrawingPaths::Path& path : paths.paths()) {
-        SCOPED_TRACE(path.what);
-        HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, LINECAST_SAMPLE_PICTURE, path.path});
-        EXPECT_EQ(host.wait(), 0) << host.errors();
-        EXPECT_EQ(ownLines(host.errors()), std::vector<std::string>{}) << host.errors();
-        EXPECT_EQ(path.wrong(), "");
-    }
-    if (!paths.missing().empty())
-        GTEST_SKIP() << paths.missing() << "those paths were not tried";
+    const std::string missing = expectDrawingsWhereARenameAloneWouldNot(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
+    if (!missing.empty())
+        GTEST_SKIP() << missing << "those paths were not tried";
 }
 
 // A drawing that finds no room fails with the system's reason, and leaves the
