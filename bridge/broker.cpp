@@ -388,6 +388,9 @@ void BrokerBase::stopFor(SendEnd cause, int32_t type, int seconds)
 PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(Clock::duration limit, BoundClock clock,
                                                       const AbortCheck& abort, std::optional<SendEnd>* failure)
 {
+    // A free slot, as it mostly is, needs no look at the peer.
+    if (outgoing_->empty().tryWait())
+        return PumpSemaphore::WaitResult::Acquired;
     const int64_t peer = peerPid_.load();
     const bool owed = clock == BoundClock::PeerRun && peer != 0;
     const auto owedSince = owed ? std::optional<WatchPoint>(watchPoint()) : std::nullopt;

@@ -27,7 +27,8 @@
 
 namespace Norvo::Test {
 
-// The priority a starved stand-in runs at.
+// How a stand-in is starved: the priority it runs at, and what shares its
+// processor.
 enum class Starvation { LowestPriority, LowestPriorityAmongWakeUps, Nice19 };
 
 // The processor to starve on: the last one this process may use.
