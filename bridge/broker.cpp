@@ -300,7 +300,9 @@ std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& 
         return std::nullopt;
     case Platform::ProcessState::Gone:
         return SendEnd::PeerGone;
-    case Platform::ProcessState::Held: // a debugger holds it: judge nothing
+    case Platform::ProcessState::Held: // a debugger holds it: judge nothing, its clock stands still
+        if (processorTime)
+            *processorTime = look.status.processorTime;
         peerLookAt_ = at;
         peerStoppedSince_.reset();
         peerWorkedAt_ = {at, peerStoppedFor_};

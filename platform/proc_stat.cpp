@@ -9,32 +9,41 @@
 
 namespace Norvo::Platform::Detail {
 
-bool readSmallFile(const std::string& path, char* buffer, std::size_t size)
+bool readProcFile(const std::string& path, std::string& text)
 {
+    text.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    constexpr std::size_t kChunk = 4096;
     ssize_t n;
-    do {
-        n = ::read(fd, buffer, size - 1);
-    } while (n < 0 && errno == EINTR);
+    for (;;) {
+        const std::size_t had = text.size();
+        text.resize(had + kChunk);
+        do {
+            n = ::read(fd, text.data() + had, kChunk);
+        } while (n < 0 && errno == EINTR);
+        text.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n <= 0)
+            break;
+    }
     const int error = errno;
     ::close(fd);
-    if (n <= 0) {
+    if (n < 0 || text.empty()) {
         // A live process's files are never empty: one that ended while its
         // file was open reads as nothing.
         errno = n < 0 ? error : ESRCH;
         return false;
     }
-    buffer[n] = '\0';
     return true;
 }
 
 std::optional<StatLine> readStatLine(const std::string& path)
 {
-    char line[1024];
-    if (!readSmallFile(path, line, sizeof line))
+    std::string text;
+    if (!readProcFile(path, text))
         return std::nullopt;
+    const char* line = text.c_str();
     // The state letter follows the command name, which is in parentheses and
     // may itself contain blanks and parentheses; the user and system times
     // are the 12th and 13th fields after the state.

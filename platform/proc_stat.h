@@ -1,6 +1,6 @@
 #pragma once
 // A process's or a thread's files in /proc: the state letter and processor
-// time of its stat file, and the small files read whole.
+// time of its stat file, and any of its files read whole.
 
 #include <cerrno>
 #include <chrono>
@@ -19,10 +19,12 @@ struct StatLine {
 // noSuchProcess, or 0 for a file that holds no state).
 std::optional<StatLine> readStatLine(const std::string& path);
 
-// Reads a small /proc file whole into `buffer`, ended by a zero; false when
-// it cannot be read, errno saying why (ESRCH for an empty file: its process
-// ended while it was read).
-bool readSmallFile(const std::string& path, char* buffer, std::size_t size);
+// Reads a /proc file whole into `text`, however long it is (a thread's
+// status lists every group of its user: over 10 KB for a user in hundreds
+// of groups); false when it cannot be read, errno saying why (ESRCH for an
+// empty file: its process ended while it was read). `text` keeps its
+// storage from one read to the next.
+bool readProcFile(const std::string& path, std::string& text);
 
 // Whether a failed read of a process's /proc files (its errno) means that
 // the process or thread is gone. Any other failure (this process is out of

@@ -30,10 +30,19 @@ ProcessStatus processStatus(int64_t pid)
         return status;
     const auto stat = Detail::readStatLine("/proc/" + std::to_string(pid) + "/stat");
     if (!stat) {
-        // Only "no such process" means gone; asked without a file, the
-        // system still tells whether it exists.
-        if (!Detail::noSuchProcess(errno) && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+        // Only "no such process" means gone. Asked without a file, the
+        // system still tells: of a child of this process whether it has
+        // ended (it is left to be reaped), of any other process whether it
+        // exists, ended or not.
+        if (Detail::noSuchProcess(errno))
+            return status;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            if (info.si_pid != pid)
+                status.state = ProcessState::Unknown;
+        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
             status.state = ProcessState::Unknown;
+        }
         return status;
     }
     switch (stat->state) {

@@ -13,7 +13,8 @@ namespace Norvo::Platform {
 // True while a process with this id exists and has not exited. A zombie
 // (exited, not yet reaped) counts as gone; an id of 0 or below is never alive.
 // Only the system's "no such process" makes it false: a process whose files
-// cannot be read for another reason is alive.
+// cannot be read for another reason is alive, unless it is a child of this
+// process that has ended.
 bool processAlive(int64_t pid);
 
 // What a process is doing as far as its peers care: it runs (or sleeps), it

@@ -23,15 +23,15 @@ const char* after(const char* text, const char* key)
 }
 
 // A thread's state and the switches it asked for and did not, from its
-// status file; false when it cannot be read (errno says why).
-bool readStatus(const std::string& dir, char& state, uint64_t& yielded, uint64_t& preempted)
+// status file; false when it cannot be read (errno says why). `text` is the
+// caller's buffer.
+bool readStatus(const std::string& dir, std::string& text, char& state, uint64_t& yielded, uint64_t& preempted)
 {
-    char text[8192];
-    if (!Detail::readSmallFile(dir + "/status", text, sizeof text))
+    if (!Detail::readProcFile(dir + "/status", text))
         return false;
-    const char* s = after(text, "\nState:\t");
-    const char* v = after(text, "\nvoluntary_ctxt_switches:\t");
-    const char* n = after(text, "\nnonvoluntary_ctxt_switches:\t");
+    const char* s = after(text.c_str(), "\nState:\t");
+    const char* v = after(text.c_str(), "\nvoluntary_ctxt_switches:\t");
+    const char* n = after(text.c_str(), "\nnonvoluntary_ctxt_switches:\t");
     if (!s || !v || !n) {
         errno = 0;
         return false;
@@ -44,13 +44,13 @@ bool readStatus(const std::string& dir, char& state, uint64_t& yielded, uint64_t
 
 // Run time, run-queue wait and the number of times on a processor, in the
 // kernel's own count; false on a kernel that keeps none.
-bool readSchedStat(const std::string& dir, nanoseconds& ran, nanoseconds& waited, uint64_t& slices)
+bool readSchedStat(const std::string& dir, std::string& text, nanoseconds& ran, nanoseconds& waited,
+                   uint64_t& slices)
 {
-    char line[128];
-    if (!Detail::readSmallFile(dir + "/schedstat", line, sizeof line))
+    if (!Detail::readProcFile(dir + "/schedstat", text))
         return false;
     unsigned long long r = 0, w = 0, s = 0;
-    if (std::sscanf(line, "%llu %llu %llu", &r, &w, &s) != 3)
+    if (std::sscanf(text.c_str(), "%llu %llu %llu", &r, &w, &s) != 3)
         return false;
     ran = nanoseconds(r);
     waited = nanoseconds(w);
@@ -75,6 +75,7 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
     if (!d)
         return Detail::noSuchProcess(errno); // gone meanwhile: no threads
     bool read = true;
+    std::string text;
     while (const dirent* e = ::readdir(d)) {
         char* end = nullptr;
         const unsigned long long tid = std::strtoull(e->d_name, &end, 10);
@@ -83,10 +84,10 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
         const std::string dir = taskDir + "/" + e->d_name;
         Thread t;
         Counts& c = t.counts;
-        bool found = readStatus(dir, t.state, c.yielded, c.preempted);
+        bool found = readStatus(dir, text, t.state, c.yielded, c.preempted);
         // Without the kernel's count the processor time (in clock ticks)
         // stands in for it and no wait is known.
-        if (found && !readSchedStat(dir, c.ran, c.waited, c.slices)) {
+        if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices)) {
             const auto stat = Detail::readStatLine(dir + "/stat");
             found = stat.has_value();
             if (stat)
@@ -133,6 +134,8 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
             // it does now (the receiver of an idle peer copied frames once):
             // it is judged from the next look on.
             t.switched = c;
+            if (t.state == 'D')
+                t.inKernelSince = at;
             continue;
         }
         const auto was = threads_.find(tid);
@@ -151,6 +154,15 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         }
         const bool ran = c.slices != before.counts.slices || c.ran != before.counts.ran;
         t.ranAt = ran ? at : before.ranAt;
+        // A thread back from a wait in the kernel got what it waited for (a
+        // slow disk's data, say): the wait was its work, from the look that
+        // first found it waiting to the one that finds it has run since.
+        if (ran && before.inKernelSince)
+            look.demand += at - *before.inKernelSince;
+        if (t.state == 'D')
+            t.inKernelSince = ran || !before.inKernelSince ? at : *before.inKernelSince;
+        else if (!ran)
+            t.inKernelSince = before.inKernelSince; // back, and not yet on a processor
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
         if (!seen || ran)
             look.ran = true;
@@ -170,7 +182,7 @@ bool ActivityWatch::heldUp(Clock::time_point since) const
 {
     return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {
         const Thread& t = entry.second;
-        return t.waiting && (t.mayWork() || t.ranAt < since);
+        return t.waiting && (t.mayWork() || t.ranAt < since || t.inKernelSince);
     });
 }
 

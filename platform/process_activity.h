@@ -8,8 +8,17 @@
 // waits on a run queue are work held up. One that only looks at something
 // (an idle loop's wake, a timer) gives it back by itself after microseconds;
 // a busy machine makes it wait for a processor at every wake, and those
-// waits are not work. A thread that waits in the kernel (a disk, a hung
-// mount) gets no slice at all.
+// waits are not work.
+//
+// A thread that waits in the kernel (disk sleep) gets no slice while it
+// waits. One that waits on a slow disk, or on anything else that answers,
+// comes back now and then, runs a little and waits again: each wait that
+// ends is work, counted from the look that first found the thread waiting
+// to the one that finds it has run since, and a thread back from one is
+// held up until it has had a processor. One that waits for something that
+// never comes (a hung mount) never comes back, and its wait counts as
+// nothing. One that waits for ever on something that answers now and then
+// cannot be told from a slow disk.
 //
 // A thread at the lowest priority loses its processor to any thread woken
 // beside it, so on a machine busy with many programs its slices may be cut
@@ -47,8 +56,9 @@ public:
         // and the next look counts from the last one that read them.
         ProcessStatus status;
         // How long its threads worked since the last look: the time they
-        // ran, and for a thread at work the time it waited on a run queue
-        // too, as the kernel has counted it so far. Nothing at the first look.
+        // ran, for a thread at work the time it waited on a run queue too,
+        // as the kernel has counted it so far, and the waits in the kernel
+        // that ended. Nothing at the first look.
         std::chrono::nanoseconds demand{0};
         // Some thread of it was put on a processor since the last look, or a
         // thread came or went: it ran meanwhile. False at the first look.
@@ -69,8 +79,9 @@ public:
     // last look that read its threads found them: some thread of it has
     // wanted a processor since the look before and still does, and the
     // scheduler took a working slice from it when it last had one (or cut
-    // its slices short while it wanted one throughout), or it has had none
-    // since `since` (none that the watch saw). That thread may be the one
+    // its slices short while it wanted one throughout), or it came back from
+    // a wait in the kernel and has not run since, or it has had none since
+    // `since` (none that the watch saw). That thread may be the one
     // to work, woken for it (a request, a hand-over) and left without a
     // processor by a busy machine; the kernel counts none of its wait yet.
     bool heldUp(Clock::time_point since) const;
@@ -109,6 +120,9 @@ private:
         Clock::time_point ranAt = Clock::time_point::min();
         // Runnable at this look and the one before (or new since).
         bool waiting = false;
+        // The look that first found it waiting in the kernel (disk sleep)
+        // since it last ran; kept once it is runnable again, until it runs.
+        std::optional<Clock::time_point> inKernelSince;
 
         // Its waits on a run queue are work; a thread yet to get its first
         // processor was just made to do something.

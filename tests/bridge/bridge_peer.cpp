@@ -19,11 +19,16 @@
 //              a thread of it wakes every N ms and does nothing
 //   stuck      on the first request after the handshake, wait in the kernel
 //              for ever (the receiver's thread)
+//   kernel-waits N  on every request, for N ms: wait 20 ms in the kernel for
+//              a child to end, then work 1 ms of processor time, as a
+//              thread that reads a slow disk; then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
 // --hold-until PATH holds the messages, as the application does while it
 // starts, until a file PATH exists.
+// --groups N puts the process in N groups before it starts (exit 5 when
+// refused).
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -32,6 +37,7 @@
 #include "platform/process.h"
 
 #include "tests/support/hung.h"
+#include "tests/support/many_groups.h"
 #include "tests/support/slave_peer.h"
 #include "tests/support/starved.h"
 
@@ -119,6 +125,13 @@ void dispatch(Message& msg)
     } else if (g_mode == "work") {
         Norvo::Test::workForProcessorTime(std::chrono::milliseconds(g_count));
         reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "kernel-waits") {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count);
+        while (std::chrono::steady_clock::now() < until) {
+            Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
+            Norvo::Test::workForProcessorTime(std::chrono::milliseconds(1));
+        }
+        reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "stuck") {
         Norvo::Test::waitInTheKernel();
     } else if (g_mode == "short-reply") {
@@ -145,6 +158,9 @@ int main(int argc, char** argv)
             const std::chrono::milliseconds ms(std::atoi(argv[++i]));
             bridgeTimeouts().semaphoreWait = ms;
             bridgeTimeouts().peerWatch = ms;
+        } else if (a == "--groups" && i + 1 < argc) {
+            if (!Norvo::Test::joinManyGroups(std::atoi(argv[++i])))
+                return 5;
         } else if (a == "--hold-until" && i + 1 < argc) {
             g_holdUntil = argv[++i];
         } else {

@@ -5,6 +5,7 @@
 
 #include "platform/memory_pages.h"
 
+#include "tests/support/debugger_hold.h"
 #include "tests/support/descriptors_used_up.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/stage_marks.h"
@@ -12,9 +13,11 @@
 #include "tests/support/throttle.h"
 #include "tests/support/within_limit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <signal.h>
 #include <thread>
@@ -455,18 +458,24 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
 
 // A bounded send judges a peer by whether it works: one that keeps working
 // past the idle grace is waited for, even when a busy machine leaves it next
-// to no processor time; one that sleeps, however often its idle loop wakes
-// and waits for a processor on a busy machine, or that waits in the kernel,
-// is given up on well before the bound, and the bridge stops.
+// to no processor time or it spends its time waiting in the kernel for what
+// answers (a slow disk); one that sleeps, however often its idle loop wakes
+// and waits for a processor on a busy machine, or that waits in the kernel
+// for ever, is given up on well before the bound, and the bridge stops. A
+// peer whose user is in so many groups that its threads' status files are
+// long is judged as well.
 TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
 {
     using Norvo::Test::Starvation;
-    bridgeTimeouts().idleGrace = 1s;
     struct Case {
         const char* name;
         std::vector<std::string> mode;
         std::optional<Starvation> starved;
         SendEnd end;
+        // Each wait in the kernel of a starved stand-in lasts about a second
+        // (its disk stand-in needs the starved processor once): the grace
+        // is longer than that, as 10 s is longer than a slow disk's waits.
+        std::chrono::milliseconds idleGrace = 1s;
     };
     const Case cases[] = {
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
@@ -481,15 +490,29 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         {"sleeping, its idle loop starved at the lowest priority among wake-ups", {"ticking", "5"},
          Starvation::LowestPriorityAmongWakeUps, SendEnd::PeerIdle},
         {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
+        {"waiting in the kernel for what answers", {"kernel-waits", "3000"}, {}, SendEnd::Replied},
+        {"waiting in the kernel for what answers, starved at the lowest priority", {"kernel-waits", "10000"},
+         Starvation::LowestPriority, SendEnd::Replied, 4s},
+        {"waiting in the kernel for what answers, starved at nice 19", {"kernel-waits", "10000"},
+         Starvation::Nice19, SendEnd::Replied, 4s},
+        {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
+        {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        bridgeTimeouts().idleGrace = c.idleGrace;
         const bool works = c.end == SendEnd::Replied;
         std::optional<BusyProcessor> busy;
         if (c.starved)
             busy.emplace(*c.starved);
         connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s)); // its handshake is read: the slot is free
+        if (std::find(c.mode.begin(), c.mode.end(), "--groups") != c.mode.end()) {
+            std::ifstream status("/proc/" + std::to_string(peer_.pid()) + "/task/" + std::to_string(peer_.pid()) +
+                                 "/status");
+            const std::string text{std::istreambuf_iterator<char>(status), {}};
+            ASSERT_GT(text.size(), 8192u);
+        }
         if (busy && !works)
             busy->start(peer_.pid());
         const auto payload = patterned(16, 9);
@@ -538,6 +561,39 @@ TEST_F(BrokerFixture, BoundedSendWaitsForAPeerStoppedAndContinuedOverAndOver)
     }();
     EXPECT_EQ(end, SendEnd::Replied);
     EXPECT_TRUE(reply.data == payload);
+    EXPECT_FALSE(bridgeShutdown());
+}
+
+// A peer held by a debugger does nothing, and none of that time counts
+// towards a bound on its clock: held far longer than its bound in the
+// middle of its work, it answers once it is let go.
+TEST_F(BrokerFixture, PeerHeldByADebuggerPastItsBoundAnswersOnceLetGo)
+{
+    bridgeTimeouts().idleGrace = 1s;
+    connect("work", {"1000"});
+    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+    const auto payload = patterned(16, 5);
+    auto sent = std::async(std::launch::async, [&] {
+        Message reply;
+        const SendEnd end = send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 2, {},
+                                              BoundClock::PeerRun);
+        return std::make_pair(end, reply.data == payload);
+    });
+    const auto before = Platform::processStatus(peer_.pid()).processorTime;
+    withinLimit([&] {
+        while (Platform::processStatus(peer_.pid()).processorTime - before < 200ms)
+            std::this_thread::sleep_for(1ms);
+        return 0;
+    });
+    {
+        Norvo::Test::DebuggerHold hold(peer_.pid());
+        ASSERT_TRUE(hold.holds());
+        EXPECT_EQ(Platform::processState(peer_.pid()), Platform::ProcessState::Held);
+        std::this_thread::sleep_for(5s);
+    }
+    const auto [end, whole] = withinLimit([&] { return sent.get(); });
+    EXPECT_EQ(end, SendEnd::Replied);
+    EXPECT_TRUE(whole);
     EXPECT_FALSE(bridgeShutdown());
 }
 
@@ -594,42 +650,66 @@ TEST_F(BrokerFixture, SendOnThePeersClockWaitsForTheSlotAsForItsAnswer)
 }
 
 // A peer whose files this process cannot open (it has no descriptor left)
-// is not taken for gone: the send waits for its answer. (The send runs on a
-// thread that starts and ends while descriptors are left: under
+// is not taken for gone: a send waits for its answer. One that dies then is
+// still found gone, as this process's child that has ended, though nothing
+// has reaped it: the wait ends, whether it has a bound or not. (The send
+// runs on a thread that starts and ends while descriptors are left: under
 // UndefinedBehaviorSanitizer a call that needs a new type check opens a
 // pipe, which fails without them.)
-TEST_F(BrokerFixture, PeerThatCannotBeLookedAtIsNotGone)
+TEST_F(BrokerFixture, PeerIsJudgedWhileNoDescriptorIsLeft)
 {
-    connect("busy", {"500"});
-    std::atomic<bool> started{false}, full{false}, done{false}, restored{false};
-    SendEnd end = SendEnd::Shut;
-    std::thread sender([&] {
-        started = true;
-        while (!full)
+    struct Case {
+        const char* name;
+        std::vector<std::string> mode;
+        int seconds; // the send's bound, on the peer's clock; 0 for none
+        bool dies;
+        SendEnd end;
+    };
+    const Case cases[] = {
+        {"working", {"busy", "500"}, 600, false, SendEnd::Replied},
+        {"dying, the send bounded", {"silent"}, 600, true, SendEnd::PeerGone},
+        {"dying, the send without a bound", {"silent"}, 0, true, SendEnd::PeerGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        std::atomic<bool> started{false}, full{false}, done{false}, restored{false};
+        SendEnd end = SendEnd::Shut;
+        std::thread sender([&] {
+            started = true;
+            while (!full)
+                std::this_thread::sleep_for(1ms);
+            Message reply;
+            end = send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, c.seconds, {}, BoundClock::PeerRun);
+            done = true;
+            while (!restored) // the thread's end needs a type check too
+                std::this_thread::sleep_for(1ms);
+        });
+        while (!started)
             std::this_thread::sleep_for(1ms);
-        Message reply;
-        end = send_message_sync(handle_, M2S_UpdateUI, 0, "x", 1, &reply, 600, {}, BoundClock::PeerRun);
-        done = true;
-        while (!restored) // the thread's end needs a type check too
-            std::this_thread::sleep_for(1ms);
-    });
-    while (!started)
-        std::this_thread::sleep_for(1ms);
-    {
-        Norvo::Test::DescriptorsUsedUp used;
-        EXPECT_TRUE(used.full());
-        full = true;
-        for (int i = 0; i < 3000 && !done; ++i)
-            std::this_thread::sleep_for(10ms);
+        {
+            Norvo::Test::DescriptorsUsedUp used;
+            EXPECT_TRUE(used.full());
+            full = true;
+            if (c.dies) {
+                std::this_thread::sleep_for(300ms); // the send waits for the answer
+                ::kill(peer_.pid(), SIGKILL);
+            }
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(10ms);
+        }
+        if (!done) {
+            ADD_FAILURE() << "the send did not end within 30 s";
+            std::_Exit(99);
+        }
+        restored = true;
+        sender.join();
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(bridgeShutdown(), c.dies);
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        peer_.terminate(2s);
     }
-    if (!done) {
-        ADD_FAILURE() << "the send did not end within 30 s";
-        std::_Exit(99);
-    }
-    restored = true;
-    sender.join();
-    EXPECT_EQ(end, SendEnd::Replied);
-    EXPECT_FALSE(bridgeShutdown());
 }
 
 // A stopped peer neither reads nor answers. The abort check ends the wait

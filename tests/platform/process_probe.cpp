@@ -10,6 +10,8 @@
 //   ticking         wait to be signalled while a thread wakes every
 //                   millisecond and does nothing
 //   stuck           wait in the kernel until killed
+//   kernel-waits    until killed: wait 20 ms in the kernel for a child to
+//                   end, then work 1 ms of processor time
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
 
@@ -97,6 +99,12 @@ int main(int argc, char** argv)
     if (mode == "stuck") {
         for (;;)
             Norvo::Test::waitInTheKernel();
+    }
+    if (mode == "kernel-waits") { // at work, waiting on a slow disk
+        for (;;) {
+            Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
+            Norvo::Test::workForProcessorTime(std::chrono::milliseconds(1));
+        }
     }
     return 2;
 }

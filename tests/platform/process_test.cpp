@@ -297,7 +297,8 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
 // it waited for one, and tells when such a thread is held up. One that
 // sleeps does next to no work, even when its idle loop wakes every
 // millisecond and waits for a processor at each wake, and so does one that
-// waits in the kernel.
+// waits in the kernel for ever; one that waits in the kernel for what
+// answers (a slow disk) works.
 TEST(ActivityWatch, CountsTheWorkOfAProcess)
 {
     using Norvo::Test::Starvation;
@@ -315,6 +316,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
          Starvation::LowestPriorityAmongWakeUps, false},
         {"waiting in the kernel", "stuck", {}, false},
         {"at work", "spin", {}, true},
+        {"at work, waiting in the kernel for what answers", "kernel-waits", {}, true},
         {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, true},
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, true},
         {"at work, then starved at the lowest priority among wake-ups", "spin",
@@ -413,12 +415,17 @@ TEST(ActivityWatch, TellsWhetherAStoppedProcessRanBetweenTwoLooks)
 
 // Only "no such process" means gone: a process whose files this process
 // cannot open (it has no descriptor left) is alive, its state unknown, and
-// a look at it judges nothing; one that ended is still gone.
+// a look at it judges nothing; one that ended is still gone, and so is a
+// child of this process that ended and is not reaped yet.
 TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
 {
     auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
     auto ended = ChildProcess::start(PROCESS_PROBE_PATH, {"exit", "0"});
     ASSERT_EQ(ended.wait(10s), 0);
+    auto zombie = ChildProcess::start(PROCESS_PROBE_PATH, {"exit", "0"});
+    for (int i = 0; i < 1000 && Norvo::Test::procStat(zombie.pid()).state != 'Z'; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(Norvo::Test::procStat(zombie.pid()).state, 'Z');
     ActivityWatch watch;
     ASSERT_EQ(watch.look(child.pid()).status.state, ProcessState::Running);
     {
@@ -427,6 +434,7 @@ TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
         EXPECT_EQ(processState(child.pid()), ProcessState::Unknown);
         EXPECT_TRUE(processAlive(child.pid()));
         EXPECT_EQ(processState(ended.pid()), ProcessState::Gone);
+        EXPECT_EQ(processState(zombie.pid()), ProcessState::Gone);
         const auto look = watch.look(child.pid());
         EXPECT_EQ(look.status.state, ProcessState::Unknown);
         EXPECT_EQ(look.demand.count(), 0);
@@ -434,6 +442,7 @@ TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
     }
     EXPECT_EQ(processState(child.pid()), ProcessState::Running);
     EXPECT_TRUE(watch.look(child.pid()).sinceLast) << "the watch goes on from its last look";
+    EXPECT_EQ(zombie.wait(1s), 0) << "it is left to be reaped";
     child.terminate(2s);
 }
 
