@@ -146,7 +146,8 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.taken = before.taken;
         t.switches = before.switches;
         t.cut = before.cut;
-        if (c.yielded != before.counts.yielded || c.preempted != before.counts.preempted) {
+        const bool switched = c.yielded != before.counts.yielded || c.preempted != before.counts.preempted;
+        if (switched) {
             t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
             t.switches = std::min(before.switches + 1, 4);
             t.switched = c;
@@ -157,11 +158,12 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         // A thread back from a wait in the kernel got what it waited for (a
         // slow disk's data, say): the wait was its work, from the look that
         // first found it waiting to the one that finds it has run since.
-        if (ran && before.inKernelSince)
+        const bool back = ran || switched;
+        if (back && before.inKernelSince)
             look.demand += at - *before.inKernelSince;
         if (t.state == 'D')
-            t.inKernelSince = ran || !before.inKernelSince ? at : *before.inKernelSince;
-        else if (!ran)
+            t.inKernelSince = back || !before.inKernelSince ? at : *before.inKernelSince;
+        else if (!back)
             t.inKernelSince = before.inKernelSince; // back, and not yet on a processor
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
         if (!seen || ran)
