@@ -29,6 +29,7 @@
 
 #include "tools/number_text.h"
 #include "tools/pictures/picture_file.h"
+#include "tools/time_limit.h"
 
 #include <QCoreApplication>
 
@@ -93,7 +94,7 @@ struct Options {
     std::string preset;
     std::vector<Setting> values;
     std::string log;
-    std::optional<double> timeLimit; // seconds
+    std::optional<std::chrono::milliseconds> timeLimit;
     int frames = 1;
     std::string input;
     std::string output;
@@ -127,9 +128,9 @@ Options parseOptions(int argc, char** argv)
             o.log = argv[++i];
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            o.timeLimit = Tools::numberIn<double>(v);
-            if (!o.timeLimit || !(*o.timeLimit > 0))
-                throw usage("--time-limit " + v + ": give a number of seconds above 0");
+            o.timeLimit = Tools::timeLimitIn(v);
+            if (!o.timeLimit)
+                throw usage("--time-limit " + v + ": " + Tools::timeLimitWanted());
         } else if (a == "--frames" && hasValue) {
             const std::string v = argv[++i];
             const auto frames = Tools::numberIn<int>(v);
@@ -321,13 +322,10 @@ void applySettings(const ParamTree& description, ParamTree& values, const std::v
     }
 }
 
-std::string renderFailure(const VRPC::Message& reply, bool timedOut, double limit)
+std::string renderFailure(const VRPC::Message& reply, bool timedOut, std::chrono::milliseconds limit)
 {
-    if (timedOut) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", limit);
-        return std::string("the drawing took longer than ") + seconds + " s; given up";
-    }
+    if (timedOut)
+        return "the drawing took longer than " + Tools::secondsText(limit) + " s; given up";
     if (reply.type != VRPC::S2M_Rendered)
         return "the filter application ended without drawing the picture";
     switch (VRPC::renderReplyStatus(reply.data).value_or(VRPC::RenderFailed)) {
@@ -379,10 +377,11 @@ void run(const Options& o)
     const std::string text = VRPC::serialize(values);
     checkBridgeCarries(picture.width(), picture.height(), text.size());
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (o.timeLimit)
-        deadline = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(*o.timeLimit));
+    // A limit past the clock's end is never reached.
+    const auto now = std::chrono::steady_clock::now();
+    if (o.timeLimit && *o.timeLimit < std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::time_point::max() - now))
+        deadline = now + *o.timeLimit;
     VRPC::Message reply;
     for (int frame = 0; frame < o.frames; ++frame) {
         VRPC::RenderHeader header;
@@ -396,7 +395,7 @@ void run(const Options& o)
             reply.data.size() != VRPC::kRenderReplyHeadSize + picture.pixelBytes()) {
             const bool timedOut = reply.type == VRPC::Msg_None && deadline &&
                                   std::chrono::steady_clock::now() >= *deadline;
-            throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(0))};
+            throw Failure{renderFailure(reply, timedOut, o.timeLimit.value_or(std::chrono::milliseconds(0)))};
         }
         stopIfSignalled();
     }

@@ -3,7 +3,7 @@
 #include "bridge/message.h"
 #include "platform/process.h"
 #include "plugins/master/connection_folder.h"
-#include "tools/number_text.h"
+#include "tools/time_limit.h"
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/proc_stat.h"
@@ -33,10 +33,6 @@ constexpr int kTimeLimit = -1;
 constexpr std::chrono::milliseconds kGrace{2000};
 // How often the watch thread looks for a signal, the time and children.
 constexpr std::chrono::milliseconds kSlice{50};
-// The longest time limit: the host's clock counts the time since its start in
-// its own steps, which the limit is compared in.
-constexpr std::chrono::milliseconds kLongestTimeLimit =
-    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::duration::max());
 
 int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -75,8 +71,6 @@ void removeConnectionFolders()
     }
     Master::removeStaleFolders(parent);
 }
-
-std::string secondsText(std::chrono::milliseconds time) { return Tools::numberText(time.count() / 1000.0); }
 
 sigset_t stopSignals()
 {
@@ -190,7 +184,7 @@ void HostStop::leaveNow()
     std::fflush(nullptr);
     restoreErrors();
     std::fprintf(stderr, "%s: %s; gave up waiting for %s after %s s\n", program_.c_str(), why().c_str(),
-                 waited.c_str(), secondsText(leaveBound_).c_str());
+                 waited.c_str(), Tools::secondsText(leaveBound_).c_str());
     std::_Exit(stopStatus());
 }
 
@@ -301,7 +295,7 @@ std::string HostStop::why() const
     switch (reason_.load()) {
     case SIGINT: return "interrupted";
     case SIGTERM: return "terminated";
-    default: return "stopped at its time limit of " + secondsText(limit_.value_or(std::chrono::milliseconds(0))) + " s";
+    default: return "stopped at its time limit of " + Tools::secondsText(limit_.value_or(std::chrono::milliseconds(0))) + " s";
     }
 }
 
@@ -309,22 +303,6 @@ int HostStop::stopStatus() const
 {
     const int reason = reason_.load();
     return reason == kTimeLimit ? 124 : 128 + reason;
-}
-
-std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text)
-{
-    const auto seconds = Tools::numberIn<double>(text);
-    if (!seconds)
-        return std::nullopt;
-    const double milliseconds = *seconds * 1000;
-    if (!(milliseconds >= 1 && milliseconds <= double(kLongestTimeLimit.count())))
-        return std::nullopt;
-    return std::chrono::milliseconds(std::llround(milliseconds));
-}
-
-std::string timeLimitWanted()
-{
-    return "give a number of seconds from 0.001 to " + secondsText(kLongestTimeLimit);
 }
 
 std::string failureLine(const std::string& what, std::string why)

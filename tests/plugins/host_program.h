@@ -123,14 +123,6 @@ private:
     std::thread watcher_;
 };
 
-// The time limit a --time-limit value gives: a number of seconds from 0.001
-// to the longest time the host's clock holds, in whole milliseconds; nothing
-// for any other value (it would stop the host at once), which is refused
-// with timeLimitWanted().
-std::optional<std::chrono::milliseconds> timeLimitIn(const std::string& text);
-// What a --time-limit value must be, in words.
-std::string timeLimitWanted();
-
 // The line a test host prints when a step of its plug-in failed: what
 // failed, in the host's words ("the frame was not drawn"), and why, in the
 // plug-in's message, said once: a message that begins with what failed says

@@ -14,6 +14,7 @@
 #include "tests/plugins/host_program.h"
 
 #include "tests/support/private_home.h"
+#include "tools/time_limit.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
@@ -119,9 +120,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* why)
                 return std::nullopt;
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            o.timeLimit = Test::timeLimitIn(v);
+            o.timeLimit = Tools::timeLimitIn(v);
             if (!o.timeLimit) {
-                *why = "--time-limit " + v + ": " + Test::timeLimitWanted();
+                *why = "--time-limit " + v + ": " + Tools::timeLimitWanted();
                 return std::nullopt;
             }
         } else if (a == "--preset" && hasValue) {

@@ -19,6 +19,7 @@
 #include "tools/number_text.h"
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
+#include "tools/time_limit.h"
 
 #include <QCoreApplication>
 
@@ -104,9 +105,9 @@ Options parseOptions(int argc, char** argv)
             o.values.push_back({*id, value});
         } else if (a == "--time-limit" && hasValue) {
             const std::string v = argv[++i];
-            o.timeLimit = Norvo::Test::timeLimitIn(v);
+            o.timeLimit = Norvo::Tools::timeLimitIn(v);
             if (!o.timeLimit)
-                throw Failure{"--time-limit " + v + ": " + Norvo::Test::timeLimitWanted()};
+                throw Failure{"--time-limit " + v + ": " + Norvo::Tools::timeLimitWanted()};
         } else if (!a.empty() && a[0] == '-') {
             throw Failure{"unknown option " + a};
         } else {
