@@ -37,6 +37,10 @@ struct Reading {
     // scan's data before the data it needed, and filled in zeros: the rows
     // from there on are grey.
     bool dataMissing = false;
+    // The components a scan of the file carried, one bit each (a sequential
+    // file may send each in a scan of its own).
+    unsigned scanned = 0;
+    jpeg_progress_mgr progress{};
     boolean (*fillFromMemory)(j_decompress_ptr) = nullptr;
 
     Reading()
@@ -46,6 +50,8 @@ struct Reading {
         errors.emit_message = noteMessage;
         jpeg_create_decompress(&info);
         info.client_data = this;
+        progress.progress_monitor = noteScan;
+        info.progress = &progress;
     }
     ~Reading() { jpeg_destroy_decompress(&info); }
     Reading(const Reading&) = delete;
@@ -74,12 +80,14 @@ struct Reading {
     }
 
     // Whether rows of the picture were made up: data was missing within a
-    // scan, or the file ended before a progressive picture's scans had sent
-    // every coefficient. A file that ends just before its end marker, with
-    // all the picture's data, has none made up.
+    // scan, a component had no scan (the file ended before a sequential
+    // picture sent its last component), or the file ended before a
+    // progressive picture's scans had sent every coefficient. A file that
+    // ends just before its end marker, with all the picture's data, has none
+    // made up.
     bool rowsMadeUp() const
     {
-        if (dataMissing)
+        if (dataMissing || scanned != (1u << info.num_components) - 1)
             return true;
         if (!ranOut || !info.progressive_mode || !info.coef_bits)
             return false;
@@ -107,6 +115,16 @@ struct Reading {
         ++info->err->num_warnings;
         if (info->err->msg_code == JWRN_HIT_MARKER)
             of(info).dataMissing = true;
+    }
+
+    // libjpeg calls its progress monitor before it takes in more of the
+    // file: the first time after each scan's head, whose components are
+    // then the current ones.
+    static void noteScan(j_common_ptr common)
+    {
+        const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+        for (int i = 0; i < info->comps_in_scan; ++i)
+            of(common).scanned |= 1u << info->cur_comp_info[i]->component_index;
     }
 
     // The memory source's own fill, which is asked only once the file is

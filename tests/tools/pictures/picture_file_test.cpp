@@ -397,7 +397,9 @@ TEST_F(PictureFileTest, UnreadableFilesThrow)
 
 // A JPEG is read when every row of it is there, and refused, with libjpeg's
 // reason, when libjpeg would make rows up (grey) where its data is missing:
-// whatever it warned about before, and in a progressive file too.
+// whatever it warned about before, in a progressive file too, and in one
+// that sends a component at a time, whose missing last component would be
+// made up.
 TEST_F(PictureFileTest, JpegIsReadWithAllItsRowsAndRefusedWithRowsMadeUp)
 {
     using namespace Norvo::Test;
@@ -407,8 +409,9 @@ TEST_F(PictureFileTest, JpegIsReadWithAllItsRowsAndRefusedWithRowsMadeUp)
     progressiveWriter.setProgressiveScanWrite(true);
     ASSERT_TRUE(progressiveWriter.write(imageFromArgb(frame.bytes.data(), frame.width, frame.height, frame.rowBytes)));
     const std::string whole = readFile(file("whole.jpg")), progressive = readFile(file("progressive.jpg"));
-    const std::size_t lastScan = progressive.rfind("\xff\xda");
-    ASSERT_GT(lastScan, progressive.find("\xff\xda")) << "a progressive file has several scans";
+    const std::string perComponent = scanPerComponent(whole);
+    for (const std::string* several : {&progressive, &perComponent})
+        ASSERT_GT(several->rfind("\xff\xda"), several->find("\xff\xda")) << "a file of several scans";
     const std::string premature = "Premature end of JPEG file";
     struct Case {
         const char* what;
@@ -428,7 +431,11 @@ TEST_F(PictureFileTest, JpegIsReadWithAllItsRowsAndRefusedWithRowsMadeUp)
         {"with its end marker early", cutShort(whole, 0.5) + "\xff\xd9", "",
          "Corrupt JPEG data: premature end of data segment"},
         {"progressive, cut in half", cutShort(progressive, 0.5), "", premature},
-        {"progressive, cut before its last scan", progressive.substr(0, lastScan), "", premature},
+        {"progressive, cut before its last scan", beforeItsLastScan(progressive), "", premature},
+        {"a component at a time", perComponent, whole, ""},
+        {"a component at a time, without its end marker", withoutEndMarker(perComponent), whole, ""},
+        {"a component at a time, cut before its last", beforeItsLastScan(perComponent), "", premature},
+        {"a component at a time, cut in its last", cutShort(perComponent, 0.9), "", premature},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
