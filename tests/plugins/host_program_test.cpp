@@ -7,6 +7,7 @@
 #include "bridge/pump.h"
 #include "plugins/master/connection_folder.h"
 
+#include "tests/support/new_file_kinds.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pictures/picture_file.h"
@@ -51,14 +52,8 @@ TEST(HostStopDeathTest, AHostThatStaysAwayLeavesNoConnectionBehind)
 
 namespace {
 
-// The two kinds of new file a drawing is written to first: one without a
-// name until it is put in place, and one named from the start, as on a file
-// system without unnamed files (the picture library's test seam makes it).
-struct NewFileKind {
-    const char* what;
-    bool named;
-};
-const NewFileKind kNewFileKinds[] = {{"an unnamed new file", false}, {"a named new file", true}};
+using Norvo::Test::kNewFileKinds;
+using Norvo::Test::NewFileKind;
 
 // Waits until a signal sent to this process has been taken by the thread
 // that waits for it.

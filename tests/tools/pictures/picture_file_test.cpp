@@ -6,6 +6,7 @@
 
 #include "tests/support/bound_file.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/new_file_kinds.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
@@ -345,28 +346,9 @@ std::string thrownBy(const Action& action)
     return {};
 }
 
-// The two kinds of new file a drawing is written to before it takes the
-// earlier file's place: one without a name until then, and one named from
-// the start, as on a file system without unnamed files (the library's test
-// seam makes it).
-struct NewFileKind {
-    const char* what;
-    bool named;
-};
-const NewFileKind kNewFileKinds[] = {{"an unnamed new file", false}, {"a named new file", true}};
-
-// The kind of new file while this lives.
-class NewFilesOfKind {
-public:
-    explicit NewFilesOfKind(const NewFileKind& kind)
-    {
-        if (kind.named)
-            ::setenv("LINECAST_TEST_NO_TMPFILE", "1", 1);
-    }
-    ~NewFilesOfKind() { ::unsetenv("LINECAST_TEST_NO_TMPFILE"); }
-    NewFilesOfKind(const NewFilesOfKind&) = delete;
-    NewFilesOfKind& operator=(const NewFilesOfKind&) = delete;
-};
+using Norvo::Test::kNewFileKinds;
+using Norvo::Test::NewFileKind;
+using Norvo::Test::NewFilesOfKind;
 
 // What cannot be read throws, with the reason when the format's library
 // gives one: above all a picture cut short, whose decoder would fill up the
