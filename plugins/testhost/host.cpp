@@ -406,6 +406,8 @@ void run(const Options& o)
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     try {
         Pictures::writePicture(drawn, picture.width(), picture.height(), picture.width() * 4, o.output);
+    } catch (const Pictures::FileDamaged&) {
+        throw Failure{"cannot write the drawing to " + o.output + ", which is damaged: it was written over in part"};
     } catch (const std::runtime_error&) {
         throw Failure{"cannot write the drawing to " + o.output};
     }

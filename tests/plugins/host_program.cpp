@@ -172,6 +172,7 @@ void HostStop::leaveNow()
         sendSignal(pid, ending_.count(pid) ? ending_[pid].pidfd : -1, SIGKILL);
     removeConnectionFolders();
     Pictures::removeUnfinishedFiles();
+    const std::string damaged = damage(Pictures::filesPartWritten());
     std::string waited;
     {
         std::lock_guard<std::mutex> lock(waitingMutex_);
@@ -183,8 +184,8 @@ void HostStop::leaveNow()
     }
     std::fflush(nullptr);
     restoreErrors();
-    std::fprintf(stderr, "%s: %s; gave up waiting for %s after %s s\n", program_.c_str(), why().c_str(),
-                 waited.c_str(), Tools::secondsText(leaveBound_).c_str());
+    std::fprintf(stderr, "%s: %s; gave up waiting for %s after %s s%s\n", program_.c_str(), why().c_str(),
+                 waited.c_str(), Tools::secondsText(leaveBound_).c_str(), damaged.c_str());
     std::_Exit(stopStatus());
 }
 
@@ -198,6 +199,24 @@ void HostStop::removeWhenLeaving(std::string folder)
 {
     std::lock_guard<std::mutex> lock(waitingMutex_);
     removedWhenLeaving_.push_back(std::move(folder));
+}
+
+void HostStop::leftDamaged(std::string path)
+{
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    damaged_.push_back(std::move(path));
+}
+
+std::string HostStop::damage(std::vector<std::string> partWritten)
+{
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        partWritten.insert(partWritten.end(), damaged_.begin(), damaged_.end());
+    }
+    std::string text;
+    for (const std::string& file : partWritten)
+        text += "; " + file + " is damaged: the drawing was written over it in part";
+    return text;
 }
 
 bool HostStop::putDrawingInPlace(const std::function<void()>& step)
@@ -286,7 +305,7 @@ int HostStop::finish(int status)
             // Reaped meanwhile.
         }
     }
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), why().c_str());
+    std::fprintf(stderr, "%s: %s%s\n", program_.c_str(), why().c_str(), damage({}).c_str());
     return stopStatus();
 }
 
@@ -322,6 +341,11 @@ bool writeDrawing(HostStop& stop, const unsigned char* pixels, int width, int he
     try {
         Pictures::writePicture(pixels, width, height, rowBytes, path,
                                [&stop](const std::function<void()>& step) { return stop.putDrawingInPlace(step); });
+    } catch (const Pictures::FileDamaged&) {
+        if (!stop.stopped())
+            throw;
+        stop.leftDamaged(path);
+        return false;
     } catch (const std::runtime_error&) {
         if (stop.stopped())
             return false;

@@ -34,7 +34,9 @@ namespace Norvo::Test {
 // has not called finish() within `leaveBound` of the stop is ended from that
 // thread, its children killed, its plug-in's connection folders removed,
 // and so are the new file of a drawing it writes and the folders it named
-// (see removeWhenLeaving), with a line that says what it was waiting for.
+// (see removeWhenLeaving), with a line that says what it was waiting for,
+// and which file it leaves part written, should it be writing its drawing
+// over one in place.
 class HostStop {
 public:
     // `program` heads the line that says why the host stopped.
@@ -70,6 +72,11 @@ public:
     // the host.
     void removeWhenLeaving(std::string folder);
 
+    // The file `path` was left damaged by a write of the drawing over it in
+    // place that failed after the host was stopped: the line that says why
+    // the host stopped says so too.
+    void leftDamaged(std::string path);
+
     // Runs `step`, which puts the host's drawing in place of the earlier one
     // (it syncs and renames it), unless the host is stopped: a stop that
     // comes meanwhile waits for it. Once it has run, a stop changes nothing:
@@ -78,7 +85,8 @@ public:
     bool putDrawingInPlace(const std::function<void()>& step);
 
     // Ends the run. When the host was stopped: ends any child process still
-    // there, writes "<program>: <why>" to standard error and returns the
+    // there, writes "<program>: <why>" (and which file it left damaged) to
+    // standard error and returns the
     // stop's exit status (128 + the signal's number; 124 for the time
     // limit). Otherwise returns `status`.
     int finish(int status);
@@ -102,6 +110,9 @@ private:
     void endChildren();
     void closeEndings();
     std::string why() const;
+    // What the host's last line says of the files it leaves damaged:
+    // `partWritten` and those of leftDamaged().
+    std::string damage(std::vector<std::string> partWritten);
     int stopStatus() const;
 
     const std::string program_;
@@ -116,9 +127,10 @@ private:
     int held_ = 0;         // a stop that waits while the drawing is put in place
     bool holding_ = false; // the host puts its drawing in place
     bool placed_ = false;  // the drawing is in place
-    std::mutex waitingMutex_; // over these two
+    std::mutex waitingMutex_; // over these three
     std::string waitingFor_ = "its plug-in";
     std::vector<std::string> removedWhenLeaving_;
+    std::vector<std::string> damaged_;
     int errors_ = -1; // standard error while it is silenced
     std::thread watcher_;
 };
@@ -132,7 +144,8 @@ std::string failureLine(const std::string& what, std::string why);
 // Writes a test host's drawing, width x height pixels rows rowBytes apart,
 // to `path` (see Pictures::writePicture), the stop held off while the
 // drawing is put in place (see HostStop::putDrawingInPlace). False when the
-// host was stopped before: the file at `path` is then as it was. Throws
+// host was stopped before: the file at `path` is then as it was (unless its
+// write over it in place failed meanwhile: see HostStop::leftDamaged). Throws
 // std::runtime_error, with the reason, when the drawing cannot be written.
 bool writeDrawing(HostStop& stop, const unsigned char* pixels, int width, int height, int rowBytes,
                   const std::string& path);

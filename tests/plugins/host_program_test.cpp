@@ -1,16 +1,20 @@
 // What the test hosts share as programs, in a process of its own: a host
-// that does not give itself back in time after a stop, a stop that comes
-// while the drawing takes the earlier one's place, and before.
+// that does not give itself back in time after a stop (also while it writes
+// its drawing over the earlier one in place), a stop that comes while the
+// drawing takes the earlier one's place, and before.
 
 #include "tests/plugins/host_program.h"
 
 #include "bridge/pump.h"
 #include "plugins/master/connection_folder.h"
 
+#include "tests/support/bound_file.h"
 #include "tests/support/new_file_kinds.h"
 #include "tests/support/noise_picture.h"
+#include "tests/support/paused_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pictures/picture_file.h"
+#include "tools/pictures/replace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +209,37 @@ TEST(HostStopDeathTest, AHostThatStaysAwayPuttingItsDrawingInPlaceLeavesNothingO
         EXPECT_FALSE(std::filesystem::exists(home));
         EXPECT_TRUE(earlier.keptAsItWas());
     }
+}
+
+// A host that is not back in time because its drawing, written over the
+// earlier one in place (a file mounted at its path), is not finished leaves
+// that file damaged, and its line says so rather than that it kept it.
+TEST(HostStopDeathTest, AHostThatStaysAwayWritingOverItsDrawingInPlaceSaysItIsDamaged)
+{
+    const EarlierDrawing earlier;
+    const Norvo::Test::TempDir elsewhere;
+    const std::string path = elsewhere.file("drawn.png");
+    Norvo::Test::writeFile(path, "");
+    const Norvo::Test::BoundFile bound(earlier.path, path);
+    if (!bound.mounted())
+        GTEST_SKIP() << "no privilege to mount a file";
+    EXPECT_EXIT(
+        {
+            Norvo::Test::HostStop stop("host", std::nullopt, 300ms);
+            stop.waitingFor("the drawing to be written to " + path);
+            Norvo::Test::PausedBytes bytes('a', 'b');
+            Pictures::Detail::replaceFile(path, {bytes.front(), bytes.back()},
+                                          [&](const std::function<void()>& step) {
+                                              // The write in place waits at the second page.
+                                              if (!bytes.pause())
+                                                  std::exit(3);
+                                              ::kill(::getpid(), SIGINT);
+                                              return stop.putDrawingInPlace(step);
+                                          });
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT),
+        "^host: interrupted; gave up waiting for the drawing to be written to " + path + " after 0.3 s; " + path +
+            " is damaged: the drawing was written over it in part\n$");
+    EXPECT_EQ(Norvo::Test::readFile(earlier.path).substr(0, 4), "aaaa");
 }

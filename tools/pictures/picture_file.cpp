@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,17 +155,24 @@ std::string whyNotWritable(const std::string& path)
     if (!writesType(type))
         return "pictures of type \"" + type + "\" cannot be written";
     // The drawing goes to a new file in the folder of the file it replaces,
-    // which then takes that file's place.
-    const std::string target = Detail::fileReplacedBy(path);
+    // which then takes that file's place; or, where this process may make
+    // no file in that folder, over that file in place.
+    std::string target;
+    try {
+        target = Detail::fileReplacedBy(path);
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    }
     struct stat status{};
     if (::stat(target.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
             return "it is not a regular file";
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return std::strerror(errno);
+        return {};
     }
-    const std::string folder = fs::absolute(target, ignored).parent_path().string();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    const std::string folder = fs::path(target).parent_path().string();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return "the folder " + folder + ": " + std::strerror(errno);
     return {};
 }

@@ -14,7 +14,9 @@
 #include <QSize>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Norvo::Pictures {
 
@@ -62,6 +64,18 @@ using PutInPlace = std::function<bool(const std::function<void()>& step)>;
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path,
                   const PutInPlace& putInPlace = {});
 void writePicture(const ArgbFrame& frame, const std::string& path, const PutInPlace& putInPlace = {});
+
+// What writePicture throws when it failed while writing over the file at
+// the path in place (see replace_file.h), after it had changed some of its
+// bytes: that file is damaged, and the message says so.
+struct FileDamaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The files that writes under way are writing over in place and have changed
+// bytes of, by the paths they were found at: each is damaged should the
+// process end before its write does.
+std::vector<std::string> filesPartWritten();
 
 // Removes the new files of the writes under way that have a name beside the
 // file they replace, and keeps any write from naming one from now on: for a

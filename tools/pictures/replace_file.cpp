@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,41 +94,141 @@ void dropName(const std::string& name, bool remove)
     names.names.erase(name);
 }
 
-void writeAll(int fd, ByteView bytes)
+// A descriptor closed when it goes; close() reports a close's failure.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd)
+    {
+        if (fd_ < 0)
+            throwSystemError(errno);
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void close()
+    {
+        if (::close(std::exchange(fd_, -1)) != 0)
+            throwSystemError(errno);
+    }
+
+private:
+    int fd_;
+};
+
+// The files being written over in place, from their first changed byte
+// until their write ends (filesPartWritten). Kept while the process lives.
+struct PartWritten {
+    std::mutex mutex;
+    std::multiset<std::string> files;
+};
+
+PartWritten& partWritten()
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throwSystemError(n < 0 ? errno : EIO);
-        done += std::size_t(n);
+    static PartWritten* const files = new PartWritten;
+    return *files;
+}
+
+// `file` is in the record of files part written while this lives.
+class PartWrittenWhile {
+public:
+    explicit PartWrittenWhile(std::string file) : file_(std::move(file))
+    {
+        const std::lock_guard<std::mutex> lock(partWritten().mutex);
+        partWritten().files.insert(file_);
+    }
+    ~PartWrittenWhile()
+    {
+        const std::lock_guard<std::mutex> lock(partWritten().mutex);
+        partWritten().files.erase(partWritten().files.find(file_));
+    }
+    PartWrittenWhile(const PartWrittenWhile&) = delete;
+    PartWrittenWhile& operator=(const PartWrittenWhile&) = delete;
+
+private:
+    std::string file_;
+};
+
+// A failure of a write in place after it changed bytes of the file.
+struct Damaged : std::system_error {
+    explicit Damaged(const std::system_error& e) : std::system_error(e) {}
+};
+
+void writeAllAt(int fd, const std::vector<ByteView>& pieces, off_t at)
+{
+    for (const ByteView& piece : pieces) {
+        for (std::size_t done = 0; done < piece.size();) {
+            const ssize_t n = ::pwrite(fd, piece.data() + done, piece.size() - done, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throwSystemError(n < 0 ? errno : EIO);
+            done += std::size_t(n);
+            at += n;
+        }
     }
 }
 
-void writeAll(int fd, const std::vector<ByteView>& pieces)
+off_t lengthOf(const std::vector<ByteView>& pieces)
 {
+    off_t length = 0;
     for (const ByteView& piece : pieces)
-        writeAll(fd, piece);
+        length += off_t(piece.size());
+    return length;
 }
 
-// Writes `pieces` over the file at `target` itself, which a rename cannot
-// replace (a file mounted there): a failure leaves it part written.
-void writeInPlace(const std::string& target, const std::vector<ByteView>& pieces)
+// Takes room on the disk for `length` bytes of the open file `fd`, whose
+// `oldLength` bytes stay as they are: a full disk then fails the write
+// before any byte of the file changed. The file system reserves the blocks
+// where it can, the file's length kept. One that cannot (EOPNOTSUPP) gets
+// `pieces` written past the file's end instead, which takes the room at
+// the cost of the two lengths together for a moment; on a failure the file
+// is cut back to its length.
+void reserveRoom(int fd, off_t oldLength, const std::vector<ByteView>& pieces)
 {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
+    const off_t length = lengthOf(pieces);
+    int result;
+    while ((result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length)) != 0 && errno == EINTR) {
+    }
+    if (result == 0)
+        return;
+    if (errno != EOPNOTSUPP)
         throwSystemError(errno);
     try {
-        writeAll(fd, pieces);
-        if (::fdatasync(fd) != 0)
-            throwSystemError(errno);
-    } catch (...) {
-        ::close(fd);
+        writeAllAt(fd, pieces, oldLength);
+    } catch (const std::system_error&) {
+        while (::ftruncate(fd, oldLength) != 0 && errno == EINTR) {
+        }
         throw;
     }
-    if (::close(fd) != 0)
+}
+
+// Writes `pieces` over the file at `target` itself, which keeps its name,
+// owner and mode: room for them is taken first, so that a full disk leaves
+// the file as it was; a failure after that leaves it part written (Damaged),
+// and while it is written it is in the record of files part written.
+void writeInPlace(const std::string& target, const std::vector<ByteView>& pieces)
+{
+    Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat old{};
+    if (::fstat(file.get(), &old) != 0)
         throwSystemError(errno);
+    if (!S_ISREG(old.st_mode))
+        throwSystemError(EINVAL);
+    reserveRoom(file.get(), old.st_size, pieces);
+    const PartWrittenWhile partWritten(target);
+    try {
+        writeAllAt(file.get(), pieces, 0);
+        if (::ftruncate(file.get(), lengthOf(pieces)) != 0 || ::fdatasync(file.get()) != 0)
+            throwSystemError(errno);
+        file.close();
+    } catch (const std::system_error& e) {
+        throw Damaged(e);
+    }
 }
 
 // The owner and mode of the file `fd` replaces: its owner where this
@@ -142,20 +246,21 @@ void takeOwnerAndMode(int fd, const struct stat& old)
         throwSystemError(errno);
 }
 
-// The new file. Where the file system allows, it has no name while it is
-// written, so nothing of it stays when the process ends meanwhile; else it
-// has a name beside the old file. Gone again unless it was put in place.
+// The new file, made with `mode` (which the file mask narrows). Where the
+// file system allows, it has no name while it is written, so nothing of it
+// stays when the process ends meanwhile; else it has a name beside the old
+// file. Gone again unless it was put in place.
 class NewFile {
 public:
-    explicit NewFile(std::string target) : target_(std::move(target))
+    NewFile(std::string target, ::mode_t mode) : target_(std::move(target))
     {
         const fs::path folder = fs::path(target_).parent_path();
         if (unnamedFilesTried())
-            fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
             std::string name = nameBeside(target_);
             const bool made = makeName(name, [&] {
-                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
                 if (fd_ < 0 && errno != EEXIST)
                     throwSystemError(errno);
                 return fd_ >= 0;
@@ -215,24 +320,101 @@ private:
     int fd_ = -1;
 };
 
+// Whether a link, of `link`'s owner, is followed in the folder `within`:
+// in a folder where anyone may make files but only their owners remove them
+// (sticky and writable by all, as /tmp), only when it is this process's own
+// (by its effective user, which its file system user follows) or the
+// folder's owner's, as the system's protected links have it. So a link
+// another user planted there cannot lead a write to this user's files.
+bool mayFollow(const struct stat& within, const struct stat& link)
+{
+    if ((within.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == within.st_uid;
+}
+
+// What the link `name` in the folder `folder` holds.
+std::string linkText(int folder, const std::string& name)
+{
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (n < 0)
+        throwSystemError(errno);
+    if (n == 0)
+        throwSystemError(ENOENT);
+    text.resize(std::size_t(n));
+    return text;
+}
+
+// The names in `path`, without empty ones and ".".
+std::deque<std::string> namesIn(const std::string& path)
+{
+    std::deque<std::string> names;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start && path.compare(start, slash - start, ".") != 0)
+            names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 std::string fileReplacedBy(const std::string& path)
 {
-    fs::path file = path;
-    for (int links = 0; links < kMostLinks; ++links) {
+    if (path.empty())
+        throwSystemError(ENOENT);
+    // The folders found so far, as an absolute path without links, and the
+    // last of them open; the names still to go.
+    std::string found = path[0] == '/' ? "/" : fs::current_path().string();
+    auto folder = std::make_unique<Descriptor>(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::deque<std::string> names = namesIn(path);
+    const auto rest = [&] {
+        fs::path file = found;
+        for (const std::string& name : names)
+            file /= name;
+        return file.string();
+    };
+    for (int links = 0; !names.empty();) {
+        const std::string name = names.front();
+        if (name == "..") {
+            names.pop_front();
+            found = fs::path(found).parent_path().string();
+            folder = std::make_unique<Descriptor>(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            continue;
+        }
         struct stat status{};
-        if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            break;
-        std::error_code error;
-        const fs::path to = fs::read_symlink(file, error);
-        if (error)
-            break;
-        file = to.is_absolute() ? to : file.parent_path() / to;
+        // Missing, or no folder to go into: the rest is named as given,
+        // and the write says what is wrong with it.
+        if (::fstatat(folder->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return rest();
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > kMostLinks)
+                throwSystemError(ELOOP);
+            struct stat within{};
+            if (::fstat(folder->get(), &within) != 0)
+                throwSystemError(errno);
+            if (!mayFollow(within, status))
+                throwSystemError(EACCES);
+            const std::string to = linkText(folder->get(), name);
+            names.pop_front();
+            std::deque<std::string> more = namesIn(to);
+            names.insert(names.begin(), more.begin(), more.end());
+            if (to[0] == '/') {
+                found = "/";
+                folder = std::make_unique<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            continue;
+        }
+        if (names.size() == 1 || !S_ISDIR(status.st_mode))
+            return rest();
+        folder = std::make_unique<Descriptor>(
+            ::openat(folder->get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        found = (fs::path(found) / name).string();
+        names.pop_front();
     }
-    std::error_code error;
-    const fs::path folder = fs::canonical(file.parent_path().empty() ? "." : file.parent_path(), error);
-    return error ? file.string() : (folder / file.filename()).string();
+    return found;
 }
 
 void replaceFile(const std::string& path, const std::vector<ByteView>& pieces, const PutInPlace& putInPlace)
@@ -245,15 +427,35 @@ void replaceFile(const std::string& path, const std::vector<ByteView>& pieces, c
             throwSystemError(errno);
         if (replaces && !S_ISREG(old.st_mode))
             throw std::runtime_error("cannot write " + path + ": it is not a regular file");
-        NewFile file(target);
-        if (replaces)
-            takeOwnerAndMode(file.fd(), old);
-        writeAll(file.fd(), pieces);
-        const auto step = [&] { file.putInPlace(pieces); };
+        // Until it is whole, the new file is this process's own to read.
+        std::optional<NewFile> file;
+        try {
+            file.emplace(target, replaces ? 0600 : 0666);
+        } catch (const std::system_error& e) {
+            // No new file in a folder this process may not change: a file
+            // it may write is written in place.
+            const int why = e.code().value();
+            if (!replaces || (why != EACCES && why != EPERM && why != EROFS))
+                throw;
+        }
+        if (file) {
+            writeAllAt(file->fd(), pieces, 0);
+            if (replaces)
+                takeOwnerAndMode(file->fd(), old);
+        }
+        const auto step = [&] {
+            if (file)
+                file->putInPlace(pieces);
+            else
+                writeInPlace(target, pieces);
+        };
         if (!putInPlace)
             step();
         else if (!putInPlace(step))
             throw std::runtime_error("cannot write " + path + ": the write was called off");
+    } catch (const Damaged& e) {
+        throw FileDamaged("cannot write " + path + ": " + e.code().message() +
+                          "; the file there is damaged: it was written over in part");
     } catch (const std::system_error& e) {
         throw std::runtime_error("cannot write " + path + ": " + e.code().message());
     }
@@ -275,6 +477,13 @@ void removeUnfinishedFiles()
     for (const std::string& name : names.names)
         ::unlink(name.c_str());
     names.names.clear();
+}
+
+std::vector<std::string> filesPartWritten()
+{
+    Detail::PartWritten& files = Detail::partWritten();
+    const std::lock_guard<std::mutex> lock(files.mutex);
+    return {files.files.begin(), files.files.end()};
 }
 
 } // namespace Norvo::Pictures

@@ -1,0 +1,331 @@
+// How a drawing takes the place of the file at its path: which links it
+// follows to that file, and what a write over that file in place (where a
+// new file cannot take its place) keeps, shows and says.
+
+#include "tools/pictures/picture_file.h"
+#include "tools/pictures/replace_file.h"
+
+#include "tests/support/as_user.h"
+#include "tests/support/bound_file.h"
+#include "tests/support/new_file_kinds.h"
+#include "tests/support/noise_picture.h"
+#include "tests/support/paused_bytes.h"
+#include "tests/support/small_folder.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Norvo;
+using Norvo::Test::kNobody;
+using Norvo::Test::readFile;
+using Norvo::Test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Pictures::ArgbFrame kEarlier = Norvo::Test::noiseFrame(20, 10);
+const Pictures::ArgbFrame kDrawing = Norvo::Test::noiseFrame(45, 31);
+
+// What `action` throws as std::runtime_error, or nothing when it returns.
+template <typename Action>
+std::string thrownBy(const Action& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// What the write of the drawing to `path` throws, and what whyNotWritable
+// says of `path` before, each on a line of its own; written as the user
+// `uid`, in a process of its own. (A JPEG: its encoder starts no threads.)
+std::string writtenAs(uid_t uid, const std::string& path)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const int status = Norvo::Test::asUser(uid, [&] {
+        const std::string said =
+            Pictures::whyNotWritable(path) + "\n" + thrownBy([&] { Pictures::writePicture(kDrawing, path); });
+        return ::write(pipe[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1;
+    });
+    ::close(pipe[1]);
+    std::string said(4096, '\0');
+    const ssize_t n = ::read(pipe[0], said.data(), said.size());
+    ::close(pipe[0]);
+    if (status != 0)
+        return "not run as user " + std::to_string(uid);
+    said.resize(std::size_t(std::max<ssize_t>(n, 0)));
+    return said;
+}
+
+bool ownedBy(const std::string& link, uid_t uid)
+{
+    return ::lchown(link.c_str(), uid, uid) == 0;
+}
+
+struct stat statusOf(const std::string& path)
+{
+    struct stat status{};
+    ::stat(path.c_str(), &status);
+    return status;
+}
+
+} // namespace
+
+// In a folder that is sticky and writable by all (as /tmp), a drawing
+// follows only a link of its own user or of the folder's owner, at every
+// step and whatever the machine's protected-links setting: a link another
+// user planted there refuses the write before anything is made, and leaves
+// the file it leads to as it was. Elsewhere any link is followed.
+TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
+{
+    const TempDir dir;
+    const std::string sticky = dir.file("sticky"), plain = dir.file("plain"), files = dir.file("files");
+    for (const std::string& folder : {sticky, plain, files})
+        fs::create_directory(folder);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(files.c_str(), 0777), 0);
+    constexpr uid_t kRoot = 0, kThird = 65533;
+    struct Case {
+        const char* what;
+        std::string link;   // the path written to
+        std::string target; // the file it leads to
+        uid_t owner;        // of the last link on the way
+        uid_t as;           // the user who writes
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the folder owner's link", sticky + "/owners.jpg", files + "/a.jpg", kRoot, kRoot, true},
+        {"another user's link", sticky + "/planted.jpg", files + "/b.jpg", kNobody, kRoot, false},
+        {"another user's link to a missing file", sticky + "/dangling.jpg", files + "/missing.jpg", kNobody, kRoot,
+         false},
+        {"the writer's own link", sticky + "/own.jpg", files + "/c.jpg", kNobody, kNobody, true},
+        {"a third user's link", sticky + "/third.jpg", files + "/d.jpg", kThird, kNobody, false},
+        {"another user's link where the folder is not sticky", plain + "/planted.jpg", files + "/e.jpg", kNobody,
+         kRoot, true},
+        {"a link that leads to another user's link", plain + "/to-planted.jpg", files + "/f.jpg", kNobody, kRoot,
+         false},
+        {"another user's link to a folder", sticky + "/folder/g.jpg", files + "/g.jpg", kNobody, kRoot, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool missing = c.target == files + "/missing.jpg";
+        if (!missing) {
+            Pictures::writePicture(kEarlier, c.target);
+            ASSERT_EQ(::chmod(c.target.c_str(), 0666), 0);
+        }
+        const std::string before = readFile(c.target);
+        std::string last = c.link;
+        if (c.link == plain + "/to-planted.jpg") {
+            last = sticky + "/planted-on-the-way.jpg";
+            fs::create_symlink(last, c.link);
+        } else if (c.link == sticky + "/folder/g.jpg") {
+            last = sticky + "/folder";
+        }
+        fs::create_symlink(last == sticky + "/folder" ? files : c.target, last);
+        if (!ownedBy(last, c.owner))
+            GTEST_SKIP() << "no privilege to give a link to another user";
+
+        const std::string said = writtenAs(c.as, c.link);
+        if (c.followed) {
+            EXPECT_EQ(said, "\n");
+            EXPECT_EQ(Pictures::readPicture(c.target).width, kDrawing.width);
+        } else {
+            EXPECT_EQ(said, "Permission denied\ncannot write " + c.link + ": Permission denied");
+            EXPECT_EQ(fs::exists(c.target), !missing);
+            EXPECT_TRUE(readFile(c.target) == before) << "the file the link leads to changed";
+        }
+        EXPECT_TRUE(fs::is_symlink(last));
+    }
+    EXPECT_EQ(Norvo::Test::namesIn(files),
+              (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"}));
+}
+
+// Links are followed as far as the system follows them, 40, and a write
+// further on, or round a loop, fails as the system's does.
+TEST(ReplaceFileLinks, FollowsFortyLinksAndNoMore)
+{
+    const TempDir dir;
+    const std::string loop = "Too many levels of symbolic links";
+    fs::create_symlink("loop-b.jpg", dir.file("loop-a.jpg"));
+    fs::create_symlink("loop-a.jpg", dir.file("loop-b.jpg"));
+    const auto chain = [&](const std::string& name, int links) {
+        for (int i = 1; i < links; ++i)
+            fs::create_symlink(name + std::to_string(i) + ".jpg", dir.file(name + std::to_string(i - 1) + ".jpg"));
+        fs::create_symlink(name + ".jpg", dir.file(name + std::to_string(links - 1) + ".jpg"));
+        return dir.file(name + "0.jpg");
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        std::string made; // the drawing's file, or none when refused
+    } cases[] = {
+        {"40 links", chain("forty", 40), dir.file("forty.jpg")},
+        {"41 links", chain("forty-one", 41), ""},
+        {"a loop", dir.file("loop-a.jpg"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string thrown = thrownBy([&] { Pictures::writePicture(kDrawing, c.path); });
+        if (!c.made.empty()) {
+            EXPECT_EQ(thrown, "");
+            EXPECT_EQ(Pictures::readPicture(c.made).width, kDrawing.width);
+        } else {
+            EXPECT_EQ(thrown, "cannot write " + c.path + ": " + loop);
+            EXPECT_EQ(Pictures::whyNotWritable(c.path), loop);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("forty-one.jpg")));
+}
+
+// In a folder where the user may make no file, a file it may write is
+// written over in place: whole (a longer earlier file leaves nothing of its
+// end), keeping its name, owner and mode, with nothing left beside it. A new
+// file there is refused as before.
+TEST(ReplaceFileInPlace, WritesOverAFileInAFolderTheUserMayNotChange)
+{
+    const TempDir dir, elsewhere;
+    const std::string folder = dir.file("locked"), path = folder + "/d.jpg", added = folder + "/new.jpg";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string expected = elsewhere.file("expected.jpg");
+    Pictures::writePicture(kDrawing, expected);
+    for (const Norvo::Test::NewFileKind& kind : Norvo::Test::kNewFileKinds) {
+        SCOPED_TRACE(kind.what);
+        const Norvo::Test::NewFilesOfKind newFiles(kind);
+        Pictures::writePicture(Norvo::Test::noiseFrame(200, 100), path);
+        ASSERT_GT(fs::file_size(path), fs::file_size(expected));
+        if (::chown(path.c_str(), kNobody, kNobody) != 0)
+            GTEST_SKIP() << "no privilege to give a file to another user";
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const struct stat before = statusOf(path);
+
+        EXPECT_EQ(writtenAs(kNobody, path), "\n");
+        EXPECT_TRUE(readFile(path) == readFile(expected)) << "not the drawing, whole";
+        const struct stat after = statusOf(path);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, kNobody);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(writtenAs(kNobody, added),
+                  "the folder " + folder + ": Permission denied\ncannot write " + added + ": Permission denied");
+        EXPECT_EQ(Norvo::Test::namesIn(folder), std::set<std::string>{"d.jpg"});
+    }
+}
+
+// A file written over in place gets room for the drawing on the disk before
+// any byte of it changes: on a full disk the write fails with the system's
+// reason and the file is as it was, byte for byte; a drawing that fits is
+// written whole.
+TEST(ReplaceFileInPlace, OnAFullDiskKeepsTheFileByteForByte)
+{
+    const TempDir dir;
+    const Norvo::Test::SmallFolder small(dir, 1);
+    if (!small.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    const std::string volume = small.path() + "/d.png", path = dir.file("d.png");
+    Pictures::writePicture(kEarlier, volume);
+    Norvo::Test::writeFile(path, "");
+    const Norvo::Test::BoundFile bound(volume, path);
+    ASSERT_TRUE(bound.mounted());
+    const std::string before = readFile(volume);
+    EXPECT_EQ(thrownBy([&] { Pictures::writePicture(Norvo::Test::noiseFrame(2000, 1000), path); }),
+              "cannot write " + path + ": No space left on device");
+    EXPECT_TRUE(readFile(volume) == before) << "the file changed";
+    EXPECT_EQ(Norvo::Test::namesIn(small.path()), std::set<std::string>{"d.png"});
+    EXPECT_EQ(Norvo::Test::namesIn(dir.path().string()), (std::set<std::string>{"d.png", "small"}));
+
+    const std::string expected = dir.file("expected.png");
+    Pictures::writePicture(kDrawing, expected);
+    EXPECT_EQ(thrownBy([&] { Pictures::writePicture(kDrawing, path); }), "");
+    EXPECT_TRUE(readFile(volume) == readFile(expected)) << "not the drawing, whole";
+}
+
+// A write over a file in place that fails after it changed bytes (here its
+// second page cannot be read) says the file is damaged, as a FileDamaged; the
+// same failure while the new file beside it is written leaves the file as it
+// was and says nothing of damage. Neither is left in the record of files part
+// written.
+TEST(ReplaceFileInPlace, AFailureAfterBytesChangedSaysTheFileIsDamaged)
+{
+    const TempDir dir, volume;
+    const std::string source = volume.file("d.png"), path = dir.file("d.png");
+    Pictures::writePicture(kEarlier, source);
+    Norvo::Test::writeFile(path, "");
+    const Norvo::Test::BoundFile bound(source, path);
+    if (!bound.mounted())
+        GTEST_SKIP() << "no privilege to mount a file";
+    const std::string before = readFile(source);
+    Norvo::Test::PausedBytes bytes('a', 'b');
+    void* const back = const_cast<unsigned char*>(bytes.back().data());
+    const std::vector<Pictures::Detail::ByteView> pieces = {bytes.front(), bytes.back()};
+    const std::string reason = "cannot write " + path + ": Bad address";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "the new file");
+        ASSERT_EQ(::mprotect(back, bytes.back().size(), inPlace ? PROT_READ : PROT_NONE), 0);
+        bool damaged = false;
+        const std::string thrown = thrownBy([&] {
+            try {
+                Pictures::Detail::replaceFile(path, pieces, [&](const std::function<void()>& step) {
+                    ::mprotect(back, bytes.back().size(), PROT_NONE);
+                    step();
+                    return true;
+                });
+            } catch (const Pictures::FileDamaged&) {
+                damaged = true;
+                throw;
+            }
+        });
+        EXPECT_EQ(damaged, inPlace);
+        EXPECT_EQ(Pictures::filesPartWritten(), std::vector<std::string>{});
+        if (inPlace) {
+            EXPECT_EQ(thrown, reason + "; the file there is damaged: it was written over in part");
+            EXPECT_EQ(readFile(source).substr(0, 4), "aaaa");
+        } else {
+            EXPECT_EQ(thrown, reason);
+            EXPECT_TRUE(readFile(source) == before) << "the file changed";
+        }
+    }
+    ::mprotect(back, bytes.back().size(), PROT_READ);
+}
+
+// The new file beside the one it replaces is this process's own to read
+// while it is written (another user's process could otherwise open it and
+// read the drawing as it comes, whatever the mode of the file it replaces),
+// and takes that file's mode once it is whole.
+TEST(ReplaceFileNewFile, IsTheProcesssOwnUntilWhole)
+{
+    const TempDir dir;
+    const std::string path = dir.file("d.png");
+    Pictures::writePicture(kEarlier, path);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const Norvo::Test::NewFilesOfKind named(Norvo::Test::kNewFileKinds[1]);
+    Norvo::Test::PausedBytes bytes('a', 'b');
+    if (!bytes.pause())
+        GTEST_SKIP() << "no privilege to handle page faults";
+    std::thread writer([&] { Pictures::Detail::replaceFile(path, {bytes.front(), bytes.back()}, {}); });
+    ASSERT_TRUE(bytes.readerWaits());
+    std::set<std::string> names = Norvo::Test::namesIn(dir.path().string());
+    names.erase("d.png");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(statusOf(dir.file(*names.begin())).st_mode & 07777, 0600u);
+    bytes.letGo();
+    writer.join();
+    EXPECT_EQ(statusOf(path).st_mode & 07777, 0644u);
+    EXPECT_EQ(Norvo::Test::namesIn(dir.path().string()), std::set<std::string>{"d.png"});
+}
