@@ -5,8 +5,10 @@
 
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/as_user.h"
 #include "tests/support/damaged_jpeg.h"
 #include "tests/support/drawing_paths.h"
+#include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,6 +19,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Norvo::Test {
 
@@ -71,6 +76,75 @@ inline std::string expectDrawingsWhereARenameAloneWouldNot(const TempDir& dir, c
         EXPECT_EQ(path.wrong(), "");
     }
     return paths.missing();
+}
+
+// A drawing that finds no room fails with the system's reason, and leaves the
+// earlier drawing as it was, with nothing of itself: in a folder of its own
+// and mounted at the drawing's path, where it is written over in place (room
+// for it is taken before a byte changes). (`earlier`: a picture file of less
+// than half a megabyte.) Returns what this machine could not try.
+inline std::string expectTheEarlierDrawingKeptOnAFullDisk(const TempDir& dir, const TestHost& host,
+                                                          const std::string& earlier)
+{
+    const FullDiskDrawing disk(dir, earlier);
+    if (!disk.mounted())
+        return "no privilege to mount a small folder";
+    for (const std::string& drawing : {disk.drawing(), disk.mountedDrawing()}) {
+        if (drawing.empty())
+            return "no privilege to mount a file";
+        SCOPED_TRACE(drawing);
+        HostProcess run = host.start(disk.picture(), drawing);
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(ownLines(run.errors(), host.program),
+                  std::vector<std::string>{host.program + ": cannot write " + drawing + ": No space left on device"})
+            << run.errors();
+        EXPECT_TRUE(disk.keptAsItWas());
+        EXPECT_EQ(leftBehind(host.rpc, std::chrono::seconds(10)), "");
+    }
+    return "";
+}
+
+// A link another user planted in a folder that is sticky and writable by all
+// (as /tmp) is not followed to the file it leads to, nor are links past the
+// system's 40: the drawing is refused before the plug-in loads, with the
+// system's reason, and the file is as it was. Returns what this machine
+// could not try.
+inline std::string expectLinksRefusedAsTheSystemRefusesThem(const TempDir& dir, const TestHost& host,
+                                                            const std::string& picture)
+{
+    namespace fs = std::filesystem;
+    const std::string sticky = dir.file("sticky"), target = dir.file("drawn.png");
+    fs::create_directory(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    fs::copy_file(picture, target, fs::copy_options::overwrite_existing);
+    const std::string before = readFile(target);
+    const std::string planted = sticky + "/planted.png";
+    fs::create_symlink(target, planted);
+    if (::lchown(planted.c_str(), kNobody, kNobody) != 0)
+        return "no privilege to give a link to another user";
+    std::string chain = target;
+    for (int i = 0; i < 41; ++i) {
+        const std::string link = dir.file("chain" + std::to_string(i) + ".png");
+        fs::create_symlink(chain, link);
+        chain = link;
+    }
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"another user's link in a sticky folder", planted, "Permission denied"},
+        {"41 links", chain, "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostProcess run = host.start(picture, c.path);
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_EQ(run.errors(), host.program + ": cannot write the drawing to " + c.path + ": " + c.reason + "\n");
+        EXPECT_TRUE(readFile(target) == before) << "the file the links lead to changed";
+        EXPECT_EQ(leftBehind(host.rpc, std::chrono::seconds(10)), "");
+    }
+    return "";
 }
 
 } // namespace Norvo::Test

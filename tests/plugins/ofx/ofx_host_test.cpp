@@ -7,7 +7,6 @@
 #include "tools/pictures/picture_file.h"
 
 #include "tests/support/count_of.h"
-#include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/host_program_cases.h"
 #include "tests/support/one_bit_picture.h"
@@ -250,20 +249,18 @@ TEST_F(OfxHostProgram, WritesTheDrawingWhereARenameAloneWouldNot)
         GTEST_SKIP() << missing << "those paths were not tried";
 }
 
-// A drawing that finds no room fails with the system's reason, and leaves the
-// earlier drawing at its path as it was, with nothing of itself.
 TEST_F(OfxHostProgram, KeepsTheEarlierDrawingOnAFullDisk)
 {
-    const FullDiskDrawing disk(dir_, LINECAST_SAMPLE_PICTURE);
-    if (!disk.mounted())
-        GTEST_SKIP() << "no privilege to mount a small folder";
-    HostProcess host = start({"--bundle", OFX_FAKE_BUNDLE, disk.picture(), disk.drawing()});
-    EXPECT_EQ(host.wait(), 1);
-    EXPECT_EQ(ownLines(host.errors()),
-              std::vector<std::string>{"ofx-host: cannot write " + disk.drawing() + ": No space left on device"})
-        << host.errors();
-    EXPECT_TRUE(disk.keptAsItWas());
-    EXPECT_EQ(leftBehind(rpc(), 10s), "");
+    if (const std::string missing = expectTheEarlierDrawingKeptOnAFullDisk(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
+        !missing.empty())
+        GTEST_SKIP() << missing;
+}
+
+TEST_F(OfxHostProgram, RefusesLinksAsTheSystemRefusesThem)
+{
+    if (const std::string missing = expectLinksRefusedAsTheSystemRefusesThem(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
+        !missing.empty())
+        GTEST_SKIP() << missing;
 }
 
 // Stopped at any point, the host ends its plug-in's filter application and

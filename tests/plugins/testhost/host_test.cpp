@@ -13,6 +13,9 @@
 
 #include <csignal>
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace Norvo;
@@ -114,7 +117,14 @@ TEST(TestHost, RefusesWhatItCannotUse)
         std::string message; // on standard error after "linecast-host: "
         std::string limits = "";
     };
-    const Case cases[] = {
+    // A link another user planted in a folder that is sticky and writable by
+    // all (as /tmp), to a drawing of this user's.
+    const std::string sticky = dir.file("sticky"), planted = sticky + "/planted.png";
+    fs::create_directory(sticky);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    fs::create_symlink(dir.file("b.png"), planted);
+    const bool linkPlanted = ::lchown(planted.c_str(), 65534, 65534) == 0;
+    std::vector<Case> cases = {
         {"no arguments", {}, 2, "give one picture to draw and one file to write the drawing to\n"},
         {"unknown option", {"--colour", sample, dir.file("a.png")}, 2, "unknown option --colour\n"},
         {"non-numeric id", {"--set", "radius=3", sample, dir.file("a.png")}, 2,
@@ -150,6 +160,9 @@ TEST(TestHost, RefusesWhatItCannotUse)
         {"no memory to convert the picture", {tall, dir.file("f.png")}, 1,
          "not enough memory to read the picture " + tall + "\n", "ulimit -d 65536"},
     };
+    if (linkPlanted)
+        cases.push_back({"a link another user planted", {sample, planted}, 1,
+                         "cannot write the drawing to " + planted + ": Permission denied\n"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string log = dir.file("bridge.log");
