@@ -21,8 +21,13 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Norvo;
@@ -328,4 +333,73 @@ TEST(ReplaceFileNewFile, IsTheProcesssOwnUntilWhole)
     writer.join();
     EXPECT_EQ(statusOf(path).st_mode & 07777, 0644u);
     EXPECT_EQ(Norvo::Test::namesIn(dir.path().string()), std::set<std::string>{"d.png"});
+}
+
+namespace {
+
+// A file system that takes no room in advance (ramfs has no fallocate),
+// mounted on a new folder in `dir` while this lives.
+class NoReservedRoom {
+public:
+    explicit NoReservedRoom(const TempDir& dir) : path_(dir.file("ramfs"))
+    {
+        fs::create_directory(path_);
+        mounted_ = ::mount("ramfs", path_.c_str(), "ramfs", 0, "mode=0700") == 0;
+    }
+    ~NoReservedRoom()
+    {
+        if (mounted_)
+            ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    NoReservedRoom(const NoReservedRoom&) = delete;
+    NoReservedRoom& operator=(const NoReservedRoom&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// Where the file system cannot take room in advance, the drawing is written
+// past the file's end first, which takes it: a file that cannot grow by that
+// much (here by the process's file size limit) fails with the system's
+// reason and is as it was, byte for byte; one that can is the drawing whole,
+// a shorter one than before too.
+TEST(ReplaceFileInPlace, WithoutRoomTakenInAdvanceWritesPastTheFilesEndFirst)
+{
+    const TempDir dir;
+    const NoReservedRoom ramfs(dir);
+    if (!ramfs.mounted())
+        GTEST_SKIP() << "no privilege to mount a file system";
+    // JPEG files: their encoder starts no threads, which a child process made
+    // by fork() would lack.
+    const std::string volume = ramfs.path() + "/d.jpg", path = dir.file("d.jpg"), expected = dir.file("expected.jpg");
+    Pictures::writePicture(Norvo::Test::noiseFrame(200, 100), volume);
+    Pictures::writePicture(kDrawing, expected);
+    ASSERT_GT(fs::file_size(volume), fs::file_size(expected));
+    Norvo::Test::writeFile(path, "");
+    const Norvo::Test::BoundFile bound(volume, path);
+    ASSERT_TRUE(bound.mounted());
+    const std::string before = readFile(volume);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 100, before.size() + 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool failed = thrownBy([&] { Pictures::writePicture(kDrawing, path); }) ==
+                            "cannot write " + path + ": File too large";
+        ::_exit(failed ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail as the system's does";
+    EXPECT_TRUE(readFile(volume) == before) << "the file changed";
+
+    EXPECT_EQ(thrownBy([&] { Pictures::writePicture(kDrawing, path); }), "");
+    EXPECT_TRUE(readFile(volume) == readFile(expected)) << "not the drawing, whole";
+    EXPECT_EQ(Norvo::Test::namesIn(ramfs.path()), std::set<std::string>{"d.jpg"});
 }
