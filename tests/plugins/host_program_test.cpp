@@ -233,8 +233,11 @@ TEST(HostStopDeathTest, AHostThatStaysAwayWritingOverItsDrawingInPlaceSaysItIsDa
                                               // The write in place waits at the second page.
                                               if (!bytes.pause())
                                                   std::exit(3);
-                                              ::kill(::getpid(), SIGINT);
-                                              return stop.putDrawingInPlace(step);
+                                              return stop.putDrawingInPlace([&] {
+                                                  ::kill(::getpid(), SIGINT);
+                                                  waitUntilTaken(SIGINT);
+                                                  step();
+                                              });
                                           });
             std::exit(4);
         },

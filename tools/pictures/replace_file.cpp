@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -94,14 +93,12 @@ void dropName(const std::string& name, bool remove)
     names.names.erase(name);
 }
 
-// A descriptor closed when it goes; close() reports a close's failure.
+// A descriptor that open() or openat() gave, closed when it goes or is
+// replaced; close() reports a close's failure. Throws the system's error
+// when it is given none.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd)
-    {
-        if (fd_ < 0)
-            throwSystemError(errno);
-    }
+    explicit Descriptor(int fd) { reset(fd); }
     ~Descriptor()
     {
         if (fd_ >= 0)
@@ -110,6 +107,14 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd < 0)
+            throwSystemError(errno);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
     void close()
     {
         if (::close(std::exchange(fd_, -1)) != 0)
@@ -117,7 +122,7 @@ public:
     }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // The files being written over in place, from their first changed byte
@@ -368,7 +373,7 @@ std::string fileReplacedBy(const std::string& path)
     // The folders found so far, as an absolute path without links, and the
     // last of them open; the names still to go.
     std::string found = path[0] == '/' ? "/" : fs::current_path().string();
-    auto folder = std::make_unique<Descriptor>(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::deque<std::string> names = namesIn(path);
     const auto rest = [&] {
         fs::path file = found;
@@ -381,36 +386,35 @@ std::string fileReplacedBy(const std::string& path)
         if (name == "..") {
             names.pop_front();
             found = fs::path(found).parent_path().string();
-            folder = std::make_unique<Descriptor>(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            folder.reset(::open(found.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             continue;
         }
         struct stat status{};
         // Missing, or no folder to go into: the rest is named as given,
         // and the write says what is wrong with it.
-        if (::fstatat(folder->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return rest();
         if (S_ISLNK(status.st_mode)) {
             if (++links > kMostLinks)
                 throwSystemError(ELOOP);
             struct stat within{};
-            if (::fstat(folder->get(), &within) != 0)
+            if (::fstat(folder.get(), &within) != 0)
                 throwSystemError(errno);
             if (!mayFollow(within, status))
                 throwSystemError(EACCES);
-            const std::string to = linkText(folder->get(), name);
+            const std::string to = linkText(folder.get(), name);
             names.pop_front();
             std::deque<std::string> more = namesIn(to);
             names.insert(names.begin(), more.begin(), more.end());
             if (to[0] == '/') {
                 found = "/";
-                folder = std::make_unique<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
             }
             continue;
         }
         if (names.size() == 1 || !S_ISDIR(status.st_mode))
             return rest();
-        folder = std::make_unique<Descriptor>(
-            ::openat(folder->get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folder.reset(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         found = (fs::path(found) / name).string();
         names.pop_front();
     }
