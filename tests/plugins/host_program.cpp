@@ -3,8 +3,8 @@
 #include "bridge/message.h"
 #include "platform/process.h"
 #include "plugins/master/connection_folder.h"
-#include "tools/time_limit.h"
 #include "tools/pictures/picture_file.h"
+#include "tools/time_limit.h"
 
 #include "tests/support/proc_stat.h"
 
@@ -314,7 +314,9 @@ std::string HostStop::why() const
     switch (reason_.load()) {
     case SIGINT: return "interrupted";
     case SIGTERM: return "terminated";
-    default: return "stopped at its time limit of " + Tools::secondsText(limit_.value_or(std::chrono::milliseconds(0))) + " s";
+    default:
+        return "stopped at its time limit of " + Tools::secondsText(limit_.value_or(std::chrono::milliseconds(0))) +
+               " s";
     }
 }
 

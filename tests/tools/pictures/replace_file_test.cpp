@@ -76,11 +76,6 @@ std::string writtenAs(uid_t uid, const std::string& path)
     return said;
 }
 
-bool ownedBy(const std::string& link, uid_t uid)
-{
-    return ::lchown(link.c_str(), uid, uid) == 0;
-}
-
 struct stat statusOf(const std::string& path)
 {
     struct stat status{};
@@ -106,26 +101,40 @@ TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
     ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(files.c_str(), 0777), 0);
     constexpr uid_t kRoot = 0, kThird = 65533;
+    struct Link {
+        std::string at, to;
+        uid_t owner;
+    };
     struct Case {
         const char* what;
-        std::string link;   // the path written to
-        std::string target; // the file it leads to
-        uid_t owner;        // of the last link on the way
-        uid_t as;           // the user who writes
+        std::string path;        // the path written to
+        std::vector<Link> links; // on the way
+        std::string target;      // the file they lead to
+        uid_t as;                // the user who writes
         bool followed;
     };
     const Case cases[] = {
-        {"the folder owner's link", sticky + "/owners.jpg", files + "/a.jpg", kRoot, kRoot, true},
-        {"another user's link", sticky + "/planted.jpg", files + "/b.jpg", kNobody, kRoot, false},
-        {"another user's link to a missing file", sticky + "/dangling.jpg", files + "/missing.jpg", kNobody, kRoot,
+        {"the folder owner's link", sticky + "/owners.jpg", {{sticky + "/owners.jpg", files + "/a.jpg", kRoot}},
+         files + "/a.jpg", kRoot, true},
+        {"another user's link", sticky + "/planted.jpg", {{sticky + "/planted.jpg", files + "/b.jpg", kNobody}},
+         files + "/b.jpg", kRoot, false},
+        {"another user's link to a missing file", sticky + "/dangling.jpg",
+         {{sticky + "/dangling.jpg", files + "/missing.jpg", kNobody}}, files + "/missing.jpg", kRoot, false},
+        {"the writer's own link", sticky + "/own.jpg", {{sticky + "/own.jpg", files + "/c.jpg", kNobody}},
+         files + "/c.jpg", kNobody, true},
+        {"a third user's link", sticky + "/third.jpg", {{sticky + "/third.jpg", files + "/d.jpg", kThird}},
+         files + "/d.jpg", kNobody, false},
+        {"another user's link where the folder is not sticky", plain + "/planted.jpg",
+         {{plain + "/planted.jpg", files + "/e.jpg", kNobody}}, files + "/e.jpg", kRoot, true},
+        {"a link that leads to another user's link",
+         plain + "/to-planted.jpg",
+         {{plain + "/to-planted.jpg", sticky + "/on-the-way.jpg", kRoot},
+          {sticky + "/on-the-way.jpg", files + "/f.jpg", kNobody}},
+         files + "/f.jpg",
+         kRoot,
          false},
-        {"the writer's own link", sticky + "/own.jpg", files + "/c.jpg", kNobody, kNobody, true},
-        {"a third user's link", sticky + "/third.jpg", files + "/d.jpg", kThird, kNobody, false},
-        {"another user's link where the folder is not sticky", plain + "/planted.jpg", files + "/e.jpg", kNobody,
-         kRoot, true},
-        {"a link that leads to another user's link", plain + "/to-planted.jpg", files + "/f.jpg", kNobody, kRoot,
-         false},
-        {"another user's link to a folder", sticky + "/folder/g.jpg", files + "/g.jpg", kNobody, kRoot, false},
+        {"another user's link to a folder", sticky + "/folder/g.jpg", {{sticky + "/folder", files, kNobody}},
+         files + "/g.jpg", kRoot, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,27 +144,23 @@ TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
             ASSERT_EQ(::chmod(c.target.c_str(), 0666), 0);
         }
         const std::string before = readFile(c.target);
-        std::string last = c.link;
-        if (c.link == plain + "/to-planted.jpg") {
-            last = sticky + "/planted-on-the-way.jpg";
-            fs::create_symlink(last, c.link);
-        } else if (c.link == sticky + "/folder/g.jpg") {
-            last = sticky + "/folder";
+        for (const Link& link : c.links) {
+            fs::create_symlink(link.to, link.at);
+            if (::lchown(link.at.c_str(), link.owner, link.owner) != 0)
+                GTEST_SKIP() << "no privilege to give a link to another user";
         }
-        fs::create_symlink(last == sticky + "/folder" ? files : c.target, last);
-        if (!ownedBy(last, c.owner))
-            GTEST_SKIP() << "no privilege to give a link to another user";
 
-        const std::string said = writtenAs(c.as, c.link);
+        const std::string said = writtenAs(c.as, c.path);
         if (c.followed) {
             EXPECT_EQ(said, "\n");
             EXPECT_EQ(Pictures::readPicture(c.target).width, kDrawing.width);
         } else {
-            EXPECT_EQ(said, "Permission denied\ncannot write " + c.link + ": Permission denied");
+            EXPECT_EQ(said, "Permission denied\ncannot write " + c.path + ": Permission denied");
             EXPECT_EQ(fs::exists(c.target), !missing);
-            EXPECT_TRUE(readFile(c.target) == before) << "the file the link leads to changed";
+            EXPECT_TRUE(readFile(c.target) == before) << "the file the links lead to changed";
         }
-        EXPECT_TRUE(fs::is_symlink(last));
+        for (const Link& link : c.links)
+            EXPECT_TRUE(fs::is_symlink(link.at));
     }
     EXPECT_EQ(Norvo::Test::namesIn(files),
               (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"}));
