@@ -1,5 +1,6 @@
 #pragma once
-// A folder with little room, for tests of what a full disk does.
+// Folders of a file system of their own, for tests of what a full disk does
+// and of a file system that takes no room in advance.
 
 #include "tests/support/temp_dir.h"
 
@@ -9,24 +10,24 @@
 
 namespace Norvo::Test {
 
-// A folder with little room: a memory file system of `megabytes` mounted on
-// a new folder in `dir` while this lives. Mounting needs the privilege to;
-// mounted() says whether it worked.
-class SmallFolder {
+// A file system of `type` mounted with `options` on a new folder `name` in
+// `dir` while this lives. Mounting needs the privilege to; mounted() says
+// whether it worked.
+class MountedFolder {
 public:
-    SmallFolder(const TempDir& dir, int megabytes) : path_(dir.file("small"))
+    MountedFolder(const TempDir& dir, const std::string& name, const char* type, const std::string& options)
+        : path_(dir.file(name))
     {
         std::filesystem::create_directory(path_);
-        const std::string options = "size=" + std::to_string(megabytes) + "m,mode=0700";
-        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted_ = ::mount(type, path_.c_str(), type, 0, options.c_str()) == 0;
     }
-    ~SmallFolder()
+    ~MountedFolder()
     {
         if (mounted_)
             ::umount2(path_.c_str(), MNT_DETACH);
     }
-    SmallFolder(const SmallFolder&) = delete;
-    SmallFolder& operator=(const SmallFolder&) = delete;
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
 
     bool mounted() const { return mounted_; }
     const std::string& path() const { return path_; }
@@ -34,6 +35,22 @@ public:
 private:
     std::string path_;
     bool mounted_ = false;
+};
+
+// A folder with little room: a memory file system of `megabytes`.
+class SmallFolder : public MountedFolder {
+public:
+    SmallFolder(const TempDir& dir, int megabytes)
+        : MountedFolder(dir, "small", "tmpfs", "size=" + std::to_string(megabytes) + "m,mode=0700")
+    {
+    }
+};
+
+// A folder on a file system that takes no room in advance: ramfs, which
+// has no fallocate.
+class NoRoomTakenInAdvance : public MountedFolder {
+public:
+    explicit NoRoomTakenInAdvance(const TempDir& dir) : MountedFolder(dir, "ramfs", "ramfs", "mode=0700") {}
 };
 
 } // namespace Norvo::Test

@@ -10,6 +10,7 @@
 #include "tests/support/noise_picture.h"
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_by.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -334,17 +335,7 @@ TEST_F(PictureFileTest, ReadsAPictureFromAPipe)
     EXPECT_EQ(largestDifference(frame, read), 0);
 }
 
-// What `action` throws as std::runtime_error, or nothing when it returns.
-template <typename Action>
-std::string thrownBy(const Action& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return {};
-}
+using Norvo::Test::thrownBy;
 
 using Norvo::Test::kNewFileKinds;
 using Norvo::Test::NewFileKind;

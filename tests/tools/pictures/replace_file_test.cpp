@@ -12,6 +12,7 @@
 #include "tests/support/paused_bytes.h"
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_by.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@
 #include <csignal>
 
 #include <sys/mman.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,24 +34,13 @@ using namespace Norvo;
 using Norvo::Test::kNobody;
 using Norvo::Test::readFile;
 using Norvo::Test::TempDir;
+using Norvo::Test::thrownBy;
 namespace fs = std::filesystem;
 
 namespace {
 
 const Pictures::ArgbFrame kEarlier = Norvo::Test::noiseFrame(20, 10);
 const Pictures::ArgbFrame kDrawing = Norvo::Test::noiseFrame(45, 31);
-
-// What `action` throws as std::runtime_error, or nothing when it returns.
-template <typename Action>
-std::string thrownBy(const Action& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return {};
-}
 
 // What the write of the drawing to `path` throws, and what whyNotWritable
 // says of `path` before, each on a line of its own; written as the user
@@ -340,34 +329,6 @@ TEST(ReplaceFileNewFile, IsTheProcesssOwnUntilWhole)
     EXPECT_EQ(Norvo::Test::namesIn(dir.path().string()), std::set<std::string>{"d.png"});
 }
 
-namespace {
-
-// A file system that takes no room in advance (ramfs has no fallocate),
-// mounted on a new folder in `dir` while this lives.
-class NoReservedRoom {
-public:
-    explicit NoReservedRoom(const TempDir& dir) : path_(dir.file("ramfs"))
-    {
-        fs::create_directory(path_);
-        mounted_ = ::mount("ramfs", path_.c_str(), "ramfs", 0, "mode=0700") == 0;
-    }
-    ~NoReservedRoom()
-    {
-        if (mounted_)
-            ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    NoReservedRoom(const NoReservedRoom&) = delete;
-    NoReservedRoom& operator=(const NoReservedRoom&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    bool mounted_ = false;
-};
-
-} // namespace
-
 // Where the file system cannot take room in advance, the drawing is written
 // past the file's end first, which takes it: a file that cannot grow by that
 // much (here by the process's file size limit) fails with the system's
@@ -376,7 +337,7 @@ private:
 TEST(ReplaceFileInPlace, WithoutRoomTakenInAdvanceWritesPastTheFilesEndFirst)
 {
     const TempDir dir;
-    const NoReservedRoom ramfs(dir);
+    const Norvo::Test::NoRoomTakenInAdvance ramfs(dir);
     if (!ramfs.mounted())
         GTEST_SKIP() << "no privilege to mount a file system";
     // JPEG files: their encoder starts no threads, which a child process made
