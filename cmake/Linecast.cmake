@@ -22,12 +22,16 @@ function(linecast_strict_float target)
 endfunction()
 
 # linecast_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [LABELS ...]
-#                   [SANITIZE] [TIMEOUT s])
+#                   [STARVING <test>...] [SANITIZE] [TIMEOUT s])
 # One GoogleTest program; every case becomes a CTest test carrying the given
 # labels. SANITIZE marks the program for the AddressSanitizer and
 # ThreadSanitizer runs of CI: its tests carry the label "sanitize" as well.
+# STARVING names its tests (Suite.Name) that starve a stand-in on a busy
+# processor (tests/support/starved.h): they all use the same processor, and
+# two at once would starve each other's stand-ins past what they judge, so
+# no two of them run at the same time.
 function(linecast_add_test name)
-  cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS;STARVING" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE linecast_include_root ${T_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
@@ -50,12 +54,21 @@ function(linecast_add_test name)
   # Discovery hands a property's value on as separate words, which would cut
   # a list of labels short: the labels are set on the discovered tests
   # afterwards, from a file CTest reads after the one discovery writes.
-  if(labels)
+  if(labels OR T_STARVING)
     set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-    file(WRITE "${label_file}"
-      "if(${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
-      "endif()\n")
+    set(text "if(${name}_TESTS)\n")
+    if(labels)
+      string(APPEND text "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n")
+    endif()
+    foreach(test IN LISTS T_STARVING)
+      string(APPEND text
+        "  list(FIND ${name}_TESTS \"${test}\" at)\n"
+        "  if(NOT at EQUAL -1)\n"
+        "    set_tests_properties(\"${test}\" PROPERTIES RESOURCE_LOCK starved_processor)\n"
+        "  endif()\n")
+    endforeach()
+    string(APPEND text "endif()\n")
+    file(WRITE "${label_file}" "${text}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
   endif()
 endfunction()

@@ -230,12 +230,16 @@ TEST(HostStopDeathTest, AHostThatStaysAwayWritingOverItsDrawingInPlaceSaysItIsDa
             Norvo::Test::PausedBytes bytes('a', 'b');
             Pictures::Detail::replaceFile(path, {bytes.front(), bytes.back()},
                                           [&](const std::function<void()>& step) {
-                                              // The write in place waits at the second page.
+                                              // The write in place waits at the second page for
+                                              // ever; the stop comes once it waits there.
                                               if (!bytes.pause())
                                                   std::exit(3);
                                               return stop.putDrawingInPlace([&] {
-                                                  ::kill(::getpid(), SIGINT);
-                                                  waitUntilTaken(SIGINT);
+                                                  std::thread([&] {
+                                                      if (!bytes.readerWaits())
+                                                          std::exit(5);
+                                                      ::kill(::getpid(), SIGINT);
+                                                  }).detach();
                                                   step();
                                               });
                                           });
