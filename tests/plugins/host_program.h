@@ -86,9 +86,8 @@ public:
 
     // Ends the run. When the host was stopped: ends any child process still
     // there, writes "<program>: <why>" (and which file it left damaged) to
-    // standard error and returns the
-    // stop's exit status (128 + the signal's number; 124 for the time
-    // limit). Otherwise returns `status`.
+    // standard error and returns the stop's exit status (128 + the signal's
+    // number; 124 for the time limit). Otherwise returns `status`.
     int finish(int status);
 
 private:

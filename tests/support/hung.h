@@ -53,10 +53,10 @@ inline void waitInTheKernel()
 inline void waitInTheKernelFor(std::chrono::milliseconds length)
 {
     alignas(16) static char stack[64 * 1024];
-    static timespec slept;
-    slept = {static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000};
+    // The child has a copy of this thread's memory: it reads its own copy.
+    timespec slept{static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000};
     const pid_t child = ::clone(
-        [](void*) -> int {
+        [](void* slept) -> int {
             sched_param normal{};
             ::syscall(SYS_sched_setscheduler, 0, SCHED_OTHER, &normal);
             ::syscall(SYS_setpriority, PRIO_PROCESS, 0, 0);
@@ -65,11 +65,11 @@ inline void waitInTheKernelFor(std::chrono::milliseconds length)
             for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
                 CPU_SET(cpu, &all);
             ::syscall(SYS_sched_setaffinity, 0, sizeof all, &all);
-            ::syscall(SYS_nanosleep, &slept, nullptr);
+            ::syscall(SYS_nanosleep, slept, nullptr);
             ::syscall(SYS_exit_group, 0);
             return 0;
         },
-        stack + sizeof stack, CLONE_VFORK | SIGCHLD, nullptr);
+        stack + sizeof stack, CLONE_VFORK | SIGCHLD, &slept);
     if (child > 0)
         ::waitpid(child, nullptr, 0);
 }
