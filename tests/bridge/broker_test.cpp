@@ -467,15 +467,12 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
 TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
 {
     using Norvo::Test::Starvation;
+    bridgeTimeouts().idleGrace = 1s;
     struct Case {
         const char* name;
         std::vector<std::string> mode;
         std::optional<Starvation> starved;
         SendEnd end;
-        // Each wait in the kernel of a starved stand-in lasts about a second
-        // (its disk stand-in needs the starved processor once): the grace
-        // is longer than that, as 10 s is longer than a slow disk's waits.
-        std::chrono::milliseconds idleGrace = 1s;
     };
     const Case cases[] = {
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
@@ -491,16 +488,15 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
          Starvation::LowestPriorityAmongWakeUps, SendEnd::PeerIdle},
         {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
         {"waiting in the kernel for what answers", {"kernel-waits", "3000"}, {}, SendEnd::Replied},
-        {"waiting in the kernel for what answers, starved at the lowest priority", {"kernel-waits", "10000"},
-         Starvation::LowestPriority, SendEnd::Replied, 4s},
-        {"waiting in the kernel for what answers, starved at nice 19", {"kernel-waits", "10000"},
-         Starvation::Nice19, SendEnd::Replied, 4s},
+        {"waiting in the kernel for what answers, starved at the lowest priority", {"kernel-waits", "3000"},
+         Starvation::LowestPriority, SendEnd::Replied},
+        {"waiting in the kernel for what answers, starved at nice 19", {"kernel-waits", "3000"},
+         Starvation::Nice19, SendEnd::Replied},
         {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
         {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridgeTimeouts().idleGrace = c.idleGrace;
         const bool works = c.end == SendEnd::Replied;
         std::optional<BusyProcessor> busy;
         if (c.starved)

@@ -46,30 +46,54 @@ inline void waitInTheKernel()
 
 // Waits in the kernel for `length`, as the calling thread: it starts a child
 // that it must wait for until the child ends (vfork's wait, a thread in disk
-// sleep), and the child ends after `length`. The child stands for a disk: it
-// answers at normal priority on any processor, however the thread itself is
-// starved. Only system calls run in the child, no library code that a
-// sanitizer watches.
+// sleep), and the child ends after `length`. The child stands for a disk,
+// which a busy machine does not starve: a thread put at low priority
+// (tests/support/starved.h) makes it at normal priority on any processor,
+// and the child puts the thread back as it was before it waits. Only system
+// calls run in the child, no library code that a sanitizer watches.
 inline void waitInTheKernelFor(std::chrono::milliseconds length)
 {
     alignas(16) static char stack[64 * 1024];
     // The child has a copy of this thread's memory: it reads its own copy.
-    timespec slept{static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000};
+    struct Wait {
+        timespec length;
+        pid_t thread;
+        int policy;
+        sched_param priority;
+        int nice;
+        cpu_set_t processors;
+        bool starved;
+    } wait{};
+    wait.length = {static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000};
+    wait.thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    wait.policy = ::sched_getscheduler(0);
+    ::sched_getparam(0, &wait.priority);
+    wait.nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(wait.thread));
+    ::sched_getaffinity(0, sizeof wait.processors, &wait.processors);
+    wait.starved = wait.policy == SCHED_IDLE || wait.nice > 0;
+    if (wait.starved) {
+        const sched_param normal{};
+        ::sched_setscheduler(0, SCHED_OTHER, &normal);
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(wait.thread), 0);
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            CPU_SET(cpu, &all);
+        ::sched_setaffinity(0, sizeof all, &all);
+    }
     const pid_t child = ::clone(
-        [](void* slept) -> int {
-            sched_param normal{};
-            ::syscall(SYS_sched_setscheduler, 0, SCHED_OTHER, &normal);
-            ::syscall(SYS_setpriority, PRIO_PROCESS, 0, 0);
-            cpu_set_t all;
-            CPU_ZERO(&all);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                CPU_SET(cpu, &all);
-            ::syscall(SYS_sched_setaffinity, 0, sizeof all, &all);
-            ::syscall(SYS_nanosleep, slept, nullptr);
+        [](void* data) -> int {
+            const Wait& w = *static_cast<const Wait*>(data);
+            if (w.starved) {
+                ::syscall(SYS_sched_setaffinity, w.thread, sizeof w.processors, &w.processors);
+                ::syscall(SYS_sched_setscheduler, w.thread, w.policy, &w.priority);
+                ::syscall(SYS_setpriority, PRIO_PROCESS, w.thread, w.nice);
+            }
+            ::syscall(SYS_nanosleep, &w.length, nullptr);
             ::syscall(SYS_exit_group, 0);
             return 0;
         },
-        stack + sizeof stack, CLONE_VFORK | SIGCHLD, &slept);
+        stack + sizeof stack, CLONE_VFORK | SIGCHLD, &wait);
     if (child > 0)
         ::waitpid(child, nullptr, 0);
 }
