@@ -298,7 +298,12 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
 // sleeps does next to no work, even when its idle loop wakes every
 // millisecond and waits for a processor at each wake, and so does one that
 // waits in the kernel for ever; one that waits in the kernel for what
-// answers (a slow disk) works.
+// answers (a slow disk) works. Of a working one the watch counts nearly all
+// the time, but of one whose waits are shorter than the time between two
+// looks it counts only the waits it saw: a look that finds the thread
+// between two waits misses the next, more often on a busy machine, where
+// the thread waits for a processor after each. Half is still five times
+// what a peer must show to be waited for.
 TEST(ActivityWatch, CountsTheWorkOfAProcess)
 {
     using Norvo::Test::Starvation;
@@ -306,21 +311,23 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         const char* name;
         const char* mode;
         std::optional<Starvation> starved;
-        bool works;
+        // For a working one, the least share of the time the watch counts
+        // as work; none for one that does no work.
+        std::optional<double> counted;
     };
     const Case cases[] = {
-        {"asleep", "sleep", {}, false},
-        {"asleep, its idle loop starved at the lowest priority", "ticking", Starvation::LowestPriority, false},
-        {"asleep, its idle loop starved at nice 19", "ticking", Starvation::Nice19, false},
+        {"asleep", "sleep", {}, {}},
+        {"asleep, its idle loop starved at the lowest priority", "ticking", Starvation::LowestPriority, {}},
+        {"asleep, its idle loop starved at nice 19", "ticking", Starvation::Nice19, {}},
         {"asleep, its idle loop starved at the lowest priority among wake-ups", "ticking",
-         Starvation::LowestPriorityAmongWakeUps, false},
-        {"waiting in the kernel", "stuck", {}, false},
-        {"at work", "spin", {}, true},
-        {"at work, waiting in the kernel for what answers", "kernel-waits", {}, true},
-        {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, true},
-        {"at work, then starved at nice 19", "spin", Starvation::Nice19, true},
+         Starvation::LowestPriorityAmongWakeUps, {}},
+        {"waiting in the kernel", "stuck", {}, {}},
+        {"at work", "spin", {}, 0.8},
+        {"at work, waiting in the kernel for what answers", "kernel-waits", {}, 0.5},
+        {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, 0.8},
+        {"at work, then starved at nice 19", "spin", Starvation::Nice19, 0.8},
         {"at work, then starved at the lowest priority among wake-ups", "spin",
-         Starvation::LowestPriorityAmongWakeUps, true},
+         Starvation::LowestPriorityAmongWakeUps, 0.8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +335,8 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         if (c.starved)
             busy.emplace(*c.starved);
         auto child = ChildProcess::start(PROCESS_PROBE_PATH, {c.mode});
-        if (c.works) {
+        const bool works = c.counted.has_value();
+        if (works) {
             std::this_thread::sleep_for(200ms); // started and at it
         } else {
             // Started (its start is work, and slow under a sanitizer) and
@@ -352,7 +360,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         EXPECT_EQ(first.demand.count(), 0);
         // A process at work is starved once the watch has seen it at work,
         // as a user's job put at low priority is.
-        if (busy && c.works) {
+        if (busy && works) {
             for (int i = 0; i < 1000 && watch.look(child.pid()).demand.count() == 0; ++i)
                 std::this_thread::sleep_for(10ms);
             busy->start(child.pid());
@@ -369,12 +377,12 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         }
         const auto ran = processStatus(child.pid()).processorTime - ranBefore;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (c.works) {
-            EXPECT_GT(wanted, elapsed * 8 / 10);
+        if (works) {
+            EXPECT_GT(wanted.count(), *c.counted * std::chrono::nanoseconds(elapsed).count());
         } else {
             EXPECT_LT(worked, elapsed / 20);
         }
-        if (c.starved && c.works) { // it got little processor time all the same
+        if (c.starved && works) { // it got little processor time all the same
             EXPECT_LT(ran, elapsed / 10);
         }
         busy.reset(); // a starved process would end only once it gets a processor
