@@ -1,10 +1,16 @@
 #pragma once
 // Work done as another user, in a child process: for tests of what a user
-// other than root may do (root passes every permission check).
+// other than root may do (root passes every permission check); and what
+// another user left for this one to find.
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <system_error>
 
+#include <cerrno>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +35,19 @@ inline int asUser(uid_t uid, const std::function<int()>& work)
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// A link to `target` that another user (nobody) planted in `folder`, a new
+// folder that is sticky and writable by all, as /tmp is: the link's path,
+// or empty when this process may not give a link to another user.
+inline std::string plantedLink(const std::string& folder, const std::string& target)
+{
+    std::filesystem::create_directory(folder);
+    if (::chmod(folder.c_str(), 01777) != 0)
+        throw std::system_error(errno, std::generic_category(), "chmod " + folder);
+    const std::string link = folder + "/planted.png";
+    std::filesystem::create_symlink(target, link);
+    return ::lchown(link.c_str(), kNobody, kNobody) == 0 ? link : std::string();
 }
 
 } // namespace Norvo::Test

@@ -7,6 +7,7 @@
 
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/as_user.h"
 #include "tests/support/bound_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,8 +92,6 @@ public:
     const std::string& missing() const { return missing_; }
 
 private:
-    static constexpr uid_t kNobody = 65534;
-
     void add(std::string what, std::string path, std::function<std::string()> wrong)
     {
         // Any of them also holds a picture at its path.

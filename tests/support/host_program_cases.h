@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Norvo::Test {
 
 struct TestHost {
@@ -113,14 +110,11 @@ inline std::string expectLinksRefusedAsTheSystemRefusesThem(const TempDir& dir, 
                                                             const std::string& picture)
 {
     namespace fs = std::filesystem;
-    const std::string sticky = dir.file("sticky"), target = dir.file("drawn.png");
-    fs::create_directory(sticky);
-    ::chmod(sticky.c_str(), 01777);
+    const std::string target = dir.file("drawn.png");
     fs::copy_file(picture, target, fs::copy_options::overwrite_existing);
     const std::string before = readFile(target);
-    const std::string planted = sticky + "/planted.png";
-    fs::create_symlink(target, planted);
-    if (::lchown(planted.c_str(), kNobody, kNobody) != 0)
+    const std::string planted = plantedLink(dir.file("sticky"), target);
+    if (planted.empty())
         return "no privilege to give a link to another user";
     std::string chain = target;
     for (int i = 0; i < 41; ++i) {

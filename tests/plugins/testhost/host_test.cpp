@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include "tools/pictures/argb_frame.h"
+#include "tests/support/as_user.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
 #include "tests/support/proc_stat.h"
@@ -13,9 +14,6 @@
 
 #include <csignal>
 #include <filesystem>
-
-#include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
 
 using namespace Norvo;
@@ -119,11 +117,7 @@ TEST(TestHost, RefusesWhatItCannotUse)
     };
     // A link another user planted in a folder that is sticky and writable by
     // all (as /tmp), to a drawing of this user's.
-    const std::string sticky = dir.file("sticky"), planted = sticky + "/planted.png";
-    fs::create_directory(sticky);
-    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
-    fs::create_symlink(dir.file("b.png"), planted);
-    const bool linkPlanted = ::lchown(planted.c_str(), 65534, 65534) == 0;
+    const std::string planted = Norvo::Test::plantedLink(dir.file("sticky"), dir.file("b.png"));
     std::vector<Case> cases = {
         {"no arguments", {}, 2, "give one picture to draw and one file to write the drawing to\n"},
         {"unknown option", {"--colour", sample, dir.file("a.png")}, 2, "unknown option --colour\n"},
@@ -160,7 +154,7 @@ TEST(TestHost, RefusesWhatItCannotUse)
         {"no memory to convert the picture", {tall, dir.file("f.png")}, 1,
          "not enough memory to read the picture " + tall + "\n", "ulimit -d 65536"},
     };
-    if (linkPlanted)
+    if (!planted.empty())
         cases.push_back({"a link another user planted", {sample, planted}, 1,
                          "cannot write the drawing to " + planted + ": Permission denied\n"});
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "tools/pictures/argb_frame.h"
 #include "tools/pictures/picture_file.h"
 
+#include "tests/support/as_user.h"
 #include "tests/support/bound_file.h"
 #include "tests/support/damaged_jpeg.h"
 #include "tests/support/new_file_kinds.h"
@@ -625,7 +626,7 @@ TEST_F(PictureFileTest, WritesThroughALinkToAMissingFile)
 TEST_F(PictureFileTest, KeepsTheOwnerOfTheFileItReplaces)
 {
     const TestFrame earlier(20, 10, true), drawing(45, 31, false);
-    constexpr uid_t kNobody = 65534;
+    using Norvo::Test::kNobody;
     for (const NewFileKind& kind : kNewFileKinds) {
         SCOPED_TRACE(kind.what);
         const NewFilesOfKind newFiles(kind);
