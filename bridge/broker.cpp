@@ -36,37 +36,39 @@ void markFrameTransfer(const char* step, int32_t type)
 }
 
 // Counts a wait's time on its clock: all the time that passes, or on the
-// peer's clock only as much of it as the peer's process ran meanwhile. A
-// step in which the peer's processor time could not be read counts whole.
+// peer's clock only as much of it as the peer worked meanwhile. A step in
+// which the peer's work could not be read counts whole. A wait in the
+// kernel is known as work only once it ends, all of it at once: it counts
+// in the steps that follow, each at most as long as the step.
 class WaitClock {
 public:
-    using Ms = std::chrono::milliseconds;
-
-    WaitClock(BoundClock clock, int64_t peer) : peerRun_(clock == BoundClock::PeerRun && peer != 0)
+    WaitClock(BoundClock clock, int64_t peer, const std::optional<PeerWork>& work)
+        : peerRun_(clock == BoundClock::PeerRun && peer != 0), known_(work), work_(work.value_or(PeerWork{}))
     {
-        if (!peerRun_)
-            return;
-        const auto status = Platform::processStatus(peer);
-        known_ = status.state != Platform::ProcessState::Unknown;
-        ran_ = status.processorTime;
     }
 
-    // The part of `elapsed` that counts, the peer's processor time being
-    // `ran` at its end.
-    Clock::duration count(Clock::duration elapsed, std::optional<Ms> ran)
+    // The part of `elapsed` that counts, the peer's work so far being `work`
+    // at its end.
+    Clock::duration count(Clock::duration elapsed, const std::optional<PeerWork>& work)
     {
-        if (!peerRun_ || !ran)
+        if (!peerRun_ || !work)
             return elapsed;
-        const Ms before = known_ ? ran_ : *ran;
+        const PeerWork before = known_ ? work_ : *work;
         known_ = true;
-        ran_ = std::max(*ran, before);
-        return std::min<Clock::duration>(elapsed, std::max(*ran - before, Ms(0)));
+        work_.ran = std::max(work->ran, before.ran);
+        work_.inKernel = std::max(work->inKernel, before.inKernel);
+        const Clock::duration ran = std::min<Clock::duration>(elapsed, work_.ran - before.ran);
+        inKernelOwed_ += work_.inKernel - before.inKernel;
+        const Clock::duration inKernel = std::min<Clock::duration>(elapsed - ran, inKernelOwed_);
+        inKernelOwed_ -= inKernel;
+        return ran + inKernel;
     }
 
 private:
     const bool peerRun_;
-    bool known_ = false;
-    Ms ran_{0};
+    bool known_;
+    PeerWork work_;
+    Clock::duration inKernelOwed_{0};
 };
 
 } // namespace
@@ -283,8 +285,18 @@ BrokerBase::WatchPoint BrokerBase::watchPoint()
     return {Clock::now(), peerStoppedFor_};
 }
 
+std::optional<PeerWork> BrokerBase::peerWork()
+{
+    const int64_t peer = peerPid_.load();
+    const auto status = Platform::processStatus(peer);
+    if (status.state == Platform::ProcessState::Unknown)
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(peerLookMutex_);
+    return PeerWork{status.processorTime, peerInKernel_};
+}
+
 std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& owedSince,
-                                               std::optional<std::chrono::milliseconds>* processorTime)
+                                               std::optional<PeerWork>* work)
 {
     const int64_t peer = peerPid_.load();
     if (peer == 0)
@@ -301,20 +313,24 @@ std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& 
     case Platform::ProcessState::Gone:
         return SendEnd::PeerGone;
     case Platform::ProcessState::Held: // a debugger holds it: judge nothing, its clock stands still
-        if (processorTime)
-            *processorTime = look.status.processorTime;
+        if (work)
+            *work = PeerWork{look.status.processorTime, peerInKernel_};
         peerLookAt_ = at;
         peerStoppedSince_.reset();
         peerWorkedAt_ = {at, peerStoppedFor_};
         peerDemand_ = {};
         return std::nullopt;
     case Platform::ProcessState::Stopped:
+    case Platform::ProcessState::Frozen:
     case Platform::ProcessState::Running:
         break;
     }
-    if (processorTime)
-        *processorTime = look.status.processorTime;
-    const bool stopped = look.status.state == Platform::ProcessState::Stopped;
+    peerInKernel_ += look.inKernel;
+    if (work)
+        *work = PeerWork{look.status.processorTime, peerInKernel_};
+    // Frozen with its control group, it does nothing until thawed, as if
+    // stopped by a signal.
+    const bool stopped = look.status.state != Platform::ProcessState::Running;
     // After a long while without a look (no send waited, or this process was
     // stopped or starved itself) what the peer did meanwhile is not judged:
     // the watch starts afresh.
@@ -396,7 +412,7 @@ PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(Clock::duration limit, Bou
     const int64_t peer = peerPid_.load();
     const bool owed = clock == BoundClock::PeerRun && peer != 0;
     const auto owedSince = owed ? std::optional<WatchPoint>(watchPoint()) : std::nullopt;
-    WaitClock counter(clock, peer);
+    WaitClock counter(clock, peer, owed ? peerWork() : std::nullopt);
     Clock::duration counted{0};
     auto last = Clock::now();
     bool ranOut = false;
@@ -406,15 +422,15 @@ PumpSemaphore::WaitResult BrokerBase::waitForFreeSlot(Clock::duration limit, Bou
     const auto r = outgoing_->empty().timedWait(deadline, [&] {
         if (shutdownRequested() || outgoing_->isShut() || (abort && abort()))
             return true;
-        std::optional<std::chrono::milliseconds> ran;
-        const auto peerEnd = peerFailure(owedSince, &ran);
+        std::optional<PeerWork> work;
+        const auto peerEnd = peerFailure(owedSince, &work);
         if (peerEnd) {
             if (failure)
                 *failure = peerEnd;
             return true;
         }
         const auto now = Clock::now();
-        counted += counter.count(now - last, ran);
+        counted += counter.count(now - last, work);
         last = now;
         ranOut = counted >= limit;
         return ranOut;
@@ -654,7 +670,9 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         explicit BoundedWait(std::atomic<int>* w) : waits(w) { if (waits) ++*waits; }
         ~BoundedWait() { if (waits) --*waits; }
     } sharing(bounded ? &boundedWaits_ : nullptr);
-    WaitClock onClock(bounded ? clock : BoundClock::Elapsed, peerPid_.load());
+    const bool onPeersClock = bounded && clock == BoundClock::PeerRun;
+    WaitClock onClock(bounded ? clock : BoundClock::Elapsed, peerPid_.load(),
+                      onPeersClock ? peerWork() : std::nullopt);
     const auto owedSince = bounded ? std::optional<WatchPoint>(watchPoint()) : std::nullopt;
     SendEnd end;
     std::unique_lock<std::mutex> lock(waiters_->mutex);
@@ -684,10 +702,10 @@ SendEnd BrokerBase::send_message_sync(int32_t type, uint64_t value, const void* 
         // receiver must be able to deliver meanwhile.
         lock.unlock();
         const bool aborted = abort && abort();
-        std::optional<std::chrono::milliseconds> ran;
-        const auto failure = aborted ? std::nullopt : peerFailure(owedSince, &ran);
+        std::optional<PeerWork> work;
+        const auto failure = aborted ? std::nullopt : peerFailure(owedSince, &work);
         if (bounded)
-            counted += std::chrono::duration<double>(onClock.count(elapsed, ran)) / std::max(1, boundedWaits_.load());
+            counted += std::chrono::duration<double>(onClock.count(elapsed, work)) / std::max(1, boundedWaits_.load());
         lock.lock();
         if (waiter.done)
             continue;

@@ -42,8 +42,9 @@ enum class SendEnd {
     Aborted,     // the abort check said so; the bridge stays up
     TimedOut,    // no answer within the wait's bound: the bridge is stopped
     PeerGone,    // the peer's process ended: the bridge is stopped
-    PeerStopped, // the peer's process stayed stopped by a signal past the
-                 // grace: the bridge is stopped
+    PeerStopped, // the peer's process stayed stopped by a signal, or frozen
+                 // with its control group, past the grace: the bridge is
+                 // stopped
     PeerIdle,    // the peer's process wanted no processor for the idle grace
                  // while a bounded send waited for its answer: the bridge is
                  // stopped
@@ -53,8 +54,17 @@ enum class SendEnd {
 enum class BoundClock {
     Elapsed, // the time that passes, shared among the bounded sends that wait
              // at once
-    PeerRun, // the time the peer's process ran, at most the time that passes:
-             // on a busy machine the bound of a starved peer stretches
+    PeerRun, // the time the peer's process worked, at most the time that
+             // passes: the time its threads ran, and their waits in the
+             // kernel that brought them something (a slow disk's data). On a
+             // busy machine the bound of a starved peer stretches: its waits
+             // for a processor do not count.
+};
+
+// What the peer's process has worked so far, as its clock counts it.
+struct PeerWork {
+    std::chrono::milliseconds ran{0};     // its processor time
+    std::chrono::nanoseconds inKernel{0}; // its waits in the kernel that brought something, as seen
 };
 
 class BrokerBase {
@@ -170,10 +180,13 @@ private:
     // since `owedSince` (a bounded send its answer, a send on the peer's
     // clock the slot) also finds a peer that has done no work, for the idle
     // grace of the time it was free to run since then (the time the looks
-    // found it stopped does not count). The peer's processor time so far
-    // goes to `processorTime` when given; nothing when it could not be read.
+    // found it stopped or frozen does not count). The peer's work so far
+    // goes to `work` when given; nothing when it could not be read.
     std::optional<SendEnd> peerFailure(const std::optional<WatchPoint>& owedSince = std::nullopt,
-                                       std::optional<std::chrono::milliseconds>* processorTime = nullptr);
+                                       std::optional<PeerWork>* work = nullptr);
+    // The peer's work so far, as peerFailure gives it; nothing when it could
+    // not be read.
+    std::optional<PeerWork> peerWork();
     // Stops the bridge because of `cause`, which every send then reports.
     void stopFor(SendEnd cause, int32_t type, int seconds);
     // Waits for the outgoing slot for `limit`, counted on `clock`. On the
@@ -240,9 +253,10 @@ private:
     std::atomic<SendEnd> stopCause_{SendEnd::Shut};
     // What the sends have seen of the peer, look by look; guarded by
     // peerLookMutex_. When the last look was; how long the looks have found
-    // it stopped in all, and when a look first found it stopped (and it has
-    // not run since); when it last did more than crumbs of work, and how
-    // much it has done since.
+    // it stopped (or frozen) in all, and when a look first found it stopped
+    // (and it has not run since); when it last did more than crumbs of
+    // work, and how much it has done since; its waits in the kernel that
+    // brought it something, in all.
     std::mutex peerLookMutex_;
     Platform::ActivityWatch peerActivity_;
     Clock::time_point peerLookAt_{};
@@ -250,6 +264,7 @@ private:
     std::optional<Clock::time_point> peerStoppedSince_;
     WatchPoint peerWorkedAt_{};
     std::chrono::nanoseconds peerDemand_{0};
+    std::chrono::nanoseconds peerInKernel_{0};
     std::atomic<int> boundedWaits_{0}; // bounded sends waiting for their replies
     WriterGate writers_;
     int32_t lastWritten_ = 0; // the last message's length; a writer's turn guards it

@@ -1,4 +1,5 @@
 #include "process.h"
+#include "cgroup_freezer.h"
 #include "proc_stat.h"
 
 #include <algorithm>
@@ -23,7 +24,18 @@ extern char** environ;
 
 namespace Norvo::Platform {
 
-ProcessStatus processStatus(int64_t pid)
+namespace {
+
+// Whether an answer of waitid's reports the end of the child: a child this
+// process traces also reports its stops, even to a wait for ends.
+bool reportsAnEnd(const siginfo_t& info)
+{
+    return info.si_code == CLD_EXITED || info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+}
+
+// The state as the process's stat file has it; Running for any state of a
+// live process that is not stopped or held.
+ProcessStatus statStatus(int64_t pid)
 {
     ProcessStatus status;
     if (pid <= 0 || pid > INT32_MAX)
@@ -38,7 +50,7 @@ ProcessStatus processStatus(int64_t pid)
             return status;
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
-            if (info.si_pid != pid)
+            if (info.si_pid != pid || !reportsAnEnd(info))
                 status.state = ProcessState::Unknown;
         } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
             status.state = ProcessState::Unknown;
@@ -64,7 +76,17 @@ ProcessStatus processStatus(int64_t pid)
     return status;
 }
 
-bool processAlive(int64_t pid) { return processState(pid) != ProcessState::Gone; }
+} // namespace
+
+ProcessStatus processStatus(int64_t pid)
+{
+    ProcessStatus status = statStatus(pid);
+    if (status.state == ProcessState::Running && Detail::cgroupFrozen(pid))
+        status.state = ProcessState::Frozen;
+    return status;
+}
+
+bool processAlive(int64_t pid) { return statStatus(pid).state != ProcessState::Gone; }
 
 uint32_t currentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
@@ -354,7 +376,15 @@ void ChildProcess::terminate(std::chrono::milliseconds grace)
     if (wait(grace))
         return;
     ::kill(pid_, SIGKILL);
-    reap(true);
+    // A kill ends any child but a frozen one, however long it takes its
+    // threads to get a processor on a busy machine; a frozen one ends once
+    // thawed, and is reaped then by the reaper.
+    while (!wait(std::chrono::milliseconds(100))) {
+        if (Detail::cgroupFrozen(pid_)) {
+            release();
+            return;
+        }
+    }
 }
 
 } // namespace Norvo::Platform

@@ -18,10 +18,12 @@ namespace Norvo::Platform {
 bool processAlive(int64_t pid);
 
 // What a process is doing as far as its peers care: it runs (or sleeps), it
-// was stopped by a signal and does nothing until continued, it is held by a
-// debugger, it is gone (processAlive is false), or it exists but its state
-// could not be read (this process is out of file descriptors, say).
-enum class ProcessState { Running, Stopped, Held, Gone, Unknown };
+// was stopped by a signal and does nothing until continued, it is frozen
+// with its control group (a container's pause) and does nothing until
+// thawed, it is held by a debugger, it is gone (processAlive is false), or
+// it exists but its state could not be read (this process is out of file
+// descriptors, say).
+enum class ProcessState { Running, Stopped, Frozen, Held, Gone, Unknown };
 struct ProcessStatus {
     ProcessState state = ProcessState::Gone;
     // The processor time all its threads have used so far, user and system
@@ -78,7 +80,9 @@ public:
     // The exit status once the child has been reaped.
     std::optional<int> exitStatus() const { return status_; }
     // SIGTERM (and SIGCONT, so that a stopped child hears it), up to `grace`
-    // for the child to end, then SIGKILL; always reaps.
+    // for the child to end, then SIGKILL; reaps it, but for a child frozen
+    // with its control group, which ends only once thawed: that one is let
+    // go of (release) rather than waited for.
     void terminate(std::chrono::milliseconds grace);
     // Sends a signal while the child runs.
     void signal(int sig);

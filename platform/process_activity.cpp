@@ -58,6 +58,26 @@ bool readSchedStat(const std::string& dir, std::string& text, nanoseconds& ran, 
     return true;
 }
 
+// A thread's reads and writes so far as one count, from its io file: the
+// bytes its calls read and wrote, the calls, and the bytes it asked a disk
+// for and dirtied. Nothing when they cannot be read (another user's thread,
+// a kernel that keeps no count); errno says why.
+std::optional<uint64_t> readIo(const std::string& dir, std::string& text)
+{
+    if (!Detail::readProcFile(dir + "/io", text))
+        return std::nullopt;
+    uint64_t count = 0;
+    for (const char* key : {"rchar: ", "wchar: ", "syscr: ", "syscw: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
+        const char* value = after(text.c_str(), key);
+        if (!value) {
+            errno = 0;
+            return std::nullopt;
+        }
+        count += std::strtoull(value, nullptr, 10);
+    }
+    return count;
+}
+
 } // namespace
 
 bool ActivityWatch::workingSliceTaken(const Counts& before, const Counts& now)
@@ -93,6 +113,10 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
             if (stat)
                 c.ran = stat->processorTime;
         }
+        if (found) {
+            t.io = readIo(dir, text);
+            found = t.io || !Detail::noSuchProcess(errno);
+        }
         if (!found) {
             if (Detail::noSuchProcess(errno))
                 continue; // ended meanwhile
@@ -127,6 +151,9 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         return look;
     }
 
+    // Stopped, frozen or held, a thread's wait in the kernel ends when the
+    // process is let go, whatever the wait brought: no wait is followed.
+    const bool followsWaits = look.status.state == ProcessState::Running;
     for (auto& [tid, t] : now) {
         const Counts& c = t.counts;
         if (first) {
@@ -134,8 +161,10 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
             // it does now (the receiver of an idle peer copied frames once):
             // it is judged from the next look on.
             t.switched = c;
-            if (t.state == 'D')
+            if (t.state == 'D' && followsWaits) {
                 t.inKernelSince = at;
+                t.ioBefore = t.io;
+            }
             continue;
         }
         const auto was = threads_.find(tid);
@@ -155,23 +184,34 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         }
         const bool ran = c.slices != before.counts.slices || c.ran != before.counts.ran;
         t.ranAt = ran ? at : before.ranAt;
-        // A thread back from a wait in the kernel got what it waited for (a
-        // slow disk's data, say): the wait was its work, from the look that
-        // first found it waiting to the one that finds it has run since.
+        const auto ranFor = std::max(c.ran - before.counts.ran, nanoseconds(0));
+        const auto queuedFor = std::max(c.waited - before.counts.waited, nanoseconds(0));
+        // A thread back from a wait in the kernel that brought it something
+        // (a slow disk's data, say): the wait was its work, and so was its
+        // wait for a processor to go on with what it brought, from the look
+        // that first found it waiting to this one; but for the time it ran,
+        // and waited for a processor while at work, which count on their own.
         const bool back = ran || switched;
-        if (back && before.inKernelSince)
-            look.demand += at - *before.inKernelSince;
-        if (t.state == 'D')
-            t.inKernelSince = back || !before.inKernelSince ? at : *before.inKernelSince;
-        else if (!back)
-            t.inKernelSince = before.inKernelSince; // back, and not yet on a processor
+        const bool atWork = t.atWork();
+        if (followsWaits && back && before.inKernelSince && grew(before.ioBefore, t.io)) {
+            const auto waited = (at - *before.inKernelSince) - ranFor - (atWork ? queuedFor : nanoseconds(0));
+            look.inKernel += std::max<nanoseconds>(waited, nanoseconds(0));
+        }
+        if (followsWaits && t.state == 'D' && (back || !before.inKernelSince)) {
+            t.inKernelSince = at; // a new wait
+            t.ioBefore = seen ? before.io : std::optional<uint64_t>(0);
+        } else if (followsWaits && (t.state == 'D' || !back)) {
+            t.inKernelSince = before.inKernelSince; // still waiting, or back and not yet on a processor
+            t.ioBefore = before.ioBefore;
+        }
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
         if (!seen || ran)
             look.ran = true;
-        look.demand += std::max(c.ran - before.counts.ran, nanoseconds(0));
-        if (t.atWork())
-            look.demand += std::max(c.waited - before.counts.waited, nanoseconds(0));
+        look.demand += ranFor;
+        if (atWork)
+            look.demand += queuedFor;
     }
+    look.demand += look.inKernel;
     if (!first && now.size() != threads_.size()) // some thread ended
         look.ran = true;
     pid_ = pid;
@@ -184,7 +224,7 @@ bool ActivityWatch::heldUp(Clock::time_point since) const
 {
     return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {
         const Thread& t = entry.second;
-        return t.waiting && (t.mayWork() || t.ranAt < since || t.inKernelSince);
+        return t.waiting && (t.mayWork() || t.ranAt < since || t.waitBrought());
     });
 }
 

@@ -11,14 +11,23 @@
 // waits are not work.
 //
 // A thread that waits in the kernel (disk sleep) gets no slice while it
-// waits. One that waits on a slow disk, or on anything else that answers,
-// comes back now and then, runs a little and waits again: each wait that
-// ends is work, counted from the look that first found the thread waiting
-// to the one that finds it has run since, and a thread back from one is
-// held up until it has had a processor. One that waits for something that
-// never comes (a hung mount) never comes back, and its wait counts as
-// nothing. One that waits for ever on something that answers now and then
-// cannot be told from a slow disk.
+// waits. One that waits on a slow disk comes back now and then with what
+// it asked for, runs a little and waits again: a wait that ends is work
+// when it brought the thread something, that is when the thread's reads or
+// writes, as the kernel counts them, grew from the last look before the
+// wait was first seen to the look that finds the thread back. A disk read
+// counts its bytes when the thread asks for them, before it waits; a call
+// counts its bytes and itself as it returns. Such a wait, and the wait for
+// a processor to go on with what it brought, are counted from the look that
+// first found the thread waiting to the one that finds it back, less the
+// time the thread ran meanwhile and, for a thread at work, its waits for a
+// processor, which count on their own; a thread back from one is held up
+// until it has had a processor. The kernel also ends waits that bring nothing: on a
+// timer (a write held back while a dead server keeps the dirty pages, a
+// memory limit's penalty, a driver that polls), or from outside (a frozen
+// group's thaw). Those count as nothing, as does a wait that never ends (a
+// hung mount). While the process is stopped, frozen or held by a debugger,
+// no wait is followed: one in progress then counts as nothing.
 //
 // A thread at the lowest priority loses its processor to any thread woken
 // beside it, so on a machine busy with many programs its slices may be cut
@@ -58,8 +67,10 @@ public:
         // How long its threads worked since the last look: the time they
         // ran, for a thread at work the time it waited on a run queue too,
         // as the kernel has counted it so far, and the waits in the kernel
-        // that ended. Nothing at the first look.
+        // that ended and brought them something. Nothing at the first look.
         std::chrono::nanoseconds demand{0};
+        // Of that, the waits in the kernel: work that used no processor.
+        std::chrono::nanoseconds inKernel{0};
         // Some thread of it was put on a processor since the last look, or a
         // thread came or went: it ran meanwhile. False at the first look.
         bool ran = false;
@@ -80,10 +91,11 @@ public:
     // wanted a processor since the look before and still does, and the
     // scheduler took a working slice from it when it last had one (or cut
     // its slices short while it wanted one throughout), or it came back from
-    // a wait in the kernel and has not run since, or it has had none since
-    // `since` (none that the watch saw). That thread may be the one
-    // to work, woken for it (a request, a hand-over) and left without a
-    // processor by a busy machine; the kernel counts none of its wait yet.
+    // a wait in the kernel that brought it something and has not run since,
+    // or it has had none since `since` (none that the watch saw). That
+    // thread may be the one to work, woken for it (a request, a hand-over)
+    // and left without a processor by a busy machine; the kernel counts
+    // none of its wait yet.
     bool heldUp(Clock::time_point since) const;
 
     // The least time a thread keeps a processor, on average over its slices,
@@ -120,9 +132,19 @@ private:
         Clock::time_point ranAt = Clock::time_point::min();
         // Runnable at this look and the one before (or new since).
         bool waiting = false;
+        // Its reads and writes so far as one count, which grows with any of
+        // the kernel's counts of them (bytes asked for and read or written,
+        // calls made); unknown where the kernel does not tell.
+        std::optional<uint64_t> io;
         // The look that first found it waiting in the kernel (disk sleep)
         // since it last ran; kept once it is runnable again, until it runs.
         std::optional<Clock::time_point> inKernelSince;
+        // Its reads and writes at the look before that one.
+        std::optional<uint64_t> ioBefore;
+
+        // Whether the wait it is in or back from has brought it something
+        // so far.
+        bool waitBrought() const { return inKernelSince && grew(ioBefore, io); }
 
         // Its waits on a run queue are work; a thread yet to get its first
         // processor was just made to do something.
@@ -139,6 +161,12 @@ private:
     };
     using Threads = std::unordered_map<uint64_t, Thread>;
 
+    // Whether a thread's reads and writes, known both times, grew from
+    // `before` to `now`.
+    static bool grew(const std::optional<uint64_t>& before, const std::optional<uint64_t>& now)
+    {
+        return before && now && *now != *before;
+    }
     // Whether the scheduler took a working slice from a thread that did `now`
     // since `before`.
     static bool workingSliceTaken(const Counts& before, const Counts& now);

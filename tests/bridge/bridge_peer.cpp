@@ -17,11 +17,19 @@
 //              request, then echo it
 //   ticking N  answer nothing after the handshake, as a hung application:
 //              a thread of it wakes every N ms and does nothing
+//   watching N  answer nothing after the handshake, as a hung application
+//              whose watch on its master goes on: a thread of it wakes every
+//              N ms and reads a file of /proc
 //   stuck      on the first request after the handshake, wait in the kernel
 //              for ever (the receiver's thread)
-//   kernel-waits N  on every request, for N ms: wait 20 ms in the kernel for
-//              a child to end, then work 1 ms of processor time, as a
-//              thread that reads a slow disk; then echo it
+//   empty-waits  on the first request after the handshake, wait in the
+//              kernel 20 ms at a time for ever (the receiver's thread),
+//              bringing nothing, as a thread whose waits the kernel ends on
+//              a timer
+//   disk-reads N  on every request, for N ms: read the slow disk's file
+//              (--file) a block at a time, each read waiting in the kernel
+//              for the disk, and work 1 ms of processor time after each;
+//              then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -29,6 +37,7 @@
 // starts, until a file PATH exists.
 // --groups N puts the process in N groups before it starts (exit 5 when
 // refused).
+// --file PATH names the file that disk-reads reads (exit 6 when it cannot).
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -58,6 +67,7 @@ namespace {
 std::string g_mode;
 int g_count = 0;
 std::string g_holdUntil;
+std::string g_file;
 
 std::mutex g_heldMutex;
 std::vector<Message> g_held;
@@ -125,13 +135,13 @@ void dispatch(Message& msg)
     } else if (g_mode == "work") {
         Norvo::Test::workForProcessorTime(std::chrono::milliseconds(g_count));
         reply(msg, S2M_ParamStr, msg.data);
-    } else if (g_mode == "kernel-waits") {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count);
-        while (std::chrono::steady_clock::now() < until) {
-            Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
-            Norvo::Test::workForProcessorTime(std::chrono::milliseconds(1));
-        }
+    } else if (g_mode == "disk-reads") {
+        Norvo::Test::readTheDisk(g_file, std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),
+                                 std::chrono::milliseconds(1));
         reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "empty-waits") {
+        for (;;)
+            Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
     } else if (g_mode == "stuck") {
         Norvo::Test::waitInTheKernel();
     } else if (g_mode == "short-reply") {
@@ -140,7 +150,7 @@ void dispatch(Message& msg)
         writeMalformedHeads(msg);
         reply(msg, S2M_ParamStr, msg.data);
     }
-    // silent, ticking: nothing
+    // silent, ticking, watching: nothing
 }
 
 } // namespace
@@ -163,6 +173,8 @@ int main(int argc, char** argv)
                 return 5;
         } else if (a == "--hold-until" && i + 1 < argc) {
             g_holdUntil = argv[++i];
+        } else if (a == "--file" && i + 1 < argc) {
+            g_file = argv[++i];
         } else {
             g_count = std::atoi(argv[i]);
         }
@@ -170,6 +182,8 @@ int main(int argc, char** argv)
 
     if (g_mode == "ticking")
         Norvo::Test::startIdleLoop(std::chrono::milliseconds(g_count));
+    if (g_mode == "watching")
+        Norvo::Test::startWatchLoop(std::chrono::milliseconds(g_count));
     try {
         if (g_mode == "master") {
             setLogSide('M');

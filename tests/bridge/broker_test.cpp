@@ -7,7 +7,9 @@
 
 #include "tests/support/debugger_hold.h"
 #include "tests/support/descriptors_used_up.h"
+#include "tests/support/frozen.h"
 #include "tests/support/proc_stat.h"
+#include "tests/support/slow_disk.h"
 #include "tests/support/stage_marks.h"
 #include "tests/support/starved.h"
 #include "tests/support/throttle.h"
@@ -345,25 +347,46 @@ TEST_F(BrokerFixture, PeerDyingEndsTimedAndUnlimitedWaits)
     }
 }
 
-// A peer that dies or stays stopped ends every wait of every send at once:
-// the one waiting for its reply, the one waiting for the slot the first
-// still holds, and the one waiting behind it for this process's turn. None
-// has a bound or an abort check. The first to see it stops the bridge, and
-// each send reports why.
+// A peer that dies, stays stopped or stays frozen with its control group (a
+// container's pause) ends every wait of every send at once: the one waiting
+// for its reply, the one waiting for the slot the first still holds, and
+// the one waiting behind it for this process's turn. None has a bound or an
+// abort check. The first to see it stops the bridge, and each send reports
+// why.
 TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
 {
+    using Version = Norvo::Test::FrozenGroup::Version;
     struct Case {
-        int signal;
+        const char* name;
+        // Sent to the stopped peer once the sends wait; or the peer is
+        // frozen with a group of this version instead of stopped.
+        std::optional<int> signal;
+        std::optional<Version> frozen;
         SendEnd end;
         const char* logged;
     };
-    const Case cases[] = {{SIGKILL, SendEnd::PeerGone, "is gone"}, {SIGSTOP, SendEnd::PeerStopped, "has stayed stopped"}};
+    const Case cases[] = {
+        {"dies", SIGKILL, {}, SendEnd::PeerGone, "is gone"},
+        {"stays stopped", SIGSTOP, {}, SendEnd::PeerStopped, "has stayed stopped"},
+        // Last, as they need privileges.
+        {"stays frozen, first version", {}, Version::First, SendEnd::PeerStopped, "has stayed stopped"},
+        {"stays frozen, second version", {}, Version::Second, SendEnd::PeerStopped, "has stayed stopped"},
+    };
     bridgeTimeouts().stoppedGrace = 500ms;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.logged);
+        SCOPED_TRACE(c.name);
         connect("echo");
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
-        ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid())); // nothing is read from now on
+        // Nothing is read from now on.
+        std::optional<Norvo::Test::FrozenGroup> group;
+        if (c.frozen) {
+            group.emplace(peer_.pid(), *c.frozen);
+            if (!group->holds())
+                GTEST_SKIP() << "no privilege to freeze a control group";
+            group->freeze(true);
+        } else {
+            ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
+        }
         std::vector<std::future<SendEnd>> sends;
         for (int i = 0; i < 3; ++i) {
             sends.push_back(std::async(std::launch::async, [&, i] {
@@ -375,7 +398,8 @@ TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
             }));
             std::this_thread::sleep_for(100ms); // in the reply, slot and turn waits in turn
         }
-        ::kill(peer_.pid(), c.signal);
+        if (c.signal)
+            ::kill(peer_.pid(), *c.signal);
         for (auto& s : sends)
             EXPECT_EQ(withinLimit([&] { return s.get(); }, 20s), c.end);
         EXPECT_TRUE(bridgeShutdown());
@@ -384,7 +408,7 @@ TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
         EXPECT_TRUE(alerts().empty()) << alerts().front();
         destroyBroker(handle_);
         handle_ = nullptr;
-        peer_.terminate(2s);
+        peer_.terminate(2s); // a frozen one is let go of, and ends once thawed
         std::ofstream(log_, std::ios::trunc).close();
     }
 }
@@ -458,12 +482,13 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
 
 // A bounded send judges a peer by whether it works: one that keeps working
 // past the idle grace is waited for, even when a busy machine leaves it next
-// to no processor time or it spends its time waiting in the kernel for what
-// answers (a slow disk); one that sleeps, however often its idle loop wakes
-// and waits for a processor on a busy machine, or that waits in the kernel
-// for ever, is given up on well before the bound, and the bridge stops. A
-// peer whose user is in so many groups that its threads' status files are
-// long is judged as well.
+// to no processor time or it spends its time waiting in the kernel for a
+// slow disk's data; one that sleeps, however often its idle loop wakes and
+// waits for a processor on a busy machine, or that waits in the kernel for
+// ever, or over and over for nothing, is given up on well before the bound,
+// and the bridge stops. A peer that keeps waiting for a slow disk's data is
+// working, and its bound ends it. A peer whose user is in so many groups
+// that its threads' status files are long is judged as well.
 TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
 {
     using Norvo::Test::Starvation;
@@ -473,6 +498,8 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         std::vector<std::string> mode;
         std::optional<Starvation> starved;
         SendEnd end;
+        bool onSlowDisk = false; // its reads held to 16 KB/s (a quarter of a second a block), the file it reads given
+        int bound = 600;         // seconds, on its clock
     };
     const Case cases[] = {
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
@@ -487,21 +514,39 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         {"sleeping, its idle loop starved at the lowest priority among wake-ups", {"ticking", "5"},
          Starvation::LowestPriorityAmongWakeUps, SendEnd::PeerIdle},
         {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
-        {"waiting in the kernel for what answers", {"kernel-waits", "3000"}, {}, SendEnd::Replied},
-        {"waiting in the kernel for what answers, starved at the lowest priority", {"kernel-waits", "3000"},
-         Starvation::LowestPriority, SendEnd::Replied},
-        {"waiting in the kernel for what answers, starved at nice 19", {"kernel-waits", "3000"},
-         Starvation::Nice19, SendEnd::Replied},
+        {"waiting in the kernel for nothing, over and over", {"empty-waits"}, {}, SendEnd::PeerIdle},
+        {"waiting in the kernel for nothing, over and over, starved at the lowest priority", {"empty-waits"},
+         Starvation::LowestPriority, SendEnd::PeerIdle},
+        {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits"},
+         Starvation::Nice19, SendEnd::PeerIdle},
         {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
         {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
+        // Last, as they need privileges.
+        {"reading a slow disk", {"disk-reads", "3000"}, {}, SendEnd::Replied, true},
+        {"reading a slow disk, starved at the lowest priority", {"disk-reads", "3000"}, Starvation::LowestPriority,
+         SendEnd::Replied, true},
+        {"reading a slow disk, starved at nice 19", {"disk-reads", "3000"}, Starvation::Nice19, SendEnd::Replied,
+         true},
+        {"reading a slow disk for ever, its bound short", {"disk-reads", "600000"}, {}, SendEnd::TimedOut, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool works = c.end == SendEnd::Replied;
+        const bool works = c.end != SendEnd::PeerIdle;
+        std::optional<Norvo::Test::SlowDisk> disk;
+        std::vector<std::string> args = {c.mode.begin() + 1, c.mode.end()};
+        if (c.onSlowDisk) {
+            disk.emplace(16 * 1024);
+            if (!disk->ready())
+                GTEST_SKIP() << "no privilege to hold a disk to a rate";
+            args.insert(args.end(), {"--file", disk->file()});
+        }
         std::optional<BusyProcessor> busy;
         if (c.starved)
             busy.emplace(*c.starved);
-        connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        connect(c.mode.front(), args);
+        if (disk) {
+            ASSERT_TRUE(disk->add(peer_.pid()));
+        }
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s)); // its handshake is read: the slot is free
         if (std::find(c.mode.begin(), c.mode.end(), "--groups") != c.mode.end()) {
             std::ifstream status("/proc/" + std::to_string(peer_.pid()) + "/task/" + std::to_string(peer_.pid()) +
@@ -512,22 +557,34 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         if (busy && !works)
             busy->start(peer_.pid());
         const auto payload = patterned(16, 9);
+        const auto askedBefore = Norvo::Test::SlowDisk::bytesAskedFor(peer_.pid());
+        const auto start = std::chrono::steady_clock::now();
         auto sent = std::async(std::launch::async, [&] {
             Message reply;
-            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
+            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, c.bound, {},
                                      BoundClock::PeerRun);
         });
         if (busy && works) { // starved once at work, as a job put at low priority
             const auto before = Platform::processStatus(peer_.pid()).processorTime;
+            const auto atWork = [&] {
+                return disk ? Norvo::Test::SlowDisk::bytesAskedFor(peer_.pid()) > askedBefore
+                            : Platform::processStatus(peer_.pid()).processorTime - before >= 50ms;
+            };
             withinLimit([&] {
-                while (Platform::processStatus(peer_.pid()).processorTime - before < 50ms)
+                while (!atWork())
                     std::this_thread::sleep_for(1ms);
                 return 0;
             });
             busy->start(peer_.pid());
         }
         EXPECT_EQ(withinLimit([&] { return sent.get(); }), c.end);
-        EXPECT_EQ(bridgeShutdown(), !works);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
+        if (c.end == SendEnd::TimedOut) { // ended by its bound, not judged idle
+            EXPECT_GE(waited, std::chrono::seconds(c.bound));
+            EXPECT_LT(Platform::processStatus(peer_.pid()).processorTime, std::chrono::seconds(c.bound) / 2)
+                << "its waits in the kernel ran its clock, not its processor time";
+        }
         if (busy && works) { // it did work without getting the processor time that used to count as work
             EXPECT_LT(Platform::processStatus(peer_.pid()).processorTime, 500ms);
         }
@@ -538,26 +595,67 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
     }
 }
 
-// A peer that a limiter of processor use stops and continues over and over
-// works while it runs: a bounded send waits for it, however little of the
-// time that is.
-TEST_F(BrokerFixture, BoundedSendWaitsForAPeerStoppedAndContinuedOverAndOver)
+// A peer that a limiter of processor use stops and continues over and over,
+// or that a container's runtime freezes and thaws with its control group
+// over and over, works while it runs: a bounded send waits for it, however
+// little of the time that is. Its time stopped or frozen is neither work
+// nor idleness: one that sleeps while it runs is still given up on, once it
+// has run for the idle grace.
+TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeItRuns)
 {
+    using Version = Norvo::Test::FrozenGroup::Version;
     bridgeTimeouts().idleGrace = 1s;
-    connect("work", {"150"});
-    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
-    Message reply;
-    const auto payload = patterned(16, 3);
-    const SendEnd end = [&] {
-        Norvo::Test::Throttle throttle(peer_.pid(), 20ms, 520ms);
-        return withinLimit([&] {
-            return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
-                                     BoundClock::PeerRun);
-        });
-    }();
-    EXPECT_EQ(end, SendEnd::Replied);
-    EXPECT_TRUE(reply.data == payload);
-    EXPECT_FALSE(bridgeShutdown());
+    struct Case {
+        const char* name;
+        std::vector<std::string> mode;
+        std::optional<Version> frozen; // frozen with a group of this version, else stopped
+        std::chrono::milliseconds running;
+        std::chrono::milliseconds period;
+        SendEnd end;
+    };
+    const Case cases[] = {
+        {"working, stopped and continued", {"work", "150"}, {}, 20ms, 520ms, SendEnd::Replied},
+        // Last, as they need privileges.
+        {"working, frozen and thawed, first version", {"work", "150"}, Version::First, 20ms, 520ms,
+         SendEnd::Replied},
+        {"working, frozen and thawed, second version", {"work", "150"}, Version::Second, 20ms, 520ms,
+         SendEnd::Replied},
+        {"sleeping, its watch reading now and then, frozen and thawed, first version", {"watching", "5"},
+         Version::First, 50ms, 200ms, SendEnd::PeerIdle},
+        {"sleeping, its watch reading now and then, frozen and thawed, second version", {"watching", "5"},
+         Version::Second, 50ms, 200ms, SendEnd::PeerIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
+        ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+        std::optional<Norvo::Test::FrozenGroup> group;
+        if (c.frozen) {
+            group.emplace(peer_.pid(), *c.frozen);
+            if (!group->holds())
+                GTEST_SKIP() << "no privilege to freeze a control group";
+        }
+        Message reply;
+        const auto payload = patterned(16, 3);
+        const SendEnd end = [&] {
+            std::optional<Norvo::Test::Throttle> throttle;
+            std::optional<Norvo::Test::FreezingOverAndOver> freezing;
+            if (group)
+                freezing.emplace(*group, c.running, c.period);
+            else
+                throttle.emplace(peer_.pid(), c.running, c.period);
+            return withinLimit([&] {
+                return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
+                                         BoundClock::PeerRun);
+            });
+        }();
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(reply.data == payload, c.end == SendEnd::Replied);
+        EXPECT_EQ(bridgeShutdown(), c.end != SendEnd::Replied);
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        peer_.terminate(2s);
+    }
 }
 
 // A peer held by a debugger does nothing, and none of that time counts

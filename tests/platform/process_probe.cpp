@@ -9,9 +9,14 @@
 //   spin            work until killed
 //   ticking         wait to be signalled while a thread wakes every
 //                   millisecond and does nothing
+//   watching        wait to be signalled while a thread wakes every 5 ms
+//                   and reads a file of /proc
 //   stuck           wait in the kernel until killed
-//   kernel-waits    until killed: wait 20 ms in the kernel for a child to
-//                   end, then work 1 ms of processor time
+//   empty-waits     until killed: wait 20 ms in the kernel for a child to
+//                   end, over and over, bringing nothing
+//   disk-reads <f> [ms]  until killed: read the slow disk's file <f> a
+//                   block at a time, each read waiting in the kernel for the
+//                   disk, and work [ms] (1) of processor time after each
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
 
@@ -90,9 +95,11 @@ int main(int argc, char** argv)
         for (;;)
             Norvo::Test::workFor(std::chrono::hours(1));
     }
-    if (mode == "sleep" || mode == "ticking") {
+    if (mode == "sleep" || mode == "ticking" || mode == "watching") {
         if (mode == "ticking")
             Norvo::Test::startIdleLoop(std::chrono::milliseconds(1));
+        if (mode == "watching")
+            Norvo::Test::startWatchLoop(std::chrono::milliseconds(5));
         for (;;)
             ::pause();
     }
@@ -100,11 +107,14 @@ int main(int argc, char** argv)
         for (;;)
             Norvo::Test::waitInTheKernel();
     }
-    if (mode == "kernel-waits") { // at work, waiting on a slow disk
-        for (;;) {
+    if (mode == "empty-waits") {
+        for (;;)
             Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
-            Norvo::Test::workForProcessorTime(std::chrono::milliseconds(1));
-        }
+    }
+    if (mode == "disk-reads" && argc > 2) { // at work, waiting on a slow disk
+        const std::chrono::milliseconds work(argc > 3 ? std::atoi(argv[3]) : 1);
+        Norvo::Test::readTheDisk(argv[2], std::chrono::steady_clock::time_point::max(), work);
+        return 0;
     }
     return 2;
 }

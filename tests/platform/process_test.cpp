@@ -4,11 +4,14 @@
 #include "platform/process_activity.h"
 
 #include "tests/support/descriptors_used_up.h"
+#include "tests/support/frozen.h"
 #include "tests/support/mapped_file.h"
 #include "tests/support/proc_stat.h"
+#include "tests/support/slow_disk.h"
 #include "tests/support/starved.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/threads_named.h"
+#include "tests/support/within_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +19,11 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -160,6 +165,30 @@ TEST(ChildProcess, TerminateReachesAStoppedChild)
     EXPECT_EQ(child.exitStatus(), 7);
 }
 
+// A child frozen with its control group (a container's pause) ends only
+// once thawed, even when killed: terminate does not wait for it, and it is
+// reaped once it ends.
+TEST(ChildProcess, TerminateLetsGoOfAFrozenChild)
+{
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    const int pid = child.pid();
+    std::optional<Norvo::Test::FrozenGroup> group(std::in_place, pid, Norvo::Test::FrozenGroup::Version::First);
+    if (!group->holds())
+        GTEST_SKIP() << "no privilege to freeze a control group";
+    group->freeze(true);
+    ASSERT_EQ(processState(pid), ProcessState::Frozen);
+    Norvo::Test::withinLimit([&] {
+        child.terminate(200ms);
+        return 0;
+    });
+    EXPECT_FALSE(child.valid()) << "let go of";
+    EXPECT_EQ(Norvo::Test::procStat(pid).state, 'D') << "frozen, not ended";
+    group.reset(); // thawed: the kill ends it
+    for (int i = 0; i < 1000 && std::filesystem::exists("/proc/" + std::to_string(pid)); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "left a zombie";
+}
+
 TEST(ChildProcess, DestructionLeavesNoZombie)
 {
     int pid;
@@ -268,6 +297,28 @@ TEST(ProcessState, StoppedRunningAndGone)
     EXPECT_EQ(processState(0), ProcessState::Gone);
 }
 
+// A process frozen with its control group is frozen, under either
+// version's freezer, whatever its threads show (waiting in the kernel under
+// the first, asleep under the second); thawed, it runs.
+TEST(ProcessState, FrozenWithItsControlGroup)
+{
+    using Version = Norvo::Test::FrozenGroup::Version;
+    for (const Version version : {Version::First, Version::Second}) {
+        SCOPED_TRACE(version == Version::First ? "first version" : "second version");
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+        Norvo::Test::FrozenGroup group(child.pid(), version);
+        if (!group.holds())
+            GTEST_SKIP() << "no privilege to freeze a control group";
+        EXPECT_EQ(processState(child.pid()), ProcessState::Running);
+        group.freeze(true);
+        EXPECT_EQ(processState(child.pid()), ProcessState::Frozen);
+        EXPECT_TRUE(processAlive(child.pid()));
+        group.freeze(false);
+        EXPECT_EQ(processState(child.pid()), ProcessState::Running);
+        child.terminate(5s);
+    }
+}
+
 // The processor time of a process grows while it works and stands still
 // while it sleeps.
 TEST(ProcessState, ProcessorTimeCountsWorkOnly)
@@ -296,17 +347,22 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
 // watch counts the time its threads ran and, for a thread at work, the time
 // it waited for one, and tells when such a thread is held up. One that
 // sleeps does next to no work, even when its idle loop wakes every
-// millisecond and waits for a processor at each wake, and so does one that
-// waits in the kernel for ever; one that waits in the kernel for what
-// answers (a slow disk) works. Of a working one the watch counts nearly all
-// the time, but of one whose waits are shorter than the time between two
-// looks it counts only the waits it saw: a look that finds the thread
-// between two waits misses the next, more often on a busy machine, where
-// the thread waits for a processor after each. Half is still five times
-// what a peer must show to be waited for.
+// millisecond and waits for a processor at each wake, or when it is frozen
+// and thawed over and over (its threads then wait in the kernel at every
+// freeze); so does one that waits in the kernel for ever, or over and over
+// for nothing. One that waits in the kernel for what answers (a slow disk)
+// works. Of a working one the watch counts nearly all the time, but of one
+// whose waits are shorter than the time between two looks it counts only
+// the waits it saw: a look that finds the thread between two waits misses
+// the next, more often on a busy machine, where the thread waits for a
+// processor after each. Half is still five times what a peer must show to
+// be waited for.
 TEST(ActivityWatch, CountsTheWorkOfAProcess)
 {
     using Norvo::Test::Starvation;
+    // What the test does around the process: it reads a slow disk, or is
+    // frozen and thawed over and over.
+    enum class Around { Nothing, SlowDisk, FrozenAndThawed };
     struct Case {
         const char* name;
         const char* mode;
@@ -314,6 +370,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         // For a working one, the least share of the time the watch counts
         // as work; none for one that does no work.
         std::optional<double> counted;
+        Around around = Around::Nothing;
     };
     const Case cases[] = {
         {"asleep", "sleep", {}, {}},
@@ -322,19 +379,40 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         {"asleep, its idle loop starved at the lowest priority among wake-ups", "ticking",
          Starvation::LowestPriorityAmongWakeUps, {}},
         {"waiting in the kernel", "stuck", {}, {}},
+        {"waiting in the kernel for nothing, over and over", "empty-waits", {}, {}},
         {"at work", "spin", {}, 0.8},
-        {"at work, waiting in the kernel for what answers", "kernel-waits", {}, 0.5},
         {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, 0.8},
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, 0.8},
         {"at work, then starved at the lowest priority among wake-ups", "spin",
          Starvation::LowestPriorityAmongWakeUps, 0.8},
+        // Last, as they need privileges.
+        {"asleep, its watch reading now and then, frozen and thawed over and over", "watching", {}, {},
+         Around::FrozenAndThawed},
+        {"at work, reading a slow disk", "disk-reads", {}, 0.5, Around::SlowDisk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<Norvo::Test::SlowDisk> disk;
+        std::vector<std::string> args = {c.mode};
+        if (c.around == Around::SlowDisk) {
+            disk.emplace(200 * 1024);
+            if (!disk->ready())
+                GTEST_SKIP() << "no privilege to hold a disk to a rate";
+            args.push_back(disk->file());
+        }
         std::optional<Norvo::Test::BusyProcessor> busy;
         if (c.starved)
             busy.emplace(*c.starved);
-        auto child = ChildProcess::start(PROCESS_PROBE_PATH, {c.mode});
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, args);
+        if (disk) {
+            ASSERT_TRUE(disk->add(child.pid()));
+        }
+        std::optional<Norvo::Test::FrozenGroup> frozen;
+        if (c.around == Around::FrozenAndThawed) {
+            frozen.emplace(child.pid(), Norvo::Test::FrozenGroup::Version::First);
+            if (!frozen->holds())
+                GTEST_SKIP() << "no privilege to freeze a control group";
+        }
         const bool works = c.counted.has_value();
         if (works) {
             std::this_thread::sleep_for(200ms); // started and at it
@@ -353,9 +431,12 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         if (std::string(c.mode) == "stuck") {
             ASSERT_EQ(Norvo::Test::procStat(child.pid()).state, 'D');
         }
+        std::optional<Norvo::Test::FreezingOverAndOver> freezing;
+        if (frozen)
+            freezing.emplace(*frozen, 50ms, 200ms);
         ActivityWatch watch;
         const auto first = watch.look(child.pid());
-        EXPECT_EQ(first.status.state, ProcessState::Running);
+        EXPECT_NE(first.status.state, ProcessState::Gone);
         EXPECT_FALSE(first.sinceLast);
         EXPECT_EQ(first.demand.count(), 0);
         // A process at work is starved once the watch has seen it at work,
@@ -366,13 +447,14 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
             busy->start(child.pid());
         }
         const auto ranBefore = processStatus(child.pid()).processorTime;
-        std::chrono::nanoseconds worked{0}, wanted{0};
+        std::chrono::nanoseconds worked{0}, wanted{0}, inKernel{0};
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 10; ++i) {
             std::this_thread::sleep_for(50ms);
             const auto look = watch.look(child.pid());
             ASSERT_TRUE(look.sinceLast);
             worked += look.demand;
+            inKernel += look.inKernel;
             wanted += std::max<std::chrono::nanoseconds>(look.demand, watch.heldUp(start) ? *look.sinceLast : 0ns);
         }
         const auto ran = processStatus(child.pid()).processorTime - ranBefore;
@@ -382,12 +464,53 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         } else {
             EXPECT_LT(worked, elapsed / 20);
         }
+        EXPECT_LE(worked, elapsed * 12 / 10) << "each stretch of time counted once";
+        if (disk) { // its work is its waits (each counted from the look that saw it), not its processor time
+            EXPECT_GT(inKernel, elapsed / 4);
+        }
         if (c.starved && works) { // it got little processor time all the same
             EXPECT_LT(ran, elapsed / 10);
         }
+        freezing.reset();
         busy.reset(); // a starved process would end only once it gets a processor
         child.terminate(2s);
     }
+}
+
+// A wait in the kernel that brought the thread something counts from the
+// look that found the thread waiting to the one that finds it back, less
+// what it ran and waited for a processor meanwhile, which count on their
+// own: each stretch of time once.
+TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
+{
+    Norvo::Test::SlowDisk disk(4096); // a block a second
+    if (!disk.ready())
+        GTEST_SKIP() << "no privilege to hold a disk to a rate";
+    // Each read is followed by 300 ms of work.
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"disk-reads", disk.file(), "300"});
+    ASSERT_TRUE(disk.add(child.pid()));
+    ActivityWatch watch;
+    watch.look(child.pid());
+    const auto state = [&] { return Norvo::Test::procStat(child.pid()).state; };
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        Norvo::Test::withinLimit([&] {
+            while (!done())
+                std::this_thread::sleep_for(1ms);
+            return 0;
+        });
+    };
+    waitFor([&] { return state() != 'D'; }); // at work: the next wait is a new one
+    waitFor([&] { return state() == 'D'; });
+    watch.look(child.pid()); // finds it waiting for the disk
+    waitFor([&] { return state() == 'R'; });
+    const auto back = processStatus(child.pid()).processorTime;
+    waitFor([&] { return processStatus(child.pid()).processorTime - back >= 150ms; }); // working since
+    const auto look = watch.look(child.pid());
+    ASSERT_TRUE(look.sinceLast);
+    EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block";
+    EXPECT_LE(look.demand, *look.sinceLast * 105 / 100 + 1ms) << "the time after the wait was counted twice";
+    EXPECT_GE(look.demand, 150ms);
+    child.terminate(2s);
 }
 
 // Between two looks at a stopped process the watch tells whether it ran
@@ -423,11 +546,19 @@ TEST(ActivityWatch, TellsWhetherAStoppedProcessRanBetweenTwoLooks)
 
 // Only "no such process" means gone: a process whose files this process
 // cannot open (it has no descriptor left) is alive, its state unknown, and
-// a look at it judges nothing; one that ended is still gone, and so is a
-// child of this process that ended and is not reaped yet.
+// a look at it judges nothing, also a child of this process that it traces
+// and whose stop it has not collected (the system reports such a stop as
+// its child's change); one that ended is still gone, and so is a child of
+// this process that ended and is not reaped yet.
 TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
 {
     auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    auto traced = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
+    ASSERT_EQ(::ptrace(PTRACE_SEIZE, traced.pid(), nullptr, nullptr), 0);
+    ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, traced.pid(), nullptr, nullptr), 0);
+    for (int i = 0; i < 1000 && Norvo::Test::procStat(traced.pid()).state != 't'; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(Norvo::Test::procStat(traced.pid()).state, 't');
     auto ended = ChildProcess::start(PROCESS_PROBE_PATH, {"exit", "0"});
     ASSERT_EQ(ended.wait(10s), 0);
     auto zombie = ChildProcess::start(PROCESS_PROBE_PATH, {"exit", "0"});
@@ -441,6 +572,8 @@ TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
         ASSERT_TRUE(full.full());
         EXPECT_EQ(processState(child.pid()), ProcessState::Unknown);
         EXPECT_TRUE(processAlive(child.pid()));
+        EXPECT_EQ(processState(traced.pid()), ProcessState::Unknown);
+        EXPECT_TRUE(processAlive(traced.pid()));
         EXPECT_EQ(processState(ended.pid()), ProcessState::Gone);
         EXPECT_EQ(processState(zombie.pid()), ProcessState::Gone);
         const auto look = watch.look(child.pid());
@@ -451,6 +584,9 @@ TEST(ProcessState, AFailedReadOtherThanNoSuchProcessIsNotGone)
     EXPECT_EQ(processState(child.pid()), ProcessState::Running);
     EXPECT_TRUE(watch.look(child.pid()).sinceLast) << "the watch goes on from its last look";
     EXPECT_EQ(zombie.wait(1s), 0) << "it is left to be reaped";
+    EXPECT_EQ(::ptrace(PTRACE_DETACH, traced.pid(), nullptr, nullptr), 0);
+    traced.terminate(2s);
+    EXPECT_EQ(traced.exitStatus(), 128 + SIGTERM);
     child.terminate(2s);
 }
 

@@ -1,14 +1,21 @@
 #pragma once
 // What a hung program does while it never answers: its idle loops and
 // timers wake now and then and do nothing, or a thread of it waits in the
-// kernel for something that never comes (a hung mount, a stuck driver).
-// And what a working one does that looks alike: a thread of it waits in the
+// kernel for something that never comes (a hung mount, a stuck driver), or
+// for what the kernel ends over and over with nothing brought (a write held
+// back while a dead server keeps the dirty pages, a driver that polls). And
+// what a working one does that looks alike: a thread of it waits in the
 // kernel for something that answers (a slow disk).
+
+#include "tests/support/starved.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sched.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -28,6 +35,23 @@ inline void startIdleLoop(std::chrono::milliseconds every)
     }).detach();
 }
 
+// Starts a thread that wakes every `every` for the rest of the program's
+// life and reads a small file of /proc, as a hung program's watch on
+// another process still does: its reads grow, while it does no work.
+inline void startWatchLoop(std::chrono::milliseconds every)
+{
+    std::thread([every] {
+        for (char text[512];;) {
+            std::this_thread::sleep_for(every);
+            const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::read(fd, text, sizeof text);
+                ::close(fd);
+            }
+        }
+    }).detach();
+}
+
 // Waits in the kernel for ever, as the calling thread: it starts a child
 // that it must wait for until the child ends or runs a program (vfork's
 // wait, a thread in disk sleep), and the child stops itself. The child is
@@ -44,13 +68,14 @@ inline void waitInTheKernel()
         stack + sizeof stack, CLONE_VFORK | SIGCHLD, nullptr);
 }
 
-// Waits in the kernel for `length`, as the calling thread: it starts a child
-// that it must wait for until the child ends (vfork's wait, a thread in disk
-// sleep), and the child ends after `length`. The child stands for a disk,
-// which a busy machine does not starve: a thread put at low priority
-// (tests/support/starved.h) makes it at normal priority on any processor,
-// and the child puts the thread back as it was before it waits. Only system
-// calls run in the child, no library code that a sanitizer watches.
+// Waits in the kernel for `length`, as the calling thread, and brings
+// nothing: it starts a child that it must wait for until the child ends
+// (vfork's wait, a thread in disk sleep), and the child ends after
+// `length`. The child stands for the kernel's timer, which a busy machine
+// does not starve: a thread put at low priority (tests/support/starved.h)
+// makes it at normal priority on any processor, and the child puts the
+// thread back as it was before it waits. Only system calls run in the
+// child, no library code that a sanitizer watches.
 inline void waitInTheKernelFor(std::chrono::milliseconds length)
 {
     alignas(16) static char stack[64 * 1024];
@@ -96,6 +121,34 @@ inline void waitInTheKernelFor(std::chrono::milliseconds length)
         stack + sizeof stack, CLONE_VFORK | SIGCHLD, &wait);
     if (child > 0)
         ::waitpid(child, nullptr, 0);
+}
+
+// Reads the file at `path` (tests/support/slow_disk.h), a block at a time
+// past the page cache, so that each read waits in the kernel for the disk,
+// and works `work` of processor time after each, until `until`. Ends the
+// program with 6 when the file cannot be read so. The disk serves the
+// calling thread as it serves most programs (best effort, at the middle
+// level): put at the lowest processor priority, its reads would otherwise
+// be served only while the disk has nothing else to do, so that each read
+// would last as long as every other program's use of the disk.
+inline void readTheDisk(const std::string& path, std::chrono::steady_clock::time_point until,
+                        std::chrono::nanoseconds work)
+{
+    constexpr int kBestEffort = 2 << 13 | 4; // class 2 (best effort), level 4
+    ::syscall(SYS_ioprio_set, 1 /* one thread */, 0 /* this one */, kBestEffort);
+    constexpr std::size_t kBlock = 4096;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    void* block = nullptr;
+    if (fd < 0 || ::posix_memalign(&block, kBlock, kBlock) != 0)
+        std::_Exit(6);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    for (off_t at = 0; std::chrono::steady_clock::now() < until; at = (at + off_t(kBlock)) % size) {
+        if (::pread(fd, block, kBlock, at) != off_t(kBlock))
+            std::_Exit(6);
+        workForProcessorTime(work);
+    }
+    std::free(block);
+    ::close(fd);
 }
 
 } // namespace Norvo::Test

@@ -12,14 +12,15 @@
 namespace Norvo::Test {
 
 // Runs `f` on another thread and returns its result; ends the test program
-// with a failure when it has not finished within `limit`.
+// with a failure when it has not finished within `limit` (quick_exit: what
+// must not outlive it is undone by its handlers).
 template <typename F>
 auto withinLimit(F f, std::chrono::seconds limit = std::chrono::seconds(30))
 {
     auto result = std::async(std::launch::async, std::move(f));
     if (result.wait_for(limit) != std::future_status::ready) {
         ADD_FAILURE() << "did not finish within " << limit.count() << " s";
-        std::_Exit(99);
+        std::quick_exit(99);
     }
     return result.get();
 }

@@ -1,0 +1,168 @@
+#pragma once
+// A control group of a test's own, as a container's runtime makes one for
+// its processes: in the first version's hierarchy of a controller or in the
+// second version's (unified) one, wherever the machine mounts them. Only
+// root may make one. A test program that ends at once (quick_exit, as
+// withinLimit ends it) leaves none behind: the processes in them are
+// thawed and killed, and the groups removed.
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Norvo::Test {
+
+class ControlGroup {
+public:
+    enum class Version { First, Second };
+
+    // A new, empty group. In the first version it is made in the hierarchy
+    // mounted with `controller` (its files are named after it); in the
+    // second the controller, where it is not built in, is first enabled for
+    // the root's children. made() is false when there is no such hierarchy
+    // or this process may not make the group.
+    ControlGroup(Version version, const std::string& controller)
+    {
+        const std::optional<std::string> root = mountOf(version, controller);
+        if (!root)
+            return;
+        root_ = *root;
+        if (version == Version::Second && controller != "freezer") {
+            if (readText(root_ + "/cgroup.controllers").find(controller) == std::string::npos ||
+                !writeText(root_ + "/cgroup.subtree_control", "+" + controller))
+                return;
+        }
+        static std::atomic<int> made{0};
+        const std::string path =
+            root_ + "/linecast-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        if (::mkdir(path.c_str(), 0755) == 0) {
+            path_ = path;
+            live().add(path_);
+        }
+    }
+    // Removed, every process still in it moved back to the root first.
+    ~ControlGroup()
+    {
+        if (path_.empty())
+            return;
+        live().remove(path_);
+        std::istringstream pids(readText(path_ + "/cgroup.procs"));
+        for (std::string pid; pids >> pid;)
+            writeText(root_ + "/cgroup.procs", pid);
+        ::rmdir(path_.c_str());
+    }
+    ControlGroup(const ControlGroup&) = delete;
+    ControlGroup& operator=(const ControlGroup&) = delete;
+
+    bool made() const { return !path_.empty(); }
+
+    // Puts the process `pid` in it, every thread of it and those it makes
+    // later.
+    bool add(int pid) const { return write("cgroup.procs", std::to_string(pid)); }
+
+    // Writes `text` to the group's file `name`; false when refused.
+    bool write(const std::string& name, const std::string& text) const { return writeText(path_ + "/" + name, text); }
+    std::string read(const std::string& name) const { return readText(path_ + "/" + name); }
+
+private:
+    // The groups that exist, for a program that ends at once.
+    class Live {
+    public:
+        Live() { std::at_quick_exit([] { live().removeAll(); }); }
+        void add(const std::string& path)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paths_.insert(path);
+        }
+        void remove(const std::string& path)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paths_.erase(path);
+        }
+
+    private:
+        // Thaws and kills what is in each group (a frozen process ends only
+        // once thawed), then removes it once they have left it: this
+        // program's children once reaped.
+        void removeAll()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const std::string& path : paths_) {
+                writeText(path + "/freezer.state", "THAWED");
+                writeText(path + "/cgroup.freeze", "0");
+                std::istringstream listed(readText(path + "/cgroup.procs"));
+                std::vector<int> pids;
+                for (int pid; listed >> pid;) {
+                    ::kill(pid, SIGKILL);
+                    pids.push_back(pid);
+                }
+                for (int i = 0; i < 2000 && ::rmdir(path.c_str()) != 0 && errno == EBUSY; ++i) {
+                    for (int pid : pids)
+                        ::waitpid(pid, nullptr, WNOHANG);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        }
+
+        std::mutex mutex_;
+        std::set<std::string> paths_;
+    };
+    static Live& live()
+    {
+        static Live groups;
+        return groups;
+    }
+
+    // Where the hierarchy is mounted at its root, from mountinfo: "id parent
+    // major:minor root mount-point options [optional fields] - type source
+    // super-options".
+    static std::optional<std::string> mountOf(Version version, const std::string& controller)
+    {
+        std::ifstream mounts("/proc/self/mountinfo");
+        for (std::string line; std::getline(mounts, line);) {
+            std::istringstream in(line);
+            std::vector<std::string> f;
+            for (std::string field; in >> field;)
+                f.push_back(field);
+            std::size_t dash = 6;
+            while (dash < f.size() && f[dash] != "-")
+                ++dash;
+            if (dash + 3 >= f.size() || f[3] != "/")
+                continue;
+            const std::string options = "," + f[dash + 3] + ",";
+            if (version == Version::Second ? f[dash + 1] == "cgroup2"
+                                           : f[dash + 1] == "cgroup" && options.find("," + controller + ",") != std::string::npos)
+                return f[4];
+        }
+        return std::nullopt;
+    }
+    static bool writeText(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path);
+        out << text << std::flush;
+        return static_cast<bool>(out);
+    }
+    static std::string readText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string root_;
+    std::string path_;
+};
+
+} // namespace Norvo::Test
