@@ -4,8 +4,8 @@
 // until thawed (and a kill waits with them), under the second's they sleep.
 
 #include "tests/support/control_group.h"
+#include "tests/support/throttle.h"
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -56,31 +56,12 @@ private:
 // A group frozen and thawed over and over while this lives, as a pause
 // that a container's runtime takes again and again: thawed for `thawed`
 // of every `period`. It is left thawed.
-class FreezingOverAndOver {
+class FreezingOverAndOver : public RunningPartOfTheTime {
 public:
     FreezingOverAndOver(FrozenGroup& group, std::chrono::milliseconds thawed, std::chrono::milliseconds period)
-        : thread_([this, &group, thawed, period] {
-              while (!done_.load()) {
-                  group.freeze(false);
-                  std::this_thread::sleep_for(thawed);
-                  group.freeze(true);
-                  std::this_thread::sleep_for(period - thawed);
-              }
-              group.freeze(false);
-          })
+        : RunningPartOfTheTime([&group](bool held) { group.freeze(held); }, thawed, period)
     {
     }
-    ~FreezingOverAndOver()
-    {
-        done_ = true;
-        thread_.join();
-    }
-    FreezingOverAndOver(const FreezingOverAndOver&) = delete;
-    FreezingOverAndOver& operator=(const FreezingOverAndOver&) = delete;
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
 };
 
 } // namespace Norvo::Test
