@@ -4,6 +4,7 @@
 #include "tools/pictures/other_formats.h"
 #include "tools/pictures/png_file.h"
 #include "tools/pictures/replace_file.h"
+#include "tools/pictures/target_file.h"
 
 #include "engine/common/planes.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -155,25 +157,26 @@ std::string whyNotWritable(const std::string& path)
     if (!writesType(type))
         return "pictures of type \"" + type + "\" cannot be written";
     // The drawing goes to a new file in the folder of the file it replaces,
-    // which then takes that file's place; or, where this process may make
-    // no file in that folder, over that file in place.
-    std::string target;
+    // which then takes that file's place; or, where it cannot (this process
+    // may make no file in that folder, or may not replace the file there)
+    // or no folder is known (an open file a special link leads to), over
+    // that file in place.
+    Detail::TargetFile target;
     try {
         target = Detail::fileReplacedBy(path);
+        if (const std::optional<struct stat> status = Detail::statusOf(target)) {
+            if (!S_ISREG(status->st_mode))
+                return "it is not a regular file";
+            const int why = Detail::whyNotToWrite(target);
+            return why == 0 ? std::string() : std::strerror(why);
+        }
+    } catch (const Detail::FolderNotOpened& e) {
+        return "the folder " + e.folder + ": " + e.code().message();
     } catch (const std::system_error& e) {
         return e.code().message();
     }
-    struct stat status{};
-    if (::stat(target.c_str(), &status) == 0) {
-        if (!S_ISREG(status.st_mode))
-            return "it is not a regular file";
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return std::strerror(errno);
-        return {};
-    }
-    const std::string folder = fs::path(target).parent_path().string();
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return "the folder " + folder + ": " + std::strerror(errno);
+    if (::faccessat(target.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return "the folder " + target.folderPath + ": " + std::strerror(errno);
     return {};
 }
 

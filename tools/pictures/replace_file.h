@@ -4,12 +4,15 @@
 // file's place by a rename once it is on disk and closed. A write that fails
 // leaves the old file as it was and nothing else behind.
 //
-// Only a file that a rename cannot replace (a single file mounted at its
-// path, as container volumes are), or one in a folder where this process
-// may make no file (but may write the file), is written over in place: room
-// for the new bytes is taken on the disk first, so that a full disk leaves
-// the file as it was; only a failure after that (or the process's end)
-// leaves it part written, which the failure says (FileDamaged).
+// The file is found as the kernel finds it (target_file.h). Only a file
+// that a rename cannot replace (a single file mounted at its path, as
+// container volumes are; another user's file in a sticky folder), one in a
+// folder where this process may make no file (but may write the file), and
+// an open file that a special link of /proc leads to are written over in
+// place, as `cp` writes: room for the new bytes is taken on the disk first,
+// so that a full disk leaves the file as it was; only a failure after that
+// (or the process's end) leaves it part written, which the failure says
+// (FileDamaged).
 
 #include "tools/pictures/byte_view.h"
 #include "tools/pictures/picture_file.h"
@@ -18,15 +21,6 @@
 #include <vector>
 
 namespace Norvo::Pictures::Detail {
-
-// The file a write to `path` replaces, as an absolute path: the file a link
-// leads to (made there if it is missing: the link stays), else `path`
-// itself. Links are followed as the system follows them, one at a time, and
-// as its protected links have it whatever the machine's setting: in a folder
-// that is sticky and writable by all, only a link of this process's user or
-// of the folder's owner. Throws std::system_error: EACCES for a link it
-// does not follow there, ELOOP past 40 links.
-std::string fileReplacedBy(const std::string& path);
 
 // Writes `pieces`, one after another, as the file at `path`, with the mode
 // and, where this process may give it, the owner of the file it replaces (a

@@ -75,8 +75,9 @@ struct stat statusOf(const std::string& path)
 } // namespace
 
 // In a folder that is sticky and writable by all (as /tmp), a drawing
-// follows only a link of its own user or of the folder's owner, at every
-// step and whatever the machine's protected-links setting: a link another
+// follows a link at the last name only of its own user or of the folder's
+// owner, whatever the machine's protected-links setting (a link on the way
+// to the last name is the kernel's to follow, as it does): a link another
 // user planted there refuses the write before anything is made, and leaves
 // the file it leads to as it was. Elsewhere any link is followed.
 TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
@@ -122,8 +123,8 @@ TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
          files + "/f.jpg",
          kRoot,
          false},
-        {"another user's link to a folder", sticky + "/folder/g.jpg", {{sticky + "/folder", files, kNobody}},
-         files + "/g.jpg", kRoot, false},
+        {"another user's link to a folder, on the way", sticky + "/folder/g.jpg",
+         {{sticky + "/folder", files, kNobody}}, files + "/g.jpg", kRoot, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
