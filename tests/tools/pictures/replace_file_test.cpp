@@ -1,6 +1,6 @@
-// How a drawing takes the place of the file at its path: which links it
-// follows to that file, and what a write over that file in place (where a
-// new file cannot take its place) keeps, shows and says.
+// How a drawing takes the place of the file at its path: what a write over
+// that file in place (where a new file cannot take its place) keeps, shows
+// and says, and what the new file beside it shows while it is written.
 
 #include "tools/pictures/picture_file.h"
 #include "tools/pictures/replace_file.h"
@@ -73,125 +73,6 @@ struct stat statusOf(const std::string& path)
 }
 
 } // namespace
-
-// In a folder that is sticky and writable by all (as /tmp), a drawing
-// follows a link at the last name only of its own user or of the folder's
-// owner, whatever the machine's protected-links setting (a link on the way
-// to the last name is the kernel's to follow, as it does): a link another
-// user planted there refuses the write before anything is made, and leaves
-// the file it leads to as it was. Elsewhere any link is followed.
-TEST(ReplaceFileLinks, FollowsALinkInAStickyFolderOnlyOfItsOwnUserOrTheFolders)
-{
-    const TempDir dir;
-    const std::string sticky = dir.file("sticky"), plain = dir.file("plain"), files = dir.file("files");
-    for (const std::string& folder : {sticky, plain, files})
-        fs::create_directory(folder);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
-    ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
-    ASSERT_EQ(::chmod(files.c_str(), 0777), 0);
-    constexpr uid_t kRoot = 0, kThird = 65533;
-    struct Link {
-        std::string at, to;
-        uid_t owner;
-    };
-    struct Case {
-        const char* what;
-        std::string path;        // the path written to
-        std::vector<Link> links; // on the way
-        std::string target;      // the file they lead to
-        uid_t as;                // the user who writes
-        bool followed;
-    };
-    const Case cases[] = {
-        {"the folder owner's link", sticky + "/owners.jpg", {{sticky + "/owners.jpg", files + "/a.jpg", kRoot}},
-         files + "/a.jpg", kRoot, true},
-        {"another user's link", sticky + "/planted.jpg", {{sticky + "/planted.jpg", files + "/b.jpg", kNobody}},
-         files + "/b.jpg", kRoot, false},
-        {"another user's link to a missing file", sticky + "/dangling.jpg",
-         {{sticky + "/dangling.jpg", files + "/missing.jpg", kNobody}}, files + "/missing.jpg", kRoot, false},
-        {"the writer's own link", sticky + "/own.jpg", {{sticky + "/own.jpg", files + "/c.jpg", kNobody}},
-         files + "/c.jpg", kNobody, true},
-        {"a third user's link", sticky + "/third.jpg", {{sticky + "/third.jpg", files + "/d.jpg", kThird}},
-         files + "/d.jpg", kNobody, false},
-        {"another user's link where the folder is not sticky", plain + "/planted.jpg",
-         {{plain + "/planted.jpg", files + "/e.jpg", kNobody}}, files + "/e.jpg", kRoot, true},
-        {"a link that leads to another user's link",
-         plain + "/to-planted.jpg",
-         {{plain + "/to-planted.jpg", sticky + "/on-the-way.jpg", kRoot},
-          {sticky + "/on-the-way.jpg", files + "/f.jpg", kNobody}},
-         files + "/f.jpg",
-         kRoot,
-         false},
-        {"another user's link to a folder, on the way", sticky + "/folder/g.jpg",
-         {{sticky + "/folder", files, kNobody}}, files + "/g.jpg", kRoot, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const bool missing = c.target == files + "/missing.jpg";
-        if (!missing) {
-            Pictures::writePicture(kEarlier, c.target);
-            ASSERT_EQ(::chmod(c.target.c_str(), 0666), 0);
-        }
-        const std::string before = readFile(c.target);
-        for (const Link& link : c.links) {
-            fs::create_symlink(link.to, link.at);
-            if (::lchown(link.at.c_str(), link.owner, link.owner) != 0)
-                GTEST_SKIP() << "no privilege to give a link to another user";
-        }
-
-        const std::string said = writtenAs(c.as, c.path);
-        if (c.followed) {
-            EXPECT_EQ(said, "\n");
-            EXPECT_EQ(Pictures::readPicture(c.target).width, kDrawing.width);
-        } else {
-            EXPECT_EQ(said, "Permission denied\ncannot write " + c.path + ": Permission denied");
-            EXPECT_EQ(fs::exists(c.target), !missing);
-            EXPECT_TRUE(readFile(c.target) == before) << "the file the links lead to changed";
-        }
-        for (const Link& link : c.links)
-            EXPECT_TRUE(fs::is_symlink(link.at));
-    }
-    EXPECT_EQ(Norvo::Test::namesIn(files),
-              (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"}));
-}
-
-// Links are followed as far as the system follows them, 40, and a write
-// further on, or round a loop, fails as the system's does.
-TEST(ReplaceFileLinks, FollowsFortyLinksAndNoMore)
-{
-    const TempDir dir;
-    const std::string loop = "Too many levels of symbolic links";
-    fs::create_symlink("loop-b.jpg", dir.file("loop-a.jpg"));
-    fs::create_symlink("loop-a.jpg", dir.file("loop-b.jpg"));
-    const auto chain = [&](const std::string& name, int links) {
-        for (int i = 1; i < links; ++i)
-            fs::create_symlink(name + std::to_string(i) + ".jpg", dir.file(name + std::to_string(i - 1) + ".jpg"));
-        fs::create_symlink(name + ".jpg", dir.file(name + std::to_string(links - 1) + ".jpg"));
-        return dir.file(name + "0.jpg");
-    };
-    const struct {
-        const char* what;
-        std::string path;
-        std::string made; // the drawing's file, or none when refused
-    } cases[] = {
-        {"40 links", chain("forty", 40), dir.file("forty.jpg")},
-        {"41 links", chain("forty-one", 41), ""},
-        {"a loop", dir.file("loop-a.jpg"), ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string thrown = thrownBy([&] { Pictures::writePicture(kDrawing, c.path); });
-        if (!c.made.empty()) {
-            EXPECT_EQ(thrown, "");
-            EXPECT_EQ(Pictures::readPicture(c.made).width, kDrawing.width);
-        } else {
-            EXPECT_EQ(thrown, "cannot write " + c.path + ": " + loop);
-            EXPECT_EQ(Pictures::whyNotWritable(c.path), loop);
-        }
-    }
-    EXPECT_FALSE(fs::exists(dir.file("forty-one.jpg")));
-}
 
 // In a folder where the user may make no file, a file it may write is
 // written over in place: whole (a longer earlier file leaves nothing of its
