@@ -174,6 +174,7 @@ TargetFile fileReplacedBy(const std::string& path)
             if (reached.get() < 0)
                 throwSystemError(ENOENT);
             target.reached = std::move(reached);
+            target.path = path; // its name in /proc means nothing to another process
             return target;
         }
         rest = linkText(at, target.name);

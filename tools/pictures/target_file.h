@@ -52,7 +52,8 @@ struct TargetFile {
     // in place.
     Descriptor reached;
     // The file's path and its folder's as the names and links on the way
-    // give them, for messages.
+    // give them (for a file a special link leads to, the path asked for),
+    // for messages.
     std::string path;
     std::string folderPath;
 
