@@ -2,7 +2,6 @@
 
 #include "tools/pictures/target_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>

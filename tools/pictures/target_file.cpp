@@ -129,12 +129,11 @@ TargetFile fileReplacedBy(const std::string& path)
         // "folder/." makes the folder's own name a middle one, which the
         // kernel follows as it follows any on the way to a file.
         const std::string folder = (slash == std::string::npos ? std::string() : rest.substr(0, slash + 1)) + ".";
-        const int folderFd = ::openat(from.get() < 0 ? AT_FDCWD : from.get(), folder.c_str(),
-                                      O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd < 0)
+        const int at = ::openat(from.get() < 0 ? AT_FDCWD : from.get(), folder.c_str(),
+                                O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0)
             throw FolderNotOpened(errno, target.folderPath);
-        target.folder.reset(folderFd);
-        const int at = folderFd;
+        target.folder.reset(at);
 
         // A name of a folder, which no file is made as: as the kernel finds it.
         if (namesAFolder || target.name == "." || target.name == "..") {

@@ -103,6 +103,19 @@ std::string chainOfLinks(const std::string& root, int count, const std::string& 
     return root + "/link0.jpg";
 }
 
+// A link of `owner` in the folder `folder` of `root`, sticky and writable
+// by all ("sticky") or writable by all ("plain"), to a file of root's that
+// anyone may write, when `fileThere`, in a folder writable by all.
+Layout throughLink(const std::string& root, const std::string& folder, uid_t owner, bool fileThere)
+{
+    makeFolder(root + "/" + folder, folder == "sticky" ? 01777 : 0777);
+    makeFolder(root + "/files", 0777);
+    if (fileThere)
+        makeEarlier(root + "/files/drawn.jpg");
+    makeLink(root + "/" + folder + "/link.jpg", root + "/files/drawn.jpg", owner);
+    return Layout(root + "/" + folder + "/link.jpg");
+}
+
 // A process in a mount namespace of its own, with a memory file system on
 // the folder `folder` there, until this goes.
 class OtherMountNamespace {
@@ -224,47 +237,18 @@ const Case kCases[] = {
          return Layout(folder + "/x.jpg");
      }},
     {"the folder owner's link in a sticky folder",
-     [](const std::string& root) {
-         makeFolder(root + "/sticky", 01777);
-         makeFolder(root + "/files", 0777);
-         makeEarlier(root + "/files/a.jpg");
-         makeLink(root + "/sticky/owners.jpg", "../files/a.jpg", kRoot);
-         return Layout(root + "/sticky/owners.jpg");
-     }},
+     [](const std::string& root) { return throughLink(root, "sticky", kRoot, true); }},
     {"nobody's link in a sticky folder",
-     [](const std::string& root) {
-         makeFolder(root + "/sticky", 01777);
-         makeFolder(root + "/files", 0777);
-         makeEarlier(root + "/files/b.jpg");
-         makeLink(root + "/sticky/planted.jpg", root + "/files/b.jpg", kNobody);
-         return Layout(root + "/sticky/planted.jpg");
-     },
+     [](const std::string& root) { return throughLink(root, "sticky", kNobody, true); },
      {kRoot}},
     {"nobody's link to a missing file in a sticky folder",
-     [](const std::string& root) {
-         makeFolder(root + "/sticky", 01777);
-         makeFolder(root + "/files", 0777);
-         makeLink(root + "/sticky/dangling.jpg", root + "/files/missing.jpg", kNobody);
-         return Layout(root + "/sticky/dangling.jpg");
-     },
+     [](const std::string& root) { return throughLink(root, "sticky", kNobody, false); },
      {kRoot}},
     {"a third user's link in a sticky folder",
-     [](const std::string& root) {
-         makeFolder(root + "/sticky", 01777);
-         makeFolder(root + "/files", 0777);
-         makeEarlier(root + "/files/d.jpg");
-         makeLink(root + "/sticky/third.jpg", root + "/files/d.jpg", kThird);
-         return Layout(root + "/sticky/third.jpg");
-     },
+     [](const std::string& root) { return throughLink(root, "sticky", kThird, true); },
      {kRoot, kNobody}},
     {"nobody's link where the folder is not sticky",
-     [](const std::string& root) {
-         makeFolder(root + "/plain", 0777);
-         makeFolder(root + "/files", 0777);
-         makeEarlier(root + "/files/e.jpg");
-         makeLink(root + "/plain/planted.jpg", root + "/files/e.jpg", kNobody);
-         return Layout(root + "/plain/planted.jpg");
-     }},
+     [](const std::string& root) { return throughLink(root, "plain", kNobody, true); }},
     {"root's link that leads to nobody's link in a sticky folder",
      [](const std::string& root) {
          makeFolder(root + "/plain", 0777);
