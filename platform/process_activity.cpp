@@ -205,6 +205,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
             t.ioBefore = before.ioBefore;
         }
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
+        t.onProcessor = seen && ran && !switched && t.state == 'R';
         if (!seen || ran)
             look.ran = true;
         look.demand += ranFor;
@@ -224,7 +225,7 @@ bool ActivityWatch::heldUp(Clock::time_point since) const
 {
     return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {
         const Thread& t = entry.second;
-        return t.waiting && (t.mayWork() || t.ranAt < since || t.waitBrought());
+        return t.onProcessor || (t.waiting && (t.mayWork() || t.ranAt < since || t.waitBrought()));
     });
 }
 

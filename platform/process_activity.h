@@ -87,9 +87,12 @@ public:
     Look look(int64_t pid, Clock::duration threadsEvery = Clock::duration::zero());
 
     // Whether the work of the process last looked at may be held up, as the
-    // last look that read its threads found them: some thread of it has
-    // wanted a processor since the look before and still does, and the
-    // scheduler took a working slice from it when it last had one (or cut
+    // last look that read its threads found them: some thread of it is on a
+    // processor that it got since the look before (after a wait for it that
+    // a busy machine may have made long) and has not given back, so what it
+    // does with it is yet to be seen; or some thread of it has wanted a
+    // processor since the look before and still does, and the scheduler
+    // took a working slice from it when it last had one (or cut
     // its slices short while it wanted one throughout), or it came back from
     // a wait in the kernel that brought it something and has not run since,
     // or it has had none since `since` (none that the watch saw). That
@@ -132,6 +135,9 @@ private:
         Clock::time_point ranAt = Clock::time_point::min();
         // Runnable at this look and the one before (or new since).
         bool waiting = false;
+        // On a processor at this look: it got one since the look before and
+        // has not given it back, nor had it taken away, yet.
+        bool onProcessor = false;
         // Its reads and writes so far as one count, which grows with any of
         // the kernel's counts of them (bytes asked for and read or written,
         // calls made); unknown where the kernel does not tell.
