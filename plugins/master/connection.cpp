@@ -300,7 +300,13 @@ bool initConnection()
     }
     if (!started) {
         VRPC::traceLog("initConnection(): initChild() failed\n");
-        return failed(startFailure(VRPC::SendEnd::PeerGone, 0));
+        // Ended as soon as it started: nothing of this attempt stays behind
+        // either, the child reaped.
+        std::string why = startFailure(VRPC::SendEnd::PeerGone, 0);
+        s.childEnded = false;
+        s.tried = true; // so that the close below runs
+        closeConnection();
+        return failed(std::move(why));
     }
     VRPC::traceLog("initConnection(): initChild() - OK\n");
     VRPC::traceLog("child pid after launch = %d\n", childProcessId());
