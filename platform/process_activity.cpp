@@ -175,6 +175,8 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.taken = before.taken;
         t.switches = before.switches;
         t.cut = before.cut;
+        const bool gaveBack = c.yielded != before.counts.yielded;
+        t.onWhatItWasBrought = before.onWhatItWasBrought && !gaveBack;
         const bool switched = c.yielded != before.counts.yielded || c.preempted != before.counts.preempted;
         if (switched) {
             t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
@@ -192,10 +194,16 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         // that first found it waiting to this one; but for the time it ran,
         // and waited for a processor while at work, which count on their own.
         const bool back = ran || switched;
-        const bool atWork = t.atWork();
+        // The wait for a processor that the kernel counted since the last
+        // look ended before any processor given back meanwhile: one on what
+        // a wait brought it waited for a processor to go on with it.
+        const bool atWork = t.atWork() || before.onWhatItWasBrought;
         if (followsWaits && back && before.inKernelSince && grew(before.ioBefore, t.io)) {
             const auto waited = (at - *before.inKernelSince) - ranFor - (atWork ? queuedFor : nanoseconds(0));
             look.inKernel += std::max<nanoseconds>(waited, nanoseconds(0));
+            // It went to sleep before the look that found it waiting: a
+            // processor given back since was given back after the wait.
+            t.onWhatItWasBrought = !gaveBack;
         }
         if (followsWaits && t.state == 'D' && (back || !before.inKernelSince)) {
             t.inKernelSince = at; // a new wait

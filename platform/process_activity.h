@@ -22,12 +22,15 @@
 // first found the thread waiting to the one that finds it back, less the
 // time the thread ran meanwhile and, for a thread at work, its waits for a
 // processor, which count on their own; a thread back from one is held up
-// until it has had a processor. The kernel also ends waits that bring nothing: on a
-// timer (a write held back while a dead server keeps the dirty pages, a
-// memory limit's penalty, a driver that polls), or from outside (a frozen
-// group's thaw). Those count as nothing, as does a wait that never ends (a
-// hung mount). While the process is stopped, frozen or held by a debugger,
-// no wait is followed: one in progress then counts as nothing.
+// until it has had a processor, and at work on what it was brought until it
+// gives a processor back, so that its waits for one meanwhile count too,
+// however long a busy machine makes them. The kernel also ends waits that
+// bring nothing: on a timer (a write held back while a dead server keeps
+// the dirty pages, a memory limit's penalty, a driver that polls), or from
+// outside (a frozen group's thaw). Those count as nothing, as does a wait
+// that never ends (a hung mount). While the process is stopped, frozen or
+// held by a debugger, no wait is followed: one in progress then counts as
+// nothing.
 //
 // A thread at the lowest priority loses its processor to any thread woken
 // beside it, so on a machine busy with many programs its slices may be cut
@@ -147,6 +150,10 @@ private:
         std::optional<Clock::time_point> inKernelSince;
         // Its reads and writes at the look before that one.
         std::optional<uint64_t> ioBefore;
+        // Back from a wait in the kernel that brought it something, it has
+        // given no processor back since: it is at work on what it was
+        // brought, however little of a processor a busy machine leaves it.
+        bool onWhatItWasBrought = false;
 
         // Whether the wait it is in or back from has brought it something
         // so far.
@@ -154,7 +161,10 @@ private:
 
         // Its waits on a run queue are work; a thread yet to get its first
         // processor was just made to do something.
-        bool atWork() const { return std::bitset<4>(taken).count() >= 2 || counts.slices == 0; }
+        bool atWork() const
+        {
+            return std::bitset<4>(taken).count() >= 2 || counts.slices == 0 || onWhatItWasBrought;
+        }
         // Its work may be what it waits for: it is at work, or its last
         // slices were cut short, or the scheduler took its last slice and it
         // gave back at most one of those before (it may have just begun to

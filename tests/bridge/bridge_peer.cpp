@@ -28,8 +28,8 @@
 //              a timer
 //   disk-reads N  on every request, for N ms: read the slow disk's file
 //              (--file) a block at a time, each read waiting in the kernel
-//              for the disk, and work 1 ms of processor time after each;
-//              then echo it
+//              for the disk, and work 1 ms of processor time (--work) after
+//              each; then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -38,6 +38,7 @@
 // --groups N puts the process in N groups before it starts (exit 5 when
 // refused).
 // --file PATH names the file that disk-reads reads (exit 6 when it cannot).
+// --work N has disk-reads work N ms of processor time after each block.
 
 #include "bridge/broker.h"
 #include "bridge/config.h"
@@ -68,6 +69,7 @@ std::string g_mode;
 int g_count = 0;
 std::string g_holdUntil;
 std::string g_file;
+std::chrono::milliseconds g_workPerBlock{1};
 
 std::mutex g_heldMutex;
 std::vector<Message> g_held;
@@ -137,7 +139,7 @@ void dispatch(Message& msg)
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "disk-reads") {
         Norvo::Test::readTheDisk(g_file, std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),
-                                 std::chrono::milliseconds(1));
+                                 g_workPerBlock);
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "empty-waits") {
         for (;;)
@@ -175,6 +177,8 @@ int main(int argc, char** argv)
             g_holdUntil = argv[++i];
         } else if (a == "--file" && i + 1 < argc) {
             g_file = argv[++i];
+        } else if (a == "--work" && i + 1 < argc) {
+            g_workPerBlock = std::chrono::milliseconds(std::atoi(argv[++i]));
         } else {
             g_count = std::atoi(argv[i]);
         }

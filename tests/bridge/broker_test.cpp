@@ -483,7 +483,7 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
 // A bounded send judges a peer by whether it works: one that keeps working
 // past the idle grace is waited for, even when a busy machine leaves it next
 // to no processor time or it spends its time waiting in the kernel for a
-// slow disk's data; one that sleeps, however often its idle loop wakes and
+// slow disk's data, and for a processor to work on what each read brought; one that sleeps, however often its idle loop wakes and
 // waits for a processor on a busy machine, or that waits in the kernel for
 // ever, or over and over for nothing, is given up on well before the bound,
 // and the bridge stops. A peer that keeps waiting for a slow disk's data is
@@ -527,6 +527,9 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
          SendEnd::Replied, true},
         {"reading a slow disk, starved at nice 19", {"disk-reads", "3000"}, Starvation::Nice19, SendEnd::Replied,
          true},
+        // Several seconds on each block at its share of the processor.
+        {"reading a slow disk and working on each block, starved at the lowest priority",
+         {"disk-reads", "6000", "--work", "3"}, Starvation::LowestPriority, SendEnd::Replied, true},
         {"reading a slow disk for ever, its bound short", {"disk-reads", "600000"}, {}, SendEnd::TimedOut, true, 2},
     };
     for (const Case& c : cases) {
