@@ -177,7 +177,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.cut = before.cut;
         const bool gaveBack = c.yielded != before.counts.yielded;
         t.onWhatItWasBrought = before.onWhatItWasBrought && !gaveBack;
-        const bool switched = c.yielded != before.counts.yielded || c.preempted != before.counts.preempted;
+        const bool switched = gaveBack || c.preempted != before.counts.preempted;
         if (switched) {
             t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
             t.switches = std::min(before.switches + 1, 4);

@@ -298,15 +298,18 @@ bool initConnection()
         releaseSharedName();
         throw;
     }
-    if (!started) {
-        VRPC::traceLog("initConnection(): initChild() failed\n");
-        // Ended as soon as it started: nothing of this attempt stays behind
-        // either, the child reaped.
-        std::string why = startFailure(VRPC::SendEnd::PeerGone, 0);
+    // A start that failed leaves nothing of this attempt behind (the bridge,
+    // the child, reaped, and the name), and says why.
+    const auto abandoned = [&s](std::string why) {
         s.childEnded = false;
         s.tried = true; // so that the close below runs
         closeConnection();
         return failed(std::move(why));
+    };
+    if (!started) {
+        VRPC::traceLog("initConnection(): initChild() failed\n");
+        // Ended as soon as it started.
+        return abandoned(startFailure(VRPC::SendEnd::PeerGone, 0));
     }
     VRPC::traceLog("initConnection(): initChild() - OK\n");
     VRPC::traceLog("child pid after launch = %d\n", childProcessId());
@@ -321,11 +324,7 @@ bool initConnection()
                                                       VRPC::BoundClock::PeerRun);
     if (reply.type != VRPC::S2M_Started) {
         VRPC::errorLog("Handshake failed");
-        std::string why = startFailure(end, reply.type);
-        s.childEnded = false;
-        s.tried = true; // so that the close below runs
-        closeConnection();
-        return failed(std::move(why));
+        return abandoned(startFailure(end, reply.type));
     }
     uint64_t reported = 0;
     if (reply.data.size() >= 8)
