@@ -33,7 +33,7 @@ endfunction()
 function(linecast_add_test name)
   cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS;STARVING" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE linecast_include_root ${T_LIBS}
+  target_link_libraries(${name} PRIVATE linecast_include_root linecast_test_program ${T_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
   linecast_warnings(${name})
   if(T_DEPENDS)

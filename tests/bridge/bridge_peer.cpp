@@ -22,10 +22,10 @@
 //              N ms and reads a file of /proc
 //   stuck      on the first request after the handshake, wait in the kernel
 //              for ever (the receiver's thread)
-//   empty-waits  on the first request after the handshake, wait in the
-//              kernel 20 ms at a time for ever (the receiver's thread),
-//              bringing nothing, as a thread whose waits the kernel ends on
-//              a timer
+//   empty-waits [N]  on the first request after the handshake, wait in
+//              the kernel N ms (20 unless given) at a time for ever (the
+//              receiver's thread), bringing nothing, as a thread whose waits
+//              the kernel ends on a timer
 //   disk-reads N  on every request, for N ms: read the slow disk's file
 //              (--file) a block at a time, each read waiting in the kernel
 //              for the disk, and work 1 ms of processor time (--work) after
@@ -142,8 +142,8 @@ void dispatch(Message& msg)
                                  g_workPerBlock);
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "empty-waits") {
-        for (;;)
-            Norvo::Test::waitInTheKernelFor(std::chrono::milliseconds(20));
+        for (const std::chrono::milliseconds each(g_count > 0 ? g_count : 20);;)
+            Norvo::Test::waitInTheKernelFor(each);
     } else if (g_mode == "stuck") {
         Norvo::Test::waitInTheKernel();
     } else if (g_mode == "short-reply") {

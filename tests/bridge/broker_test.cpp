@@ -492,7 +492,6 @@ TEST_F(BrokerFixture, BoundedWaitsCountTheirShareOfTheTime)
 TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
 {
     using Norvo::Test::Starvation;
-    bridgeTimeouts().idleGrace = 1s;
     struct Case {
         const char* name;
         std::vector<std::string> mode;
@@ -500,6 +499,7 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         SendEnd end;
         bool onSlowDisk = false; // its reads held to 16 KB/s (a quarter of a second a block), the file it reads given
         int bound = 600;         // seconds, on its clock
+        std::chrono::milliseconds idleGrace = 1s;
     };
     const Case cases[] = {
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
@@ -515,9 +515,13 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
          Starvation::LowestPriorityAmongWakeUps, SendEnd::PeerIdle},
         {"waiting in the kernel", {"stuck"}, {}, SendEnd::PeerIdle},
         {"waiting in the kernel for nothing, over and over", {"empty-waits"}, {}, SendEnd::PeerIdle},
-        {"waiting in the kernel for nothing, over and over, starved at the lowest priority", {"empty-waits"},
-         Starvation::LowestPriority, SendEnd::PeerIdle},
-        {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits"},
+        // Starved, a thread between two waits of 20 ms would mostly wait for
+        // a processor, and be given up on for that alone: with longer waits
+        // (and, at the lowest priority, a longer grace to be given up in)
+        // they are most of its time, as they are of a hung one's.
+        {"waiting in the kernel for nothing, over and over, starved at the lowest priority", {"empty-waits", "150"},
+         Starvation::LowestPriority, SendEnd::PeerIdle, false, 600, 3s},
+        {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits", "150"},
          Starvation::Nice19, SendEnd::PeerIdle},
         {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
         {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
@@ -534,6 +538,7 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        bridgeTimeouts().idleGrace = c.idleGrace;
         const bool works = c.end != SendEnd::PeerIdle;
         std::optional<Norvo::Test::SlowDisk> disk;
         std::vector<std::string> args = {c.mode.begin() + 1, c.mode.end()};

@@ -337,10 +337,12 @@ TEST(ProcessState, ProcessorTimeCountsWorkOnly)
     for (int i = 0; i < 1000 && !std::filesystem::exists(ready); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(ready));
-    std::this_thread::sleep_for(50ms); // from the file written to the wait
+    // From the file written to the wait it runs a little more, later on a
+    // busy machine: over 300 ms a sleeper runs next to nothing, while one at
+    // work would run most of them.
     const auto asleep = processStatus(sleeper.pid()).processorTime;
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(processStatus(sleeper.pid()).processorTime, asleep);
+    EXPECT_LT(processStatus(sleeper.pid()).processorTime - asleep, 30ms);
 }
 
 // A process works whether or not a busy machine gives it a processor: the
@@ -461,8 +463,8 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (works) {
             EXPECT_GT(wanted.count(), *c.counted * std::chrono::nanoseconds(elapsed).count());
-        } else {
-            EXPECT_LT(worked, elapsed / 20);
+        } else { // below what the broker waits for: work of a tenth of the time
+            EXPECT_LT(worked, elapsed / 10);
         }
         EXPECT_LE(worked, elapsed * 12 / 10) << "each stretch of time counted once";
         if (disk) { // its work is its waits (each counted from the look that saw it), not its processor time
@@ -499,9 +501,18 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
             return 0;
         });
     };
-    waitFor([&] { return state() != 'D'; }); // at work: the next wait is a new one
-    waitFor([&] { return state() == 'D'; });
-    watch.look(child.pid()); // finds it waiting for the disk
+    // A look that finds it waiting for the disk: one made while it is still
+    // in the wait it was seen in (a block a second, 300 ms of work between:
+    // it cannot have left the wait and come back to another). On a busy
+    // machine the look may come only after the wait.
+    for (int tries = 0;; ++tries) {
+        ASSERT_LT(tries, 20) << "no look found the reader waiting for the disk";
+        waitFor([&] { return state() != 'D'; }); // at work: the next wait is a new one
+        waitFor([&] { return state() == 'D'; });
+        watch.look(child.pid());
+        if (state() == 'D')
+            break;
+    }
     waitFor([&] { return state() == 'R'; });
     const auto back = processStatus(child.pid()).processorTime;
     waitFor([&] { return processStatus(child.pid()).processorTime - back >= 150ms; }); // working since

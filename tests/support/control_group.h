@@ -7,8 +7,6 @@
 // thawed and killed, and the groups removed.
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -95,25 +91,21 @@ private:
 
     private:
         // Thaws and kills what is in each group (a frozen process ends only
-        // once thawed), then removes it once they have left it: this
-        // program's children once reaped.
+        // once thawed), moves them back to the root and removes it, without
+        // waiting for any of them to end.
         void removeAll()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             for (const std::string& path : paths_) {
                 writeText(path + "/freezer.state", "THAWED");
                 writeText(path + "/cgroup.freeze", "0");
+                const std::string root = path.substr(0, path.rfind('/'));
                 std::istringstream listed(readText(path + "/cgroup.procs"));
-                std::vector<int> pids;
                 for (int pid; listed >> pid;) {
                     ::kill(pid, SIGKILL);
-                    pids.push_back(pid);
+                    writeText(root + "/cgroup.procs", std::to_string(pid));
                 }
-                for (int i = 0; i < 2000 && ::rmdir(path.c_str()) != 0 && errno == EBUSY; ++i) {
-                    for (int pid : pids)
-                        ::waitpid(pid, nullptr, WNOHANG);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                ::rmdir(path.c_str());
             }
         }
 

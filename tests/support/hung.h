@@ -9,6 +9,7 @@
 
 #include "tests/support/starved.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -68,27 +70,75 @@ inline void waitInTheKernel()
         stack + sizeof stack, CLONE_VFORK | SIGCHLD, nullptr);
 }
 
+namespace Detail {
+
+// What a wait's child needs of the thread that waits for it.
+struct Wait {
+    timespec length;
+    pid_t thread;
+    int policy;
+    sched_param priority;
+    int nice;
+    cpu_set_t processors;
+    bool starved;
+};
+
+// The child of waitInTheKernelFor. It shares the memory of the thread that
+// waits for it, on a stack of that thread's own, and runs system calls
+// alone: no library code that keeps state of the thread's (errno, which the
+// caller keeps), nothing a sanitizer watches.
+__attribute__((no_sanitize("address", "thread", "undefined"))) inline int emptyWait(void* data)
+{
+    const Wait& w = *static_cast<const Wait*>(data);
+    if (w.starved) {
+        ::syscall(SYS_sched_setaffinity, w.thread, sizeof w.processors, &w.processors);
+        ::syscall(SYS_sched_setscheduler, w.thread, w.policy, &w.priority);
+        ::syscall(SYS_setpriority, PRIO_PROCESS, w.thread, w.nice);
+    }
+    ::syscall(SYS_nanosleep, &w.length, nullptr);
+    ::syscall(SYS_exit_group, 0);
+    return 0;
+}
+
+// A stack for the children of one thread's waits, one at a time: the thread
+// is suspended while its child runs.
+class WaitStack {
+public:
+    static constexpr std::size_t kSize = 64 * 1024;
+    WaitStack()
+        : base_(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0))
+    {
+    }
+    ~WaitStack()
+    {
+        if (base_ != MAP_FAILED)
+            ::munmap(base_, kSize);
+    }
+    WaitStack(const WaitStack&) = delete;
+    WaitStack& operator=(const WaitStack&) = delete;
+    // Its top, where a stack that grows down starts; null when none was made.
+    void* top() const { return base_ == MAP_FAILED ? nullptr : static_cast<char*>(base_) + kSize; }
+
+private:
+    void* base_;
+};
+
+} // namespace Detail
+
 // Waits in the kernel for `length`, as the calling thread, and brings
-// nothing: it starts a child that it must wait for until the child ends
-// (vfork's wait, a thread in disk sleep), and the child ends after
-// `length`. The child stands for the kernel's timer, which a busy machine
-// does not starve: a thread put at low priority (tests/support/starved.h)
-// makes it at normal priority on any processor, and the child puts the
-// thread back as it was before it waits. Only system calls run in the
-// child, no library code that a sanitizer watches.
+// nothing: it starts a child that shares its memory (a true vfork, so that
+// nothing is copied) and that it must wait for until the child ends (a
+// thread in disk sleep), and the child ends after `length`. The child
+// stands for the kernel's timer, which a busy machine does not starve: a
+// thread put at low priority (tests/support/starved.h) makes it at normal
+// priority on any processor, and the child puts the thread back as it was
+// before it waits.
 inline void waitInTheKernelFor(std::chrono::milliseconds length)
 {
-    alignas(16) static char stack[64 * 1024];
-    // The child has a copy of this thread's memory: it reads its own copy.
-    struct Wait {
-        timespec length;
-        pid_t thread;
-        int policy;
-        sched_param priority;
-        int nice;
-        cpu_set_t processors;
-        bool starved;
-    } wait{};
+    thread_local Detail::WaitStack stack;
+    if (!stack.top())
+        std::abort();
+    Detail::Wait wait{};
     wait.length = {static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000};
     wait.thread = static_cast<pid_t>(::syscall(SYS_gettid));
     wait.policy = ::sched_getscheduler(0);
@@ -106,21 +156,11 @@ inline void waitInTheKernelFor(std::chrono::milliseconds length)
             CPU_SET(cpu, &all);
         ::sched_setaffinity(0, sizeof all, &all);
     }
-    const pid_t child = ::clone(
-        [](void* data) -> int {
-            const Wait& w = *static_cast<const Wait*>(data);
-            if (w.starved) {
-                ::syscall(SYS_sched_setaffinity, w.thread, sizeof w.processors, &w.processors);
-                ::syscall(SYS_sched_setscheduler, w.thread, w.policy, &w.priority);
-                ::syscall(SYS_setpriority, PRIO_PROCESS, w.thread, w.nice);
-            }
-            ::syscall(SYS_nanosleep, &w.length, nullptr);
-            ::syscall(SYS_exit_group, 0);
-            return 0;
-        },
-        stack + sizeof stack, CLONE_VFORK | SIGCHLD, &wait);
+    const int savedErrno = errno;
+    const pid_t child = ::clone(Detail::emptyWait, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &wait);
     if (child > 0)
         ::waitpid(child, nullptr, 0);
+    errno = savedErrno;
 }
 
 // Reads the file at `path` (tests/support/slow_disk.h), a block at a time

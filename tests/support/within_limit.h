@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 
@@ -13,13 +14,15 @@ namespace Norvo::Test {
 
 // Runs `f` on another thread and returns its result; ends the test program
 // with a failure when it has not finished within `limit` (quick_exit: what
-// must not outlive it is undone by its handlers).
+// must not outlive it is undone by its handlers, and the processes it
+// started end with it, tests/support/ends_with_the_program.cpp).
 template <typename F>
 auto withinLimit(F f, std::chrono::seconds limit = std::chrono::seconds(30))
 {
     auto result = std::async(std::launch::async, std::move(f));
     if (result.wait_for(limit) != std::future_status::ready) {
         ADD_FAILURE() << "did not finish within " << limit.count() << " s";
+        std::fflush(nullptr); // the failure, naming the case, is printed before the program ends
         std::quick_exit(99);
     }
     return result.get();
