@@ -652,10 +652,14 @@ TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeI
                 freezing.emplace(*group, c.running, c.period);
             else
                 throttle.emplace(peer_.pid(), c.running, c.period);
-            return withinLimit([&] {
-                return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
-                                         BoundClock::PeerRun);
-            });
+            // Let run a twenty-sixth of the time, and on a busy machine given
+            // a share of the processor in that, a row takes tens of seconds.
+            return withinLimit(
+                [&] {
+                    return send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, 600, {},
+                                             BoundClock::PeerRun);
+                },
+                90s);
         }();
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(reply.data == payload, c.end == SendEnd::Replied);
