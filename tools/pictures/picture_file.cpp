@@ -87,6 +87,16 @@ std::string lowerSuffix(const std::string& path)
 
 } // namespace
 
+WriteFailed::WriteFailed(const std::string& path, const std::string& reason, const std::string& more)
+    : std::runtime_error("cannot write " + path + ": " + reason + more), reason(reason)
+{
+}
+
+FileDamaged::FileDamaged(const std::string& path, const std::string& reason)
+    : WriteFailed(path, reason, "; the file there is damaged: it was written over in part")
+{
+}
+
 const char* const kPictureCompression =
     "PNG files are written with zlib's fastest level and the \"up\" row filter, in bands of rows "
     "compressed on all cores (without the alpha channel when every pixel is opaque); JPEG files at "
@@ -156,27 +166,22 @@ std::string whyNotWritable(const std::string& path)
         return "name it with the type of picture to write, such as .png";
     if (!writesType(type))
         return "pictures of type \"" + type + "\" cannot be written";
-    // The drawing goes to a new file in the folder of the file it replaces,
-    // which then takes that file's place; or, where it cannot (this process
-    // may make no file in that folder, or may not replace the file there)
-    // or no folder is known (an open file a special link leads to), over
-    // that file in place.
-    Detail::TargetFile target;
+    // The drawing replaces the file there, or is written over it in place
+    // (see replace_file.h): either needs what the kernel's own open for
+    // writing needs, which the write asks again as it puts the drawing in
+    // place.
     try {
-        target = Detail::fileReplacedBy(path);
-        if (const std::optional<struct stat> status = Detail::statusOf(target)) {
-            if (!S_ISREG(status->st_mode))
-                return "it is not a regular file";
-            const int why = Detail::whyNotToWrite(target);
-            return why == 0 ? std::string() : std::strerror(why);
-        }
+        const Detail::TargetFile target = Detail::fileReplacedBy(path);
+        const std::optional<struct stat> status = Detail::statusOf(target);
+        if (status && !S_ISREG(status->st_mode))
+            return "it is not a regular file";
+        if (const int why = Detail::whyNotToWrite(target, status); why != 0)
+            return (status ? "" : "the folder " + target.folderPath + ": ") + std::strerror(why);
     } catch (const Detail::FolderNotOpened& e) {
         return "the folder " + e.folder + ": " + e.code().message();
     } catch (const std::system_error& e) {
         return e.code().message();
     }
-    if (::faccessat(target.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return "the folder " + target.folderPath + ": " + std::strerror(errno);
     return {};
 }
 
@@ -184,17 +189,23 @@ void writePicture(const unsigned char* pixels, int width, int height, int rowByt
                   const PutInPlace& putInPlace)
 {
     const std::string suffix = lowerSuffix(path);
-    if (suffix == "png") {
-        Detail::replaceFile(path, Detail::encodePng(pixels, width, height, rowBytes).pieces, putInPlace);
-    } else if (suffix == "jpg" || suffix == "jpeg") {
-        Detail::replaceFile(path, {Detail::encodeJpeg(pixels, width, height, rowBytes)}, putInPlace);
-    } else {
-        const Detail::OtherFormats* others = Detail::otherFormats();
-        std::vector<unsigned char> file;
-        if (!others || !others->encode(pixels, width, height, rowBytes, suffix, &file))
-            throw std::runtime_error("cannot write " + path + ": pictures of type \"" + suffix +
-                                     "\" cannot be written");
-        Detail::replaceFile(path, {file}, putInPlace);
+    try {
+        if (suffix == "png") {
+            Detail::replaceFile(path, Detail::encodePng(pixels, width, height, rowBytes).pieces, putInPlace);
+        } else if (suffix == "jpg" || suffix == "jpeg") {
+            Detail::replaceFile(path, {Detail::encodeJpeg(pixels, width, height, rowBytes)}, putInPlace);
+        } else {
+            const Detail::OtherFormats* others = Detail::otherFormats();
+            std::vector<unsigned char> file;
+            if (!others || !others->encode(pixels, width, height, rowBytes, suffix, &file))
+                throw WriteFailed(path, "pictures of type \"" + suffix + "\" cannot be written");
+            Detail::replaceFile(path, {file}, putInPlace);
+        }
+    } catch (const WriteFailed&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        // The encoder's reason.
+        throw WriteFailed(path, e.what());
     }
 }
 

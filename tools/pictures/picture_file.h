@@ -54,13 +54,19 @@ std::string whyNotWritable(const std::string& path);
 // would end the process between a sync and a rename.
 using PutInPlace = std::function<bool(const std::function<void()>& step)>;
 
+// What writePicture throws when it cannot write `path`: "cannot write
+// <path>: <reason>", and the reason alone.
+struct WriteFailed : std::runtime_error {
+    WriteFailed(const std::string& path, const std::string& reason, const std::string& more = "");
+    std::string reason;
+};
+
 // Writes width x height pixels, rows rowBytes apart, to `path`: PNG for a
 // name ending in ".png", JPEG for ".jpg" or ".jpeg" (any case), else through
 // Qt by the name's suffix. The file takes the place of the one at `path`
 // only once it is written whole (see replace_file.h), through `putInPlace`
-// when one is given. Throws std::runtime_error, with the reason, when it
-// cannot write or `putInPlace` declines; the file at `path` is then as it
-// was.
+// when one is given. Throws WriteFailed when it cannot write or `putInPlace`
+// declines; the file at `path` is then as it was.
 void writePicture(const unsigned char* pixels, int width, int height, int rowBytes, const std::string& path,
                   const PutInPlace& putInPlace = {});
 void writePicture(const ArgbFrame& frame, const std::string& path, const PutInPlace& putInPlace = {});
@@ -68,8 +74,8 @@ void writePicture(const ArgbFrame& frame, const std::string& path, const PutInPl
 // What writePicture throws when it failed while writing over the file at
 // the path in place (see replace_file.h), after it had changed some of its
 // bytes: that file is damaged, and the message says so.
-struct FileDamaged : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct FileDamaged : WriteFailed {
+    FileDamaged(const std::string& path, const std::string& reason);
 };
 
 // The files that writes under way are writing over in place and have changed

@@ -198,32 +198,53 @@ void writeInPlace(const TargetFile& target, const std::vector<ByteView>& pieces)
     }
 }
 
-// The owner and mode of the file `fd` replaces: its owner where this
-// process may give it (root may; others keep at least a group of their own),
-// then its mode, which a change of owner would clear of its set-id bits.
-void takeOwnerAndMode(int fd, const struct stat& old)
+// Gives the new file `fd` the owner and mode of the file `old` it replaces
+// (its owner first, as a change of owner would clear the set-id bits of its
+// mode) and returns true; or returns false, changing nothing, where this
+// process may not give that owner: another user's file or group to a user
+// other than root (EPERM), and in a user namespace ids not mapped there
+// (EINVAL). Replacing the file would then lose its owner.
+bool takeOwnerAndMode(int fd, const struct stat& old)
 {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (errno != EPERM)
-            throwSystemError(errno);
-        if (::fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM)
-            throwSystemError(errno);
+        if (errno == EPERM || errno == EINVAL)
+            return false;
+        throwSystemError(errno);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         throwSystemError(errno);
+    return true;
+}
+
+// Makes the file `target` names, a new one, where it is, and writes `pieces`
+// over it in place: in an append-only folder, where no other name could be
+// removed again, on a file system without unnamed files. A failure leaves
+// it part written, as a write in place does.
+void makeInPlace(const TargetFile& target, const std::vector<ByteView>& pieces)
+{
+    Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666))
+        .close();
+    writeInPlace(target, pieces);
 }
 
 // The new file in the folder of `target` (a named one), made with `mode`
 // (which the file mask narrows). Where the file system allows, it has no
 // name while it is written, so nothing of it stays when the process ends
 // meanwhile; else it has a name beside the old file. Gone again unless it
-// was put in place.
+// was put in place. `atItsName`: it is given only its own name, that of a
+// file still to be made, at once (in an append-only folder, where a name
+// beside it could not be removed); only an unnamed one is made, else
+// ENOTSUP is thrown.
 class NewFile {
 public:
-    NewFile(const TargetFile& target, ::mode_t mode) : target_(target), folder_(target.folder.get())
+    NewFile(const TargetFile& target, ::mode_t mode, bool atItsName)
+        : target_(target), folder_(target.folder.get()), atItsName_(atItsName)
     {
         if (unnamedFilesTried())
             fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ < 0 && atItsName_)
+            throwSystemError(ENOTSUP);
         for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
             NameIn name{folder_, nameBeside(target_.name)};
             const bool made = makeName(name, [&] {
@@ -260,6 +281,13 @@ public:
         if (::fdatasync(fd_) != 0)
             throwSystemError(errno);
         const std::string self = pathOfOpenFile(fd_);
+        if (atItsName_) {
+            if (::linkat(AT_FDCWD, self.c_str(), folder_, target_.name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                throwSystemError(errno);
+            if (::close(std::exchange(fd_, -1)) != 0)
+                throwSystemError(errno);
+            return;
+        }
         for (int attempt = 0; name_.second.empty() && attempt < kNameAttempts; ++attempt) {
             NameIn name{folder_, nameBeside(target_.name)};
             const bool made = makeName(name, [&] {
@@ -278,7 +306,7 @@ public:
             throwSystemError(errno);
         if (::renameat(folder_, name_.second.c_str(), folder_, target_.name.c_str()) == 0)
             dropName(std::exchange(name_, {}), false);
-        else if (errno == EBUSY || errno == EPERM || errno == EACCES)
+        else if (errno == EBUSY || errno == EPERM || errno == EACCES || errno == EINVAL)
             writeInPlace(target_, pieces);
         else
             throwSystemError(errno);
@@ -287,6 +315,7 @@ public:
 private:
     const TargetFile& target_;
     int folder_;
+    bool atItsName_;
     NameIn name_; // while it has one and is not in place
     int fd_ = -1;
 };
@@ -297,42 +326,62 @@ void replaceFile(const std::string& path, const std::vector<ByteView>& pieces, c
 {
     try {
         const TargetFile target = fileReplacedBy(path);
-        const std::optional<struct stat> old = statusOf(target);
-        if (old && !S_ISREG(old->st_mode))
-            throw std::runtime_error("cannot write " + path + ": it is not a regular file");
+        // What the kernel's open for writing would refuse is refused before
+        // anything is made, and asked again as the drawing is put in place:
+        // the file may have changed, or come, meanwhile.
+        const auto refuseWhatCannotBeWritten = [&] {
+            const std::optional<struct stat> status = statusOf(target);
+            if (status && !S_ISREG(status->st_mode))
+                throw WriteFailed(path, "it is not a regular file");
+            if (const int why = whyNotToWrite(target, status); why != 0)
+                throwSystemError(why);
+            return status;
+        };
+        const std::optional<struct stat> old = refuseWhatCannotBeWritten();
         // Until it is whole, the new file is this process's own to read. An
-        // open file a special link leads to is written where it is.
+        // open file a special link leads to is written where it is, and so
+        // is a file in an append-only folder, where no other name could be
+        // removed again; a new one there is named only once it is whole
+        // where the file system allows, else made where it is.
+        const bool appendOnly = inAppendOnlyFolder(target);
         std::optional<NewFile> file;
         try {
-            if (target.named())
-                file.emplace(target, old ? 0600 : 0666);
+            if (target.named() && !(appendOnly && old))
+                file.emplace(target, old ? 0600 : 0666, appendOnly);
         } catch (const std::system_error& e) {
             // No new file in a folder this process may not change: a file
             // it may write is written in place.
             const int why = e.code().value();
-            if (!old || (why != EACCES && why != EPERM && why != EROFS))
+            if (!(appendOnly && why == ENOTSUP) && (!old || (why != EACCES && why != EPERM && why != EROFS)))
                 throw;
         }
-        if (file) {
+        if (file)
             writeAllAt(file->fd(), pieces, 0);
-            if (old)
-                takeOwnerAndMode(file->fd(), *old);
-        }
         const auto step = [&] {
+            const std::optional<struct stat> now = refuseWhatCannotBeWritten();
+            // A file there is written in place in an append-only folder, and
+            // elsewhere where this process may not give the new file its
+            // owner, which it keeps so. A file gone meanwhile is made anew,
+            // with the mode of the one there before.
+            if (file && now && (appendOnly || !takeOwnerAndMode(file->fd(), *now)))
+                file.reset();
+            else if (file && !now && old && ::fchmod(file->fd(), old->st_mode & 0777) != 0)
+                throwSystemError(errno);
             if (file)
                 file->putInPlace(pieces);
-            else
+            else if (now)
                 writeInPlace(target, pieces);
+            else
+                makeInPlace(target, pieces);
         };
         if (!putInPlace)
             step();
         else if (!putInPlace(step))
-            throw std::runtime_error("cannot write " + path + ": the write was called off");
+            throw WriteFailed(path, "the write was called off");
     } catch (const Damaged& e) {
-        throw FileDamaged("cannot write " + path + ": " + e.code().message() +
-                          "; the file there is damaged: it was written over in part");
+        throw FileDamaged(path, e.code().message());
     } catch (const std::system_error& e) {
-        throw std::runtime_error("cannot write " + path + ": " + e.code().message());
+        throw WriteFailed(path, e.code().message());
     }
 }
 

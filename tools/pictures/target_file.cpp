@@ -4,7 +4,10 @@
 #include <climits>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -70,6 +73,37 @@ std::string linkText(int folder, const std::string& name)
         throwSystemError(ENOENT);
     text.resize(std::size_t(n));
     return text;
+}
+
+// What keeps a file or folder from being changed as a whole, by its
+// attributes.
+struct Attributes {
+    bool appendOnly = false;
+    bool immutable = false;
+};
+
+// The attributes of the regular file or folder `name` in the folder `at`
+// (empty: `at` itself), as the kernel tells them: with its status, or where
+// the file system does not tell them there, by its flags, for which it is
+// opened for reading. None where neither tells (a file system without them,
+// or one this process may not read).
+Attributes attributesOf(int at, const std::string& name)
+{
+    struct statx status{};
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+    constexpr auto kTold = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    if (::statx(at, name.c_str(), flags, STATX_TYPE, &status) == 0 && (status.stx_attributes_mask & kTold) == kTold)
+        return {(status.stx_attributes & STATX_ATTR_APPEND) != 0, (status.stx_attributes & STATX_ATTR_IMMUTABLE) != 0};
+    const int fd = name.empty() ? ::open(pathOfOpenFile(at).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                : ::openat(at, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    int fileFlags = 0;
+    const bool told = ::ioctl(fd, FS_IOC_GETFLAGS, &fileFlags) == 0;
+    ::close(fd);
+    if (!told)
+        return {};
+    return {(fileFlags & FS_APPEND_FL) != 0, (fileFlags & FS_IMMUTABLE_FL) != 0};
 }
 
 } // namespace
@@ -195,12 +229,34 @@ std::optional<struct stat> statusOf(const TargetFile& target)
     throwSystemError(errno);
 }
 
-int whyNotToWrite(const TargetFile& target)
+int whyNotToWrite(const TargetFile& target, const std::optional<struct stat>& status)
 {
-    const int result = target.named()
-                           ? ::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS)
-                           : ::faccessat(AT_FDCWD, pathOfOpenFile(target.reached.get()).c_str(), W_OK, AT_EACCESS);
-    return result == 0 ? 0 : errno;
+    if (status) {
+        // The kernel's open for writing refuses an append-only file too,
+        // which its access check lets pass.
+        const int result =
+            target.named()
+                ? ::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS)
+                : ::faccessat(AT_FDCWD, pathOfOpenFile(target.reached.get()).c_str(), W_OK, AT_EACCESS);
+        if (result != 0)
+            return errno;
+        const Attributes attributes =
+            target.named() ? attributesOf(target.folder.get(), target.name) : attributesOf(target.reached.get(), "");
+        return attributes.appendOnly || attributes.immutable ? EPERM : 0;
+    }
+    // A removed folder opens, and its access check passes, but no name is
+    // made in it any more.
+    struct stat folder{};
+    if (::fstat(target.folder.get(), &folder) != 0)
+        return errno;
+    if (folder.st_nlink == 0)
+        return ENOENT;
+    return ::faccessat(target.folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+bool inAppendOnlyFolder(const TargetFile& target)
+{
+    return target.named() && attributesOf(target.folder.get(), "").appendOnly;
 }
 
 Descriptor openToWrite(const TargetFile& target)

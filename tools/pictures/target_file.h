@@ -85,9 +85,16 @@ TargetFile fileReplacedBy(const std::string& path);
 // std::system_error.
 std::optional<struct stat> statusOf(const TargetFile& target);
 
-// 0 when this process may write the file replaced, else the system's reason
-// (an errno value).
-int whyNotToWrite(const TargetFile& target);
+// 0 when this process may write the file replaced, whose status is `status`
+// (none: it is to be made), else the kernel's reason (an errno value), as its
+// own open for writing would give it: a file this process may not write, or
+// one that is append-only or immutable (EPERM); for a new file, a folder it
+// may not change, or one that was removed (ENOENT).
+int whyNotToWrite(const TargetFile& target, const std::optional<struct stat>& status);
+
+// Whether the folder of the file replaced (a named one) is append-only: a
+// name may be added there, but none removed or replaced.
+bool inAppendOnlyFolder(const TargetFile& target);
 
 // The file replaced, open for writing where it is.
 Descriptor openToWrite(const TargetFile& target);

@@ -13,10 +13,14 @@
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_by.h"
+#include "tests/support/user_namespace.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,6 +28,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,17 +47,24 @@ namespace {
 const Pictures::ArgbFrame kEarlier = Norvo::Test::noiseFrame(20, 10);
 const Pictures::ArgbFrame kDrawing = Norvo::Test::noiseFrame(45, 31);
 
-// What the write of the drawing to `path` throws, and what whyNotWritable
-// says of `path` before, each on a line of its own; written as the user
-// `uid`, in a process of its own. (A JPEG: its encoder starts no threads.)
-std::string writtenAs(uid_t uid, const std::string& path)
+// What whyNotWritable says of `path`, and what the write of the drawing to
+// `path` throws, each on a line of its own; written as the user `uid`, in a
+// process of its own that does `enter` first (false: it cannot), through
+// `putInPlace`. With `after`, a third line: what it gives in that process
+// once the write is done. (A JPEG: its encoder starts no threads.)
+std::string writtenAs(uid_t uid, const std::string& path, const std::function<bool()>& enter = {},
+                      const Pictures::PutInPlace& putInPlace = {}, const std::function<std::string()>& after = {})
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
         return "no pipe";
     const int status = Norvo::Test::asUser(uid, [&] {
-        const std::string said =
-            Pictures::whyNotWritable(path) + "\n" + thrownBy([&] { Pictures::writePicture(kDrawing, path); });
+        if (enter && !enter())
+            return 2;
+        std::string said = Pictures::whyNotWritable(path) + "\n";
+        said += thrownBy([&] { Pictures::writePicture(kDrawing, path, putInPlace); });
+        if (after)
+            said += "\n" + after();
         return ::write(pipe[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1;
     });
     ::close(pipe[1]);
@@ -250,4 +262,123 @@ TEST(ReplaceFileInPlace, WithoutRoomTakenInAdvanceWritesPastTheFilesEndFirst)
     EXPECT_EQ(thrownBy([&] { Pictures::writePicture(kDrawing, path); }), "");
     EXPECT_TRUE(readFile(volume) == readFile(expected)) << "not the drawing, whole";
     EXPECT_EQ(Norvo::Test::namesIn(ramfs.path()), std::set<std::string>{"d.jpg"});
+}
+
+// Where the new file could not be given the owner of the file it replaces
+// (another user's file, written by a user other than root; a file whose
+// group is not mapped in the user namespace it is written in, where the
+// change of owner fails with "Invalid argument"), the file is written over in
+// place, as `cp` writes it: whole, keeping its owner, group and mode, with
+// nothing left beside it.
+TEST(ReplaceFileInPlace, KeepsTheOwnerThatCannotBeGivenToANewFile)
+{
+    constexpr uid_t kThird = 65533;
+    const struct {
+        const char* what;
+        uid_t writer, owner, group;
+        ::mode_t mode;
+        bool inUserNamespace;
+    } cases[] = {
+        {"root's file, written by nobody", kNobody, 0, 0, 0666, false},
+        {"a file whose group is not mapped, in a user namespace", 0, 0, kThird, 0644, true},
+    };
+    const TempDir dir, elsewhere;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("open"), path = folder + "/d.jpg", expected = elsewhere.file("expected.jpg");
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    Pictures::writePicture(kDrawing, expected);
+    for (const auto& c : cases) {
+        for (const Norvo::Test::NewFileKind& kind : Norvo::Test::kNewFileKinds) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind.what);
+            if (c.inUserNamespace && !Norvo::Test::userNamespacesAllowed({c.writer}))
+                GTEST_SKIP() << "no privilege to make a user namespace";
+            const Norvo::Test::NewFilesOfKind newFiles(kind);
+            Pictures::writePicture(kEarlier, path);
+            if (::chown(path.c_str(), c.owner, c.group) != 0)
+                GTEST_SKIP() << "no privilege to give a file to another user";
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+            const struct stat before = statusOf(path);
+
+            const std::function<bool()> enter = Norvo::Test::enterUserNamespace;
+            EXPECT_EQ(writtenAs(c.writer, path, c.inUserNamespace ? enter : nullptr), "\n");
+            EXPECT_TRUE(readFile(path) == readFile(expected)) << "not the drawing, whole";
+            const struct stat after = statusOf(path);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_uid, c.owner);
+            EXPECT_EQ(after.st_gid, c.group);
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(Norvo::Test::namesIn(folder), std::set<std::string>{"d.jpg"});
+        }
+    }
+}
+
+// Whether the file may be written is asked again as the drawing is put in
+// place: a file that became unwritable meanwhile (made read-only, or another
+// user's put there) is refused as the kernel's own open then refuses it,
+// and kept as it is, with nothing left beside it; one still writable, or
+// come writable, is written. As nobody, in a folder writable by all.
+TEST(ReplaceFilePutInPlace, AsksForPermissionAgainAsTheFileIsPutInPlace)
+{
+    const std::string kEarlierText = "nobody's earlier drawing", kOtherText = "root's drawing";
+    const struct {
+        const char* what;
+        ::mode_t othersMode; // of root's file "other.jpg", put in place of nobody's
+        std::function<void(const std::string& folder)> change;
+        std::string kept; // what the file holds when the drawing is refused
+    } cases[] = {
+        {"its own file made read-only (0444)", 0644,
+         [](const std::string& folder) { ::chmod((folder + "/d.jpg").c_str(), 0444); }, kEarlierText},
+        {"its own file made writable by all", 0644,
+         [](const std::string& folder) { ::chmod((folder + "/d.jpg").c_str(), 0666); }, ""},
+        {"another user's file put in its place", 0644,
+         [](const std::string& folder) { ::rename((folder + "/other.jpg").c_str(), (folder + "/d.jpg").c_str()); },
+         kOtherText},
+        {"another user's file that anyone may write put in its place", 0666,
+         [](const std::string& folder) { ::rename((folder + "/other.jpg").c_str(), (folder + "/d.jpg").c_str()); },
+         ""},
+    };
+    const TempDir dir, elsewhere;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("open"), path = folder + "/d.jpg", expected = elsewhere.file("expected.jpg");
+    Pictures::writePicture(kDrawing, expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        Norvo::Test::writeFile(path, kEarlierText);
+        Norvo::Test::writeFile(folder + "/other.jpg", kOtherText);
+        ASSERT_EQ(::chmod((folder + "/other.jpg").c_str(), c.othersMode), 0);
+        if (::chown(path.c_str(), kNobody, kNobody) != 0)
+            GTEST_SKIP() << "no privilege to give a file to another user";
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+        // In the writer's process: what the kernel's own open for writing
+        // says of the file as it is put in place (empty: it opens it).
+        std::string kernel;
+        const std::string said = writtenAs(
+            kNobody, path, {},
+            [&](const std::function<void()>& step) {
+                c.change(folder);
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                kernel = fd < 0 ? std::strerror(errno) : "";
+                if (fd >= 0)
+                    ::close(fd);
+                step();
+                return true;
+            },
+            [&] { return kernel; });
+        kernel = said.substr(said.rfind('\n') + 1);
+        if (kernel.empty()) {
+            EXPECT_EQ(said, "\n\n");
+            EXPECT_TRUE(readFile(path) == readFile(expected)) << "not the drawing, whole";
+        } else {
+            EXPECT_EQ(said, "\ncannot write " + path + ": " + kernel + "\n" + kernel);
+            EXPECT_EQ(readFile(path), c.kept);
+        }
+        std::set<std::string> names = Norvo::Test::namesIn(folder);
+        names.erase("other.jpg");
+        EXPECT_EQ(names, std::set<std::string>{"d.jpg"});
+    }
 }

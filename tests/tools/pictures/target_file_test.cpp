@@ -8,6 +8,7 @@
 #include "tests/support/noise_picture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_by.h"
+#include "tests/support/user_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -165,6 +168,49 @@ std::shared_ptr<void> holding(int fd)
     return std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
 }
 
+// `layout`, with the attribute `flag` (FS_APPEND_FL, FS_IMMUTABLE_FL) set on
+// the file or folder `path` as chattr sets it, until the layout goes; not
+// made where the file system has no such attributes.
+Layout withAttribute(const std::string& path, int flag, Layout layout)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + path);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        const int why = errno;
+        ::close(fd);
+        if (why == ENOTTY || why == EOPNOTSUPP)
+            return Layout::notMade(std::string("the file system has no attributes to set (chattr): ") +
+                                   std::strerror(why));
+        throw std::system_error(why, std::generic_category(), "set the attributes of " + path);
+    }
+    layout.held = std::shared_ptr<void>(nullptr, [fd, flag, held = layout.held](void*) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~flag;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    });
+    return layout;
+}
+
+// A file `name` in a new folder "log" of `root`, writable by all and
+// append-only, and an earlier drawing there when `earlier`; written without
+// unnamed files (the picture library's test seam) when `named`.
+Layout inAppendOnlyFolder(const std::string& root, const std::string& name, bool earlier, bool named)
+{
+    makeFolder(root + "/log", 0777);
+    if (earlier)
+        makeEarlier(root + "/log/" + name);
+    Layout layout(root + "/log/" + name, [named] {
+        if (named)
+            ::setenv("LINECAST_TEST_NO_TMPFILE", "1", 1);
+    });
+    return withAttribute(root + "/log", FS_APPEND_FL, std::move(layout));
+}
+
 const Case kCases[] = {
     {"a link to a folder, another user's, on the way in a sticky folder",
      [](const std::string& root) {
@@ -260,6 +306,46 @@ const Case kCases[] = {
          return Layout(root + "/plain/to-planted.jpg");
      },
      {kRoot}},
+    {"an append-only file",
+     [](const std::string& root) {
+         makeEarlier(root + "/a.jpg");
+         return withAttribute(root + "/a.jpg", FS_APPEND_FL, Layout(root + "/a.jpg"));
+     }},
+    {"an immutable file",
+     [](const std::string& root) {
+         makeEarlier(root + "/i.jpg");
+         return withAttribute(root + "/i.jpg", FS_IMMUTABLE_FL, Layout(root + "/i.jpg"));
+     }},
+    {"a new name in an append-only folder",
+     [](const std::string& root) { return inAppendOnlyFolder(root, "new.jpg", false, false); }},
+    {"a new name in an append-only folder, without unnamed files",
+     [](const std::string& root) { return inAppendOnlyFolder(root, "new.jpg", false, true); }},
+    {"a file in an append-only folder",
+     [](const std::string& root) { return inAppendOnlyFolder(root, "old.jpg", true, false); }},
+    {"a file in an append-only folder, without unnamed files",
+     [](const std::string& root) { return inAppendOnlyFolder(root, "old.jpg", true, true); }},
+    {"a bare name in a current folder that was removed",
+     [](const std::string& root) {
+         makeFolder(root + "/cwd/gone", 0777);
+         ::chmod((root + "/cwd").c_str(), 0777);
+         return Layout("out.jpg", [root] {
+             if (::chdir((root + "/cwd/gone").c_str()) != 0 || ::rmdir((root + "/cwd/gone").c_str()) != 0)
+                 ::_exit(3);
+         });
+     }},
+    {"a file whose group is not mapped, in a user namespace",
+     [](const std::string& root) {
+         if (!Norvo::Test::userNamespacesAllowed({kRoot, kNobody}))
+             return Layout::notMade("no privilege to make a user namespace");
+         makeFolder(root + "/ns", 0777);
+         makeEarlier(root + "/ns/g.jpg");
+         if (::chown((root + "/ns/g.jpg").c_str(), kRoot, kThird) != 0)
+             throw std::system_error(errno, std::generic_category(), "chown " + root + "/ns/g.jpg");
+         return Layout(root + "/ns/g.jpg", [] {
+             if (!Norvo::Test::enterUserNamespace())
+                 ::_exit(3);
+         });
+     }},
     {"40 links", [](const std::string& root) { return Layout(chainOfLinks(root, 40, "forty.jpg")); }},
     {"41 links", [](const std::string& root) { return Layout(chainOfLinks(root, 41, "forty-one.jpg")); }},
     {"a loop of links", [](const std::string& root) { return Layout(chainOfLinks(root, 2, "link0.jpg")); }},
