@@ -406,13 +406,16 @@ void run(const Options& o)
     const auto* drawn = reinterpret_cast<const unsigned char*>(reply.data.data() + VRPC::kRenderReplyHeadSize);
     try {
         Pictures::writePicture(drawn, picture.width(), picture.height(), picture.width() * 4, o.output);
-    } catch (const Pictures::FileDamaged&) {
-        throw Failure{"cannot write the drawing to " + o.output + ", which is damaged: it was written over in part"};
-    } catch (const std::runtime_error&) {
-        throw Failure{"cannot write the drawing to " + o.output};
+    } catch (const Pictures::FileDamaged& e) {
+        throw Failure{"cannot write the drawing to " + o.output + ": " + e.reason +
+                      "; it is damaged: it was written over in part"};
+    } catch (const Pictures::WriteFailed& e) {
+        throw Failure{"cannot write the drawing to " + o.output + ": " + e.reason};
     }
     VRPC::stageMark("written");
-    std::printf("Drawing written to %s\n", o.output.c_str());
+    // On standard error: the drawing may have gone to the file standard
+    // output is.
+    std::fprintf(stderr, "Drawing written to %s\n", o.output.c_str());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/full_disk_drawing.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_by.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,10 @@ namespace Norvo::Test {
 struct TestHost {
     std::string program;
     std::string rpc;
-    // Starts it on `picture`, writing the drawing to `drawing`.
-    std::function<HostProcess(const std::string& picture, const std::string& drawing)> start;
+    // Starts it on `picture`, writing the drawing to `drawing`, through the
+    // shell after the shell commands `limits` (none: "").
+    std::function<HostProcess(const std::string& picture, const std::string& drawing, const std::string& limits)>
+        start;
 };
 
 // A JPEG with every row is drawn, though it lacks its end marker or libjpeg
@@ -43,7 +46,7 @@ inline void expectJpegsJudgedByTheirRows(const TempDir& dir, const TestHost& hos
         const std::string damaged = dir.file("picture.jpg"), out = dir.file("out.png");
         writeFile(damaged, c.bytes);
         fs::remove(out);
-        HostProcess run = host.start(damaged, out);
+        HostProcess run = host.start(damaged, out, "");
         if (c.reason.empty()) {
             EXPECT_EQ(run.wait(), 0) << run.errors();
             EXPECT_EQ(ownLines(run.errors(), host.program), std::vector<std::string>{}) << run.errors();
@@ -67,7 +70,7 @@ inline std::string expectDrawingsWhereARenameAloneWouldNot(const TempDir& dir, c
     const DrawingPaths paths(dir, picture);
     for (const DrawingPaths::Path& path : paths.paths()) {
         SCOPED_TRACE(path.what);
-        HostProcess run = host.start(picture, path.path);
+        HostProcess run = host.start(picture, path.path, "");
         EXPECT_EQ(run.wait(), 0) << run.errors();
         EXPECT_EQ(ownLines(run.errors(), host.program), std::vector<std::string>{}) << run.errors();
         EXPECT_EQ(path.wrong(), "");
@@ -90,7 +93,7 @@ inline std::string expectTheEarlierDrawingKeptOnAFullDisk(const TempDir& dir, co
         if (drawing.empty())
             return "no privilege to mount a file";
         SCOPED_TRACE(drawing);
-        HostProcess run = host.start(disk.picture(), drawing);
+        HostProcess run = host.start(disk.picture(), drawing, "");
         EXPECT_EQ(run.wait(), 1);
         EXPECT_EQ(ownLines(run.errors(), host.program),
                   std::vector<std::string>{host.program + ": cannot write " + drawing + ": No space left on device"})
@@ -132,13 +135,34 @@ inline std::string expectLinksRefusedAsTheSystemRefusesThem(const TempDir& dir, 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HostProcess run = host.start(picture, c.path);
+        HostProcess run = host.start(picture, c.path, "");
         EXPECT_EQ(run.wait(), 1);
         EXPECT_EQ(run.errors(), host.program + ": cannot write the drawing to " + c.path + ": " + c.reason + "\n");
         EXPECT_TRUE(readFile(target) == before) << "the file the links lead to changed";
         EXPECT_EQ(leftBehind(host.rpc, std::chrono::seconds(10)), "");
     }
     return "";
+}
+
+// A drawing to the file standard output is (through a link to /dev/stdout
+// that names the picture's type), opened anew or to append to, is a whole
+// picture there: the host's line that says where the drawing went goes to
+// standard error.
+inline void expectAWholeDrawingWhereStandardOutputGoes(const TempDir& dir, const TestHost& host,
+                                                       const std::string& picture)
+{
+    namespace fs = std::filesystem;
+    const std::string link = dir.file("to-stdout.png"), out = dir.file("stdout.png");
+    fs::create_symlink("/dev/stdout", link);
+    for (const char* redirection : {">", ">>"}) {
+        SCOPED_TRACE(std::string("standard output opened with ") + redirection);
+        fs::remove(out);
+        HostProcess run = host.start(picture, link, std::string("exec ") + redirection + "\"" + out + "\"");
+        EXPECT_EQ(run.wait(), 0) << run.errors();
+        EXPECT_NE(run.errors().find(" written to " + link + "\n"), std::string::npos) << run.errors();
+        EXPECT_EQ(thrownBy([&] { Pictures::readPicture(out); }), "") << "not a whole picture";
+        EXPECT_EQ(leftBehind(host.rpc, std::chrono::seconds(10)), "");
+    }
 }
 
 } // namespace Norvo::Test

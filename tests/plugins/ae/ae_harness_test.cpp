@@ -84,8 +84,9 @@ protected:
     // This host with the stand-in plug-in, for the cases both hosts share.
     TestHost testHost()
     {
-        return {"ae-harness", rpc(), [this](const std::string& picture, const std::string& drawing) {
-                    return start({"--bundle", LINECAST_AE_FAKE_BUNDLE, picture, drawing});
+        return {"ae-harness", rpc(),
+                [this](const std::string& picture, const std::string& drawing, const std::string& limits) {
+                    return start({"--bundle", LINECAST_AE_FAKE_BUNDLE, picture, drawing}, limits);
                 }};
     }
     // Whether the stand-in has received a frame.
@@ -371,6 +372,11 @@ TEST_F(AeHarnessProgram, KeepsTheEarlierDrawingOnAFullDisk)
     if (const std::string missing = expectTheEarlierDrawingKeptOnAFullDisk(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
         !missing.empty())
         GTEST_SKIP() << missing;
+}
+
+TEST_F(AeHarnessProgram, WritesAWholeDrawingWhereStandardOutputGoes)
+{
+    expectAWholeDrawingWhereStandardOutputGoes(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
 }
 
 TEST_F(AeHarnessProgram, RefusesLinksAsTheSystemRefusesThem)

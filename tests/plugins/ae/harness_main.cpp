@@ -410,7 +410,9 @@ int draw(Host& host, const Options& o, HostStop& stop)
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    std::printf("Artistic drawing (After Effects plug-in) written to %s\n", outputFile.c_str());
+    // On standard error: the drawing may have gone to the file standard
+    // output is.
+    std::fprintf(stderr, "Artistic drawing (After Effects plug-in) written to %s\n", outputFile.c_str());
     return 0;
 }
 

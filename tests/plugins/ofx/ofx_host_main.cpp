@@ -322,7 +322,9 @@ int run(const Options& o, TestHost& host, HostStop& stop)
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    std::printf("Classic drawing (OpenFX plug-in) written to %s\n", o.output.c_str());
+    // On standard error: the drawing may have gone to the file standard
+    // output is.
+    std::fprintf(stderr, "Classic drawing (OpenFX plug-in) written to %s\n", o.output.c_str());
     return 0;
 }
 

@@ -52,8 +52,9 @@ protected:
     // This host with the stand-in plug-in, for the cases both hosts share.
     TestHost testHost()
     {
-        return {"ofx-host", rpc(), [this](const std::string& picture, const std::string& drawing) {
-                    return start({"--bundle", OFX_FAKE_BUNDLE, picture, drawing});
+        return {"ofx-host", rpc(),
+                [this](const std::string& picture, const std::string& drawing, const std::string& limits) {
+                    return start({"--bundle", OFX_FAKE_BUNDLE, picture, drawing}, limits);
                 }};
     }
 
@@ -254,6 +255,11 @@ TEST_F(OfxHostProgram, KeepsTheEarlierDrawingOnAFullDisk)
     if (const std::string missing = expectTheEarlierDrawingKeptOnAFullDisk(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
         !missing.empty())
         GTEST_SKIP() << missing;
+}
+
+TEST_F(OfxHostProgram, WritesAWholeDrawingWhereStandardOutputGoes)
+{
+    expectAWholeDrawingWhereStandardOutputGoes(dir_, testHost(), LINECAST_SAMPLE_PICTURE);
 }
 
 TEST_F(OfxHostProgram, RefusesLinksAsTheSystemRefusesThem)

@@ -5,6 +5,8 @@
 
 #include "tools/pictures/argb_frame.h"
 #include "tests/support/as_user.h"
+#include "tests/support/full_disk_drawing.h"
+#include "tests/support/host_program_cases.h"
 #include "tests/support/host_process.h"
 #include "tests/support/one_bit_picture.h"
 #include "tests/support/proc_stat.h"
@@ -244,4 +246,41 @@ TEST(TestHost, KilledHostLeavesNothingOnceTheNextConnectionStarts)
     EXPECT_EQ(runHost({LINECAST_SAMPLE_PICTURE, dir.file("next.png")}), 0);
     EXPECT_TRUE(fs::exists(dir.file("next.png")));
     EXPECT_TRUE(fs::is_empty(rpc)) << "files left behind";
+}
+
+// A drawing to the file standard output is, opened anew or to append to, is
+// a whole picture there: the host says where it went on standard error.
+TEST(TestHost, WritesAWholeDrawingWhereStandardOutputGoes)
+{
+    Norvo::Test::TempDir dir;
+    const Norvo::Test::TestHost host{
+        "linecast-host", connectionFolder(dir),
+        [&dir](const std::string& picture, const std::string& drawing, const std::string& limits) {
+            return Norvo::Test::HostProcess(dir, LINECAST_HOST, {picture, drawing}, limits);
+        }};
+    Norvo::Test::expectAWholeDrawingWhereStandardOutputGoes(dir, host, LINECAST_SAMPLE_PICTURE);
+}
+
+// A drawing that finds no room fails with the system's reason, in its folder
+// and mounted at its path (where it is written over in place), and leaves
+// the earlier drawing as it was.
+TEST(TestHost, SaysWhyTheDrawingCannotBeWrittenOnAFullDisk)
+{
+    Norvo::Test::TempDir dir;
+    const std::string rpc = connectionFolder(dir);
+    const Norvo::Test::FullDiskDrawing disk(dir, LINECAST_SAMPLE_PICTURE);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no privilege to mount a small folder";
+    for (const std::string& drawing : {disk.drawing(), disk.mountedDrawing()}) {
+        if (drawing.empty())
+            GTEST_SKIP() << "no privilege to mount a file";
+        SCOPED_TRACE(drawing);
+        Host host(dir, {disk.picture(), drawing});
+        EXPECT_EQ(host.wait(), 1);
+        EXPECT_EQ(host.errors(),
+                  "linecast-host: cannot write the drawing to " + drawing + ": No space left on device\n");
+        EXPECT_TRUE(disk.keptAsItWas());
+        EXPECT_TRUE(waitUnused(rpc, 10s)) << "the filter application still runs";
+        EXPECT_TRUE(fs::is_empty(rpc)) << "files left behind";
+    }
 }
