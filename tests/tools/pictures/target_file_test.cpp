@@ -196,6 +196,19 @@ Layout withAttribute(const std::string& path, int flag, Layout layout)
     return layout;
 }
 
+// `path`, named from a current folder `root`/`folder`/gone that is removed
+// before the write.
+Layout fromARemovedCurrentFolder(const std::string& root, const std::string& folder, const std::string& path)
+{
+    makeFolder(root + "/" + folder + "/gone", 0777);
+    ::chmod((root + "/" + folder).c_str(), 0777);
+    const std::string gone = root + "/" + folder + "/gone";
+    return Layout(path, [gone] {
+        if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0)
+            ::_exit(3);
+    });
+}
+
 // A file `name` in a new folder "log" of `root`, writable by all and
 // append-only, and an earlier drawing there when `earlier`; written without
 // unnamed files (the picture library's test seam) when `named`.
@@ -220,14 +233,7 @@ const Case kCases[] = {
          return Layout(root + "/sticky/d/out.jpg");
      }},
     {"a name up from a current folder that was removed",
-     [](const std::string& root) {
-         makeFolder(root + "/up/gone", 0777);
-         ::chmod((root + "/up").c_str(), 0777);
-         return Layout("../out.jpg", [root] {
-             if (::chdir((root + "/up/gone").c_str()) != 0 || ::rmdir((root + "/up/gone").c_str()) != 0)
-                 ::_exit(3);
-         });
-     }},
+     [](const std::string& root) { return fromARemovedCurrentFolder(root, "up", "../out.jpg"); }},
     {"a link whose text ends in a slash, to a file",
      [](const std::string& root) {
          makeEarlier(root + "/t.jpg");
@@ -325,14 +331,7 @@ const Case kCases[] = {
     {"a file in an append-only folder, without unnamed files",
      [](const std::string& root) { return inAppendOnlyFolder(root, "old.jpg", true, true); }},
     {"a bare name in a current folder that was removed",
-     [](const std::string& root) {
-         makeFolder(root + "/cwd/gone", 0777);
-         ::chmod((root + "/cwd").c_str(), 0777);
-         return Layout("out.jpg", [root] {
-             if (::chdir((root + "/cwd/gone").c_str()) != 0 || ::rmdir((root + "/cwd/gone").c_str()) != 0)
-                 ::_exit(3);
-         });
-     }},
+     [](const std::string& root) { return fromARemovedCurrentFolder(root, "cwd", "out.jpg"); }},
     {"a file whose group is not mapped, in a user namespace",
      [](const std::string& root) {
          if (!Norvo::Test::userNamespacesAllowed({kRoot, kNobody}))
