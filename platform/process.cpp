@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -190,6 +191,41 @@ Reaper& reaper()
 {
     static Reaper r;
     return r;
+}
+
+// How far a killed process has got with its end: how many threads it has
+// left, the processor time they have used, and whether one of them wants a
+// processor (it gets on with its end once it has one).
+struct Ending {
+    std::size_t threads = 0;
+    std::chrono::nanoseconds processorTime{0};
+    bool runnable = false;
+
+    bool operator!=(const Ending& other) const
+    {
+        return threads != other.threads || processorTime != other.processorTime;
+    }
+};
+
+Ending endingOf(int pid)
+{
+    Ending ending;
+    const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = ::opendir(taskDir.c_str());
+    if (!d)
+        return ending;
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9')
+            continue;
+        const auto stat = Detail::readStatLine(taskDir + "/" + e->d_name + "/stat");
+        if (!stat)
+            continue;
+        ++ending.threads;
+        ending.processorTime += stat->processorTime;
+        ending.runnable = ending.runnable || stat->state == 'R';
+    }
+    ::closedir(d);
+    return ending;
 }
 
 int shellStatus(int status)
@@ -376,11 +412,23 @@ void ChildProcess::terminate(std::chrono::milliseconds grace)
     if (wait(grace))
         return;
     ::kill(pid_, SIGKILL);
-    // A kill ends any child but a frozen one, however long it takes its
-    // threads to get a processor on a busy machine; a frozen one ends once
-    // thawed, and is reaped then by the reaper.
+    // A killed child ends once each of its threads has left the kernel's
+    // wait it was in and had a processor, however long a busy machine makes
+    // it wait for one. A frozen one ends once thawed, and one whose thread
+    // waits for a hung server's answer once the server answers, if ever:
+    // those are reaped by the reaper when they end.
+    auto ending = endingOf(pid_);
+    auto movedAt = std::chrono::steady_clock::now();
     while (!wait(std::chrono::milliseconds(100))) {
         if (Detail::cgroupFrozen(pid_)) {
+            release();
+            return;
+        }
+        const auto now = endingOf(pid_);
+        if (now.runnable || now != ending) {
+            ending = now;
+            movedAt = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - movedAt >= kKillWait) {
             release();
             return;
         }

@@ -80,10 +80,15 @@ public:
     // The exit status once the child has been reaped.
     std::optional<int> exitStatus() const { return status_; }
     // SIGTERM (and SIGCONT, so that a stopped child hears it), up to `grace`
-    // for the child to end, then SIGKILL; reaps it, but for a child frozen
-    // with its control group, which ends only once thawed: that one is let
-    // go of (release) rather than waited for.
+    // for the child to end, then SIGKILL, and a wait for it to end while it
+    // gets on with its end; reaps it. A child that cannot end yet is let go
+    // of (release) rather than waited for: one frozen with its control
+    // group, which ends only once thawed, and one that has got no nearer to
+    // its end for kKillWait (a thread of it waits for the answer of a
+    // server that has read its request and hung, which the kernel waits for
+    // through the kill).
     void terminate(std::chrono::milliseconds grace);
+    static constexpr std::chrono::seconds kKillWait{3};
     // Sends a signal while the child runs.
     void signal(int sig);
     // Lets go of the child without ending it; it is still reaped when it

@@ -17,10 +17,14 @@
 //   disk-reads <f> [ms]  until killed: read the slow disk's file <f> a
 //                   block at a time, each read waiting in the kernel for the
 //                   disk, and work [ms] (1) of processor time after each
+//   share-reads <f> calls|pages  until killed: read the slow share's file
+//                   <f> with read calls of 4 MiB, or by touching the pages
+//                   of a mapping of it
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
 
 #include "tests/support/hung.h"
+#include "tests/support/slow_share.h"
 #include "tests/support/starved.h"
 
 #include <csignal>
@@ -114,6 +118,13 @@ int main(int argc, char** argv)
     if (mode == "disk-reads" && argc > 2) { // at work, waiting on a slow disk
         const std::chrono::milliseconds work(argc > 3 ? std::atoi(argv[3]) : 1);
         Norvo::Test::readTheDisk(argv[2], std::chrono::steady_clock::time_point::max(), work);
+        return 0;
+    }
+    if (mode == "share-reads" && argc > 3) {
+        Norvo::Test::readTheShare(argv[2],
+                                  std::string(argv[3]) == "pages" ? Norvo::Test::ShareReads::MappedPages
+                                                                  : Norvo::Test::ShareReads::Calls,
+                                  std::chrono::steady_clock::time_point::max());
         return 0;
     }
     return 2;

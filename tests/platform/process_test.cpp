@@ -8,6 +8,7 @@
 #include "tests/support/mapped_file.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/slow_disk.h"
+#include "tests/support/slow_share.h"
 #include "tests/support/starved.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/threads_named.h"
@@ -165,28 +166,67 @@ TEST(ChildProcess, TerminateReachesAStoppedChild)
     EXPECT_EQ(child.exitStatus(), 7);
 }
 
-// A child frozen with its control group (a container's pause) ends only
-// once thawed, even when killed: terminate does not wait for it, and it is
-// reaped once it ends.
-TEST(ChildProcess, TerminateLetsGoOfAFrozenChild)
+// A child that a kill cannot end yet is let go of: one frozen with its
+// control group (a container's pause), which ends once thawed, and one
+// whose thread waits for the answer of a share's server that took its
+// request and hung, which ends once the share is gone. terminate does not
+// wait for it past kKillWait, and it is reaped once it ends.
+TEST(ChildProcess, TerminateLetsGoOfAChildAKillCannotEnd)
 {
-    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
-    const int pid = child.pid();
-    std::optional<Norvo::Test::FrozenGroup> group(std::in_place, pid, Norvo::Test::FrozenGroup::Version::First);
-    if (!group->holds())
-        GTEST_SKIP() << "no privilege to freeze a control group";
-    group->freeze(true);
-    ASSERT_EQ(processState(pid), ProcessState::Frozen);
-    Norvo::Test::withinLimit([&] {
-        child.terminate(200ms);
-        return 0;
-    });
-    EXPECT_FALSE(child.valid()) << "let go of";
-    EXPECT_EQ(Norvo::Test::procStat(pid).state, 'D') << "frozen, not ended";
-    group.reset(); // thawed: the kill ends it
-    for (int i = 0; i < 1000 && std::filesystem::exists("/proc/" + std::to_string(pid)); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "left a zombie";
+    enum class Held { Frozen, OnAHungShare };
+    struct Case {
+        const char* name;
+        Held held;
+    };
+    const Case cases[] = {
+        {"frozen", Held::Frozen},
+        {"waiting for a share that never answers", Held::OnAHungShare},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Norvo::Test::SlowShare> share;
+        std::vector<std::string> args = {"sleep"};
+        if (c.held == Held::OnAHungShare) {
+            share.emplace(1 << 20, Norvo::Test::SlowShare::Reads::Direct, 1 << 30, 0);
+            if (!share->ready()) {
+                skipped += std::string(c.name) + ": no privilege to mount a file system of its own; ";
+                continue;
+            }
+            args = {"share-reads", share->file(), "calls"};
+        }
+        auto child = ChildProcess::start(PROCESS_PROBE_PATH, args);
+        const int pid = child.pid();
+        std::optional<Norvo::Test::FrozenGroup> group;
+        if (c.held == Held::Frozen) {
+            group.emplace(pid, Norvo::Test::FrozenGroup::Version::First);
+            if (!group->holds()) {
+                skipped += std::string(c.name) + ": no privilege to freeze a control group; ";
+                continue;
+            }
+            group->freeze(true);
+            ASSERT_EQ(processState(pid), ProcessState::Frozen);
+        } else {
+            Norvo::Test::withinLimit([&] {
+                while (share->unanswered() == 0)
+                    std::this_thread::sleep_for(1ms);
+                return 0;
+            });
+        }
+        Norvo::Test::withinLimit([&] {
+            child.terminate(200ms);
+            return 0;
+        });
+        EXPECT_FALSE(child.valid()) << "let go of";
+        EXPECT_EQ(Norvo::Test::procStat(pid).state, 'D') << "held, not ended";
+        group.reset(); // thawed: the kill ends it
+        share.reset(); // gone: the wait for its answer ends, and the kill ends it
+        for (int i = 0; i < 1000 && std::filesystem::exists("/proc/" + std::to_string(pid)); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "left a zombie";
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 TEST(ChildProcess, DestructionLeavesNoZombie)
