@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 namespace Norvo::Platform {
 namespace {
@@ -58,13 +59,13 @@ bool readSchedStat(const std::string& dir, std::string& text, nanoseconds& ran, 
     return true;
 }
 
-// A thread's reads and writes so far as one count, from its io file: the
-// bytes its calls read and wrote, the calls, and the bytes it asked a disk
-// for and dirtied. Nothing when they cannot be read (another user's thread,
-// a kernel that keeps no count); errno says why.
-std::optional<uint64_t> readIo(const std::string& dir, std::string& text)
+// A thread's reads and writes so far as one count, from its io file (named
+// `file`): the bytes its calls read and wrote, the calls, and the bytes it
+// asked a disk for and dirtied. Nothing when they cannot be read (another
+// user's thread, a kernel that keeps no count); errno says why.
+std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, std::string& text)
 {
-    if (!Detail::readProcFile(dir + "/io", text))
+    if (!Detail::readProcFile(dir + "/" + file, text))
         return std::nullopt;
     uint64_t count = 0;
     for (const char* key : {"rchar: ", "wchar: ", "syscr: ", "syscw: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
@@ -88,7 +89,7 @@ bool ActivityWatch::workingSliceTaken(const Counts& before, const Counts& now)
            ran >= static_cast<int64_t>(std::max<uint64_t>(slices, 1)) * nanoseconds(kWorkingSlice);
 }
 
-bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
+bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
 {
     const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = ::opendir(taskDir.c_str());
@@ -114,8 +115,11 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads)
                 c.ran = stat->processorTime;
         }
         if (found) {
-            t.io = readIo(dir, text);
-            found = t.io || !Detail::noSuchProcess(errno);
+            t.io = readIo(dir, ioFile_, text);
+            // A kernel without the counts (or a sandbox) has no io file for a
+            // thread whose other files are there: its counts are unknown.
+            found = t.io || !Detail::noSuchProcess(errno) ||
+                    (errno == ENOENT && ::access((dir + "/stat").c_str(), F_OK) == 0);
         }
         if (!found) {
             if (Detail::noSuchProcess(errno))

@@ -54,6 +54,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace Norvo::Platform {
@@ -61,6 +62,11 @@ namespace Norvo::Platform {
 class ActivityWatch {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // `ioFile` names the file of a thread's /proc folder that holds its
+    // counts of reads and writes ("io"); a kernel built without them, or a
+    // sandbox, has none.
+    explicit ActivityWatch(std::string ioFile = "io") : ioFile_(std::move(ioFile)) {}
 
     struct Look {
         // The process's state and processor time (processStatus). Unknown
@@ -188,8 +194,9 @@ private:
     static bool workingSliceTaken(const Counts& before, const Counts& now);
     // Reads every thread of `pid` into `threads`; false when they could not
     // be read (other than because the process or a thread is gone).
-    static bool readThreads(int64_t pid, Threads& threads);
+    bool readThreads(int64_t pid, Threads& threads) const;
 
+    const std::string ioFile_;
     int64_t pid_ = 0;
     Threads threads_;
     Clock::time_point lastAt_{};

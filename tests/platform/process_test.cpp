@@ -413,6 +413,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         // as work; none for one that does no work.
         std::optional<double> counted;
         Around around = Around::Nothing;
+        const char* ioFile = "io"; // the thread's file of counts of reads and writes the watch reads
     };
     const Case cases[] = {
         {"asleep", "sleep", {}, {}},
@@ -427,6 +428,11 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, 0.8},
         {"at work, then starved at the lowest priority among wake-ups", "spin",
          Starvation::LowestPriorityAmongWakeUps, 0.8},
+        // As on a kernel that keeps no counts of a thread's reads and writes.
+        {"asleep, its threads' counts of reads and writes unknown", "ticking", {}, {}, Around::Nothing,
+         "no-such-io"},
+        {"at work, its threads' counts of reads and writes unknown", "spin", {}, 0.8, Around::Nothing,
+         "no-such-io"},
         // Last, as they need privileges.
         {"asleep, its watch reading now and then, frozen and thawed over and over", "watching", {}, {},
          Around::FrozenAndThawed},
@@ -476,7 +482,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         std::optional<Norvo::Test::FreezingOverAndOver> freezing;
         if (frozen)
             freezing.emplace(*frozen, 50ms, 200ms);
-        ActivityWatch watch;
+        ActivityWatch watch(c.ioFile);
         const auto first = watch.look(child.pid());
         EXPECT_NE(first.status.state, ProcessState::Gone);
         EXPECT_FALSE(first.sinceLast);
