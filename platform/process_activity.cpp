@@ -106,14 +106,16 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         Thread t;
         Counts& c = t.counts;
         bool found = readStatus(dir, text, t.state, c.yielded, c.preempted);
-        // Without the kernel's count the processor time (in clock ticks)
-        // stands in for it and no wait is known.
-        if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices)) {
+        if (found) {
             const auto stat = Detail::readStatLine(dir + "/stat");
             found = stat.has_value();
             if (stat)
-                c.ran = stat->processorTime;
+                t.ticks = stat->processorTime;
         }
+        // Without the kernel's count the processor time in clock ticks
+        // stands in for it and no wait is known.
+        if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices))
+            c.ran = t.ticks;
         if (found) {
             t.io = readIo(dir, ioFile_, text);
             // A kernel without the counts (or a sandbox) has no io file for a
@@ -158,6 +160,12 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     // Stopped, frozen or held, a thread's wait in the kernel ends when the
     // process is let go, whatever the wait brought: no wait is followed.
     const bool followsWaits = look.status.state == ProcessState::Running;
+    const nanoseconds processTime = look.status.processorTime;
+    if (first) {
+        processTimeAtFirst_ = processTime;
+        threadTicks_ = nanoseconds(0);
+        endedTicks_ = nanoseconds(0);
+    }
     for (auto& [tid, t] : now) {
         const Counts& c = t.counts;
         if (first) {
@@ -175,6 +183,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         const bool seen = was != threads_.end();
         // One that started since the last look is judged by its life.
         const Thread before = seen ? was->second : Thread{};
+        threadTicks_ += std::max(t.ticks - before.ticks, nanoseconds(0));
         t.switched = before.switched;
         t.taken = before.taken;
         t.switches = before.switches;
@@ -227,6 +236,16 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     look.demand += look.inKernel;
     if (!first && now.size() != threads_.size()) // some thread ended
         look.ran = true;
+    // Threads that ended since the last look, or started and ended between
+    // two looks, worked for what the process's time grew by beyond what its
+    // live threads used: counted over the whole watch, a thread's time read
+    // before or after the process's evens out.
+    const nanoseconds ended = (processTime - processTimeAtFirst_) - threadTicks_;
+    if (!first && look.status.state != ProcessState::Gone && ended > endedTicks_) {
+        look.demand += ended - endedTicks_;
+        look.ran = true;
+        endedTicks_ = ended;
+    }
     pid_ = pid;
     threads_ = std::move(now);
     lastAt_ = at;

@@ -76,7 +76,8 @@ public:
         // How long its threads worked since the last look: the time they
         // ran, for a thread at work the time it waited on a run queue too,
         // as the kernel has counted it so far, and the waits in the kernel
-        // that ended and brought them something. Nothing at the first look.
+        // that ended and brought them something; and the processor time of
+        // threads that ended meanwhile. Nothing at the first look.
         std::chrono::nanoseconds demand{0};
         // Of that, the waits in the kernel: work that used no processor.
         std::chrono::nanoseconds inKernel{0};
@@ -128,6 +129,8 @@ private:
     struct Thread {
         char state = 0;
         Counts counts;
+        // Its processor time in clock ticks, as its stat file has it.
+        std::chrono::nanoseconds ticks{0};
         // The counts at the look that last found it had left a processor.
         Counts switched;
         // The last looks that found it had left a processor (up to four),
@@ -200,6 +203,13 @@ private:
     int64_t pid_ = 0;
     Threads threads_;
     Clock::time_point lastAt_{};
+    // Since the first look: the process's processor time then, what its live
+    // threads have used since (in clock ticks, as the process's own count),
+    // and the most that the process's count has grown beyond that, counted
+    // as the work of threads that ended.
+    std::chrono::nanoseconds processTimeAtFirst_{0};
+    std::chrono::nanoseconds threadTicks_{0};
+    std::chrono::nanoseconds endedTicks_{0};
 };
 
 } // namespace Norvo::Platform

@@ -30,6 +30,9 @@
 //              (--file) a block at a time, each read waiting in the kernel
 //              for the disk, and work 1 ms of processor time (--work) after
 //              each; then echo it
+//   short-threads N  on every request, work for N ms in pieces of 10 ms of
+//              processor time, each on a thread of its own that ends with
+//              it; then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -48,6 +51,7 @@
 
 #include "tests/support/hung.h"
 #include "tests/support/many_groups.h"
+#include "tests/support/short_threads.h"
 #include "tests/support/slave_peer.h"
 #include "tests/support/starved.h"
 
@@ -136,6 +140,10 @@ void dispatch(Message& msg)
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "work") {
         Norvo::Test::workForProcessorTime(std::chrono::milliseconds(g_count));
+        reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "short-threads") {
+        Norvo::Test::workOnShortThreads(std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),
+                                        std::chrono::milliseconds(10));
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "disk-reads") {
         Norvo::Test::readTheDisk(g_file, std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),

@@ -523,6 +523,7 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
          Starvation::LowestPriority, SendEnd::PeerIdle, false, 600, 3s},
         {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits", "150"},
          Starvation::Nice19, SendEnd::PeerIdle},
+        {"working on short-lived threads", {"short-threads", "3000"}, {}, SendEnd::Replied},
         {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
         {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
         // Last, as they need privileges.

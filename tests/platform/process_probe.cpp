@@ -20,10 +20,13 @@
 //   share-reads <f> calls|pages  until killed: read the slow share's file
 //                   <f> with read calls of 4 MiB, or by touching the pages
 //                   of a mapping of it
+//   short-threads   work until killed, in pieces of 10 ms of processor
+//                   time, each on a thread of its own that ends with it
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
 
 #include "tests/support/hung.h"
+#include "tests/support/short_threads.h"
 #include "tests/support/slow_share.h"
 #include "tests/support/starved.h"
 
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
         for (;;)
             ::pause();
     }
+    if (mode == "short-threads")
+        Norvo::Test::workOnShortThreads(std::chrono::steady_clock::time_point::max(), std::chrono::milliseconds(10));
     if (mode == "stuck") {
         for (;;)
             Norvo::Test::waitInTheKernel();

@@ -428,6 +428,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, 0.8},
         {"at work, then starved at the lowest priority among wake-ups", "spin",
          Starvation::LowestPriorityAmongWakeUps, 0.8},
+        {"at work on short-lived threads", "short-threads", {}, 0.8},
         // As on a kernel that keeps no counts of a thread's reads and writes.
         {"asleep, its threads' counts of reads and writes unknown", "ticking", {}, {}, Around::Nothing,
          "no-such-io"},
