@@ -39,7 +39,8 @@ void markFrameTransfer(const char* step, int32_t type)
 // peer's clock only as much of it as the peer worked meanwhile. A step in
 // which the peer's work could not be read counts whole. A wait in the
 // kernel is known as work only once it ends, all of it at once: it counts
-// in the steps that follow, each at most as long as the step.
+// in the steps that follow, each at most as long as the step, until the
+// watch on the peer starts afresh (what it saw before is judged no more).
 class WaitClock {
 public:
     WaitClock(BoundClock clock, int64_t peer, const std::optional<PeerWork>& work)
@@ -58,6 +59,9 @@ public:
         work_.ran = std::max(work->ran, before.ran);
         work_.inKernel = std::max(work->inKernel, before.inKernel);
         const Clock::duration ran = std::min<Clock::duration>(elapsed, work_.ran - before.ran);
+        if (work->watchStarts != before.watchStarts)
+            inKernelOwed_ = {};
+        work_.watchStarts = work->watchStarts;
         inKernelOwed_ += work_.inKernel - before.inKernel;
         const Clock::duration inKernel = std::min<Clock::duration>(elapsed - ran, inKernelOwed_);
         inKernelOwed_ -= inKernel;
@@ -292,7 +296,7 @@ std::optional<PeerWork> BrokerBase::peerWork()
     if (status.state == Platform::ProcessState::Unknown)
         return std::nullopt;
     std::lock_guard<std::mutex> lock(peerLookMutex_);
-    return PeerWork{status.processorTime, peerInKernel_};
+    return PeerWork{status.processorTime, peerInKernel_, peerWatchStarts_};
 }
 
 std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& owedSince,
@@ -313,8 +317,9 @@ std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& 
     case Platform::ProcessState::Gone:
         return SendEnd::PeerGone;
     case Platform::ProcessState::Held: // a debugger holds it: judge nothing, its clock stands still
+        ++peerWatchStarts_;
         if (work)
-            *work = PeerWork{look.status.processorTime, peerInKernel_};
+            *work = PeerWork{look.status.processorTime, peerInKernel_, peerWatchStarts_};
         peerLookAt_ = at;
         peerStoppedSince_.reset();
         peerWorkedAt_ = {at, peerStoppedFor_};
@@ -325,16 +330,22 @@ std::optional<SendEnd> BrokerBase::peerFailure(const std::optional<WatchPoint>& 
     case Platform::ProcessState::Running:
         break;
     }
-    peerInKernel_ += look.inKernel;
+    // After a long while without a look (no send waited, or this process was
+    // stopped or starved itself) what the peer did meanwhile is not judged:
+    // the watch starts afresh, and so does a wait in the kernel in progress,
+    // whose time so far no look watched.
+    const bool unwatched = !look.sinceLast || at - peerLookAt_ > t.idleGrace / 2;
+    if (unwatched) {
+        peerActivity_.startAfresh();
+        ++peerWatchStarts_;
+    } else {
+        peerInKernel_ += look.inKernel;
+    }
     if (work)
-        *work = PeerWork{look.status.processorTime, peerInKernel_};
+        *work = PeerWork{look.status.processorTime, peerInKernel_, peerWatchStarts_};
     // Frozen with its control group, it does nothing until thawed, as if
     // stopped by a signal.
     const bool stopped = look.status.state != Platform::ProcessState::Running;
-    // After a long while without a look (no send waited, or this process was
-    // stopped or starved itself) what the peer did meanwhile is not judged:
-    // the watch starts afresh.
-    const bool unwatched = !look.sinceLast || at - peerLookAt_ > t.idleGrace / 2;
     if (stopped && !unwatched)
         peerStoppedFor_ += at - peerLookAt_;
     peerLookAt_ = at;

@@ -65,6 +65,7 @@ enum class BoundClock {
 struct PeerWork {
     std::chrono::milliseconds ran{0};     // its processor time
     std::chrono::nanoseconds inKernel{0}; // its waits in the kernel that brought something, as seen
+    uint64_t watchStarts = 0;             // how often the watch on it started afresh
 };
 
 class BrokerBase {
@@ -265,6 +266,7 @@ private:
     WatchPoint peerWorkedAt_{};
     std::chrono::nanoseconds peerDemand_{0};
     std::chrono::nanoseconds peerInKernel_{0};
+    uint64_t peerWatchStarts_ = 0; // the watch started afresh (after a long while unwatched, a debugger's hold)
     std::atomic<int> boundedWaits_{0}; // bounded sends waiting for their replies
     WriterGate writers_;
     int32_t lastWritten_ = 0; // the last message's length; a writer's turn guards it

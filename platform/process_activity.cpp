@@ -252,6 +252,16 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     return look;
 }
 
+void ActivityWatch::startAfresh()
+{
+    for (auto& [tid, t] : threads_) {
+        if (!t.inKernelSince)
+            continue;
+        t.inKernelSince = lastAt_;
+        t.ioBefore = t.io;
+    }
+}
+
 bool ActivityWatch::heldUp(Clock::time_point since) const
 {
     return std::any_of(threads_.begin(), threads_.end(), [since](const auto& entry) {

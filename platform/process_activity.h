@@ -96,6 +96,12 @@ public:
     // threads counts what happened meanwhile.
     Look look(int64_t pid, Clock::duration threadsEvery = Clock::duration::zero());
 
+    // Starts the watch on the process last looked at afresh from that look,
+    // as its caller judges what happened before it no more (a long while
+    // went by without a look, a debugger held it): a wait in the kernel in
+    // progress counts from that look on, and only what it brings from then.
+    void startAfresh();
+
     // Whether the work of the process last looked at may be held up, as the
     // last look that read its threads found them: some thread of it is on a
     // processor that it got since the look before (after a wait for it that

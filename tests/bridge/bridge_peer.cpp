@@ -33,6 +33,11 @@
 //   short-threads N  on every request, work for N ms in pieces of 10 ms of
 //              processor time, each on a thread of its own that ends with
 //              it; then echo it
+//   read-behind N  on the first request, start a thread that reads 256 KiB
+//              of the slow disk's file (--file) in one call, waiting in
+//              the kernel for the disk, once it waits; on every request,
+//              work until it has used N ms of processor time, 50 ms at a
+//              time with a sleep of 200 ms after each, then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -52,6 +57,7 @@
 #include "tests/support/hung.h"
 #include "tests/support/many_groups.h"
 #include "tests/support/short_threads.h"
+#include "tests/support/slow_disk.h"
 #include "tests/support/slave_peer.h"
 #include "tests/support/starved.h"
 
@@ -144,6 +150,14 @@ void dispatch(Message& msg)
     } else if (g_mode == "short-threads") {
         Norvo::Test::workOnShortThreads(std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),
                                         std::chrono::milliseconds(10));
+        reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "read-behind") {
+        static std::once_flag started;
+        std::call_once(started, [] { Norvo::Test::startReadBehind(g_file, 256 * 1024); });
+        for (int worked = 0; worked < g_count; worked += 50) {
+            Norvo::Test::workForProcessorTime(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "disk-reads") {
         Norvo::Test::readTheDisk(g_file, std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),

@@ -671,6 +671,43 @@ TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeI
     }
 }
 
+// A bound on the peer's clock counts a wait in the kernel only for the time
+// the watch saw: a thread's wait for a slow disk that no look saw end, as
+// no request waited meanwhile, is not paid out to the next request's bound.
+// (The peer sleeps between pieces of its work: time paid out to its bound
+// would show before its work is done.)
+TEST_F(BrokerFixture, BoundOnThePeersClockCountsWaitsOnlyForTheTimeTheWatchSaw)
+{
+    bridgeTimeouts().idleGrace = 1s;
+    Norvo::Test::SlowDisk disk(32 * 1024); // the helper's read of 256 KiB takes 8 s
+    if (!disk.ready())
+        GTEST_SKIP() << "no privilege to hold a disk to a rate";
+    connect("read-behind", {"400", "--file", disk.file()});
+    ASSERT_TRUE(disk.add(peer_.pid()));
+    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+    const auto payload = patterned(16, 7);
+    const auto send = [&](int bound) {
+        Message reply;
+        const SendEnd end = send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, bound, {},
+                                              BoundClock::PeerRun);
+        EXPECT_EQ(reply.data == payload, end == SendEnd::Replied);
+        return end;
+    };
+    const auto readSoFar = [&] { return Norvo::Test::SlowDisk::bytesReadByCalls(peer_.pid()); };
+    const auto before = readSoFar();
+    // Its helper starts to read during the first request, which the watch
+    // sees, and is done after it.
+    EXPECT_EQ(withinLimit([&] { return send(600); }), SendEnd::Replied);
+    withinLimit([&] {
+        while (readSoFar() - before < 256 * 1024)
+            std::this_thread::sleep_for(1ms);
+        return 0;
+    });
+    std::this_thread::sleep_for(bridgeTimeouts().idleGrace); // no look for longer than half the idle grace
+    EXPECT_EQ(withinLimit([&] { return send(2); }), SendEnd::Replied); // five times the work it asks for
+    EXPECT_FALSE(bridgeShutdown());
+}
+
 // A peer held by a debugger does nothing, and none of that time counts
 // towards a bound on its clock: held far longer than its bound in the
 // middle of its work, it answers once it is let go.

@@ -6,8 +6,14 @@
 // kernel until the disk has sent its bytes.
 
 #include "tests/support/control_group.h"
+#include "tests/support/proc_stat.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <linux/magic.h>
@@ -66,19 +72,24 @@ public:
     bool add(int pid) const { return ready_ && group_->add(pid); }
 
     // How many bytes the process `pid` has asked a disk for so far.
-    static uint64_t bytesAskedFor(int pid)
+    static uint64_t bytesAskedFor(int pid) { return ioCount(pid, "read_bytes:"); }
+    // How many bytes the read calls of the process `pid` have returned so far.
+    static uint64_t bytesReadByCalls(int pid) { return ioCount(pid, "rchar:"); }
+
+private:
+    // The count `key` of the process `pid`'s io file.
+    static uint64_t ioCount(int pid, const std::string& key)
     {
         std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-        for (std::string key; io >> key;) {
+        for (std::string name; io >> name;) {
             uint64_t value = 0;
             io >> value;
-            if (key == "read_bytes:")
+            if (name == key)
                 return value;
         }
         return 0;
     }
 
-private:
     // The temporary folder where it is on a disk, else this program's own.
     static std::string diskFolder()
     {
@@ -108,5 +119,27 @@ private:
     std::string file_;
     bool ready_ = false;
 };
+
+// Starts a thread that reads `bytes` of the slow disk's file at `path` in
+// one call, past the page cache, and then sleeps for the rest of the
+// program's life; returns once the thread waits in the kernel for the disk.
+// Ends the program with 6 when the file cannot be read so.
+inline void startReadBehind(const std::string& path, std::size_t bytes)
+{
+    std::atomic<pid_t> reader{0};
+    std::thread([&reader, path, bytes] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+        void* block = nullptr;
+        if (fd < 0 || ::posix_memalign(&block, 4096, bytes) != 0)
+            std::_Exit(6);
+        reader = static_cast<pid_t>(::syscall(SYS_gettid));
+        if (::pread(fd, block, bytes, 0) != static_cast<ssize_t>(bytes))
+            std::_Exit(6);
+        for (;;)
+            ::pause();
+    }).detach();
+    while (reader == 0 || procStat(reader).state != 'D')
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 } // namespace Norvo::Test
