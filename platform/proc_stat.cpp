@@ -45,20 +45,23 @@ std::optional<StatLine> readStatLine(const std::string& path)
         return std::nullopt;
     const char* line = text.c_str();
     // The state letter follows the command name, which is in parentheses and
-    // may itself contain blanks and parentheses; the user and system times
-    // are the 12th and 13th fields after the state.
+    // may itself contain blanks and parentheses; the minor and major faults
+    // are the 8th and 10th fields after the state, the user and system
+    // times the 12th and 13th.
     const char* close = std::strrchr(line, ')');
     if (!close || close[1] != ' ') {
         errno = 0;
         return std::nullopt;
     }
     StatLine stat;
-    unsigned long long user = 0, system = 0;
-    if (std::sscanf(close + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &stat.state, &user, &system) <
-        1) {
+    unsigned long long minor = 0, faults = 0, user = 0, system = 0;
+    if (std::sscanf(close + 2, "%c %*d %*d %*d %*d %*d %*u %llu %*u %llu %*u %llu %llu", &stat.state, &minor, &faults,
+                    &user, &system) < 1) {
         errno = 0;
         return std::nullopt;
     }
+    stat.faults = faults;
+    stat.minorFaults = minor;
     static const long ticksPerSecond = std::max(::sysconf(_SC_CLK_TCK), 1L);
     stat.processorTime =
         std::chrono::nanoseconds((user + system) * 1000000000ULL / static_cast<unsigned long long>(ticksPerSecond));

@@ -1,9 +1,10 @@
 #pragma once
-// A process's or a thread's files in /proc: the state letter and processor
-// time of its stat file, and any of its files read whole.
+// A process's or a thread's files in /proc: the state letter, processor
+// time and faults of its stat file, and any of its files read whole.
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,11 @@ namespace Norvo::Platform::Detail {
 struct StatLine {
     char state = 0;
     std::chrono::nanoseconds processorTime{0};
+    // Its major faults (pages it waited for to be brought in from a file)
+    // and minor ones (pages it found in memory, or that another's read
+    // brought in).
+    uint64_t faults = 0;
+    uint64_t minorFaults = 0;
 };
 
 // Reads the stat file at `path` ("/proc/PID/stat", "/proc/PID/task/TID/stat");

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Norvo::Platform {
@@ -59,8 +62,8 @@ bool readSchedStat(const std::string& dir, std::string& text, nanoseconds& ran, 
     return true;
 }
 
-// A thread's reads and writes so far as one count, from its io file (named
-// `file`): the bytes its calls read and wrote, the calls, and the bytes it
+// The bytes a thread's reads and writes moved so far as one count, from its
+// io file (named `file`): the bytes its calls read and wrote, and those it
 // asked a disk for and dirtied. Nothing when they cannot be read (another
 // user's thread, a kernel that keeps no count); errno says why.
 std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, std::string& text)
@@ -68,7 +71,7 @@ std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, 
     if (!Detail::readProcFile(dir + "/" + file, text))
         return std::nullopt;
     uint64_t count = 0;
-    for (const char* key : {"rchar: ", "wchar: ", "syscr: ", "syscw: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
+    for (const char* key : {"rchar: ", "wchar: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
         const char* value = after(text.c_str(), key);
         if (!value) {
             errno = 0;
@@ -77,6 +80,46 @@ std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, 
         count += std::strtoull(value, nullptr, 10);
     }
     return count;
+}
+
+// What a thread that sleeps or waits for a disk waits in, from its syscall
+// file: a fault (no system call), a read or write of a file (not of a pipe,
+// a socket or a device, whose waits are for another program: the kind of
+// file its descriptor names, as last known, so that a share whose server
+// hangs is not asked), or something else. Something else too when that
+// cannot be read.
+enum class WaitsIn { Fault, FileCall, Other };
+WaitsIn waitsIn(const std::string& dir, std::string& text)
+{
+    if (!Detail::readProcFile(dir + "/syscall", text))
+        return WaitsIn::Other;
+    long call = 0;
+    unsigned long long fd = 0;
+    const int read = std::sscanf(text.c_str(), "%ld 0x%llx", &call, &fd);
+    if (read >= 1 && call == -1)
+        return WaitsIn::Fault;
+    if (read != 2)
+        return WaitsIn::Other;
+    switch (call) {
+    case SYS_read:
+    case SYS_write:
+    case SYS_pread64:
+    case SYS_pwrite64:
+    case SYS_readv:
+    case SYS_writev:
+    case SYS_preadv:
+    case SYS_pwritev:
+    case SYS_preadv2:
+    case SYS_pwritev2:
+        break;
+    default:
+        return WaitsIn::Other;
+    }
+    struct statx file{};
+    const std::string link = dir + "/fd/" + std::to_string(fd);
+    return ::statx(AT_FDCWD, link.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &file) == 0 && S_ISREG(file.stx_mode)
+               ? WaitsIn::FileCall
+               : WaitsIn::Other;
 }
 
 } // namespace
@@ -109,19 +152,27 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         if (found) {
             const auto stat = Detail::readStatLine(dir + "/stat");
             found = stat.has_value();
-            if (stat)
+            if (stat) {
                 t.ticks = stat->processorTime;
+                t.brought.pages = stat->faults;
+                t.brought.faults = stat->faults + stat->minorFaults;
+            }
         }
         // Without the kernel's count the processor time in clock ticks
         // stands in for it and no wait is known.
         if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices))
             c.ran = t.ticks;
         if (found) {
-            t.io = readIo(dir, ioFile_, text);
+            t.brought.bytes = readIo(dir, ioFile_, text);
             // A kernel without the counts (or a sandbox) has no io file for a
             // thread whose other files are there: its counts are unknown.
-            found = t.io || !Detail::noSuchProcess(errno) ||
+            found = t.brought.bytes || !Detail::noSuchProcess(errno) ||
                     (errno == ENOENT && ::access((dir + "/stat").c_str(), F_OK) == 0);
+        }
+        if (found && (t.state == 'S' || t.state == 'D')) {
+            const WaitsIn in = waitsIn(dir, text);
+            t.inFileCall = in == WaitsIn::FileCall;
+            t.inFault = in == WaitsIn::Fault;
         }
         if (!found) {
             if (Detail::noSuchProcess(errno))
@@ -173,9 +224,10 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
             // it does now (the receiver of an idle peer copied frames once):
             // it is judged from the next look on.
             t.switched = c;
-            if (t.state == 'D' && followsWaits) {
+            if ((t.state == 'D' || t.inFileCall || t.inFault) && followsWaits) {
                 t.inKernelSince = at;
-                t.ioBefore = t.io;
+                t.broughtBefore = t.brought;
+                t.waitInFault = t.inFault;
             }
             continue;
         }
@@ -206,24 +258,37 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         // wait for a processor to go on with what it brought, from the look
         // that first found it waiting to this one; but for the time it ran,
         // and waited for a processor while at work, which count on their own.
-        const bool back = ran || switched;
+        // One in a read or write of a file is back once the call has
+        // brought something or it is found out of it; runnable, it may
+        // still be in it.
+        const bool brought = before.inKernelSince && grew(before.broughtBefore, t.brought, before.waitInFault);
+        const bool inCall = before.inKernelSince && before.inFileCall && !brought &&
+                            (t.inFileCall || t.state == 'R');
+        t.inFileCall = t.inFileCall || inCall;
+        const bool back = (ran || switched) && !inCall;
         // The wait for a processor that the kernel counted since the last
         // look ended before any processor given back meanwhile: one on what
         // a wait brought it waited for a processor to go on with it.
         const bool atWork = t.atWork() || before.onWhatItWasBrought;
-        if (followsWaits && back && before.inKernelSince && grew(before.ioBefore, t.io)) {
-            const auto waited = (at - *before.inKernelSince) - ranFor - (atWork ? queuedFor : nanoseconds(0));
+        const auto ranMeanwhile = ranFor + (atWork ? queuedFor : nanoseconds(0));
+        if (followsWaits && back && brought) {
+            const auto waited = (at - *before.inKernelSince) - before.ranInWait - ranMeanwhile;
             look.inKernel += std::max<nanoseconds>(waited, nanoseconds(0));
             // It went to sleep before the look that found it waiting: a
             // processor given back since was given back after the wait.
             t.onWhatItWasBrought = !gaveBack;
         }
-        if (followsWaits && t.state == 'D' && (back || !before.inKernelSince)) {
+        const bool waits = t.state == 'D' || t.inFileCall || t.inFault;
+        if (followsWaits && waits && (back || !before.inKernelSince)) {
             t.inKernelSince = at; // a new wait
-            t.ioBefore = seen ? before.io : std::optional<uint64_t>(0);
-        } else if (followsWaits && (t.state == 'D' || !back)) {
-            t.inKernelSince = before.inKernelSince; // still waiting, or back and not yet on a processor
-            t.ioBefore = before.ioBefore;
+            t.broughtBefore = seen ? before.brought : Brought{0, 0, 0};
+            t.waitInFault = t.inFault;
+        } else if (followsWaits && (waits || !back)) {
+            // still waiting, or back and not yet on a processor
+            t.inKernelSince = before.inKernelSince;
+            t.broughtBefore = before.broughtBefore;
+            t.waitInFault = before.waitInFault;
+            t.ranInWait = before.ranInWait + ranMeanwhile;
         }
         t.waiting = t.state == 'R' && (!seen || before.state == 'R');
         t.onProcessor = seen && ran && !switched && t.state == 'R';
@@ -258,7 +323,8 @@ void ActivityWatch::startAfresh()
         if (!t.inKernelSince)
             continue;
         t.inKernelSince = lastAt_;
-        t.ioBefore = t.io;
+        t.broughtBefore = t.brought;
+        t.ranInWait = nanoseconds(0);
     }
 }
 

@@ -13,11 +13,20 @@
 // A thread that waits in the kernel (disk sleep) gets no slice while it
 // waits. One that waits on a slow disk comes back now and then with what
 // it asked for, runs a little and waits again: a wait that ends is work
-// when it brought the thread something, that is when the thread's reads or
-// writes, as the kernel counts them, grew from the last look before the
+// when it brought the thread something, that is when the bytes its reads
+// or writes moved, as the kernel counts them, or the pages brought in from
+// a file for it (its major faults), grew from the last look before the
 // wait was first seen to the look that finds the thread back. A disk read
 // counts its bytes when the thread asks for them, before it waits; a call
-// counts its bytes and itself as it returns. Such a wait, and the wait for
+// counts its bytes as it returns, a page as it is in; the calls themselves
+// bring nothing. A wait for a page, in a fault (a mapped file's page that a
+// share brings in shows so: asleep, and the fault counted as minor once
+// the page is in), brings it the page once the fault is done. A read or
+// write of a file is one wait until it returns,
+// whether the thread sleeps in it (a network or FUSE share's answer shows
+// so) or waits for a disk, and whatever it runs meanwhile (it copies each
+// page as it comes): on a share, where no disk counts its bytes, only its
+// return tells what it brought. Such a wait, and the wait for
 // a processor to go on with what it brought, are counted from the look that
 // first found the thread waiting to the one that finds it back, less the
 // time the thread ran meanwhile and, for a thread at work, its waits for a
@@ -132,6 +141,16 @@ private:
         uint64_t yielded = 0;   // switches it asked for (a sleep, a wait)
         uint64_t preempted = 0; // switches it did not ask for
     };
+    // What a thread's waits have brought it, as the kernel counts it: the
+    // bytes its reads and writes moved (unknown where the kernel does not
+    // tell), and the pages brought in from a file for it.
+    struct Brought {
+        std::optional<uint64_t> bytes;
+        uint64_t pages = 0;
+        // Its faults of any kind: each one that a wait in a fault was for
+        // brings the thread its page.
+        uint64_t faults = 0;
+    };
     struct Thread {
         char state = 0;
         Counts counts;
@@ -156,15 +175,25 @@ private:
         // On a processor at this look: it got one since the look before and
         // has not given it back, nor had it taken away, yet.
         bool onProcessor = false;
-        // Its reads and writes so far as one count, which grows with any of
-        // the kernel's counts of them (bytes asked for and read or written,
-        // calls made); unknown where the kernel does not tell.
-        std::optional<uint64_t> io;
-        // The look that first found it waiting in the kernel (disk sleep)
-        // since it last ran; kept once it is runnable again, until it runs.
+        // What its waits have brought it so far.
+        Brought brought;
+        // Asleep or waiting for a disk in a read or write of a file; or, at
+        // a look that cannot tell, runnable in one that it was found in and
+        // that has brought nothing since.
+        bool inFileCall = false;
+        // Asleep or waiting for a disk in a fault, at this look; the wait
+        // followed began in one.
+        bool inFault = false;
+        bool waitInFault = false;
+        // The look that first found it waiting in the kernel (disk sleep, or
+        // in a read or write of a file) since it last ran; kept once it is
+        // runnable again, until it runs, and while it is in the same call.
         std::optional<Clock::time_point> inKernelSince;
-        // Its reads and writes at the look before that one.
-        std::optional<uint64_t> ioBefore;
+        // What its waits had brought at the look before that one.
+        Brought broughtBefore;
+        // The time it ran, and waited for a processor at work, while in the
+        // call it is waiting in: that time counts on its own.
+        std::chrono::nanoseconds ranInWait{0};
         // Back from a wait in the kernel that brought it something, it has
         // given no processor back since: it is at work on what it was
         // brought, however little of a processor a busy machine leaves it.
@@ -172,7 +201,7 @@ private:
 
         // Whether the wait it is in or back from has brought it something
         // so far.
-        bool waitBrought() const { return inKernelSince && grew(ioBefore, io); }
+        bool waitBrought() const { return inKernelSince && grew(broughtBefore, brought, waitInFault); }
 
         // Its waits on a run queue are work; a thread yet to get its first
         // processor was just made to do something.
@@ -192,11 +221,13 @@ private:
     };
     using Threads = std::unordered_map<uint64_t, Thread>;
 
-    // Whether a thread's reads and writes, known both times, grew from
-    // `before` to `now`.
-    static bool grew(const std::optional<uint64_t>& before, const std::optional<uint64_t>& now)
+    // Whether a thread's waits brought it something from `before` to `now`:
+    // its bytes, known both times, or its pages grew, or for a wait in a
+    // fault its faults.
+    static bool grew(const Brought& before, const Brought& now, bool inFault)
     {
-        return before && now && *now != *before;
+        return (before.bytes && now.bytes && *now.bytes != *before.bytes) || now.pages != before.pages ||
+               (inFault && now.faults != before.faults);
     }
     // Whether the scheduler took a working slice from a thread that did `now`
     // since `before`.

@@ -38,6 +38,9 @@
 //              the kernel for the disk, once it waits; on every request,
 //              work until it has used N ms of processor time, 50 ms at a
 //              time with a sleep of 200 ms after each, then echo it
+//   share-reads N calls|pages  on every request, for N ms: read the slow
+//              share's file (--file) with read calls of 4 MiB, or by
+//              touching the pages of a mapping of it; then echo it
 //   master     act as the master instead: create the pumps and wait for ever
 //
 // --ms N shortens every bridge wait (semaphore deadline, peer watch) to N ms.
@@ -58,6 +61,7 @@
 #include "tests/support/many_groups.h"
 #include "tests/support/short_threads.h"
 #include "tests/support/slow_disk.h"
+#include "tests/support/slow_share.h"
 #include "tests/support/slave_peer.h"
 #include "tests/support/starved.h"
 
@@ -79,6 +83,7 @@ std::string g_mode;
 int g_count = 0;
 std::string g_holdUntil;
 std::string g_file;
+std::string g_how; // how share-reads reads
 std::chrono::milliseconds g_workPerBlock{1};
 
 std::mutex g_heldMutex;
@@ -159,6 +164,12 @@ void dispatch(Message& msg)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         reply(msg, S2M_ParamStr, msg.data);
+    } else if (g_mode == "share-reads") {
+        Norvo::Test::readTheShare(g_file,
+                                  g_how == "pages" ? Norvo::Test::ShareReads::MappedPages
+                                                   : Norvo::Test::ShareReads::Calls,
+                                  std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count));
+        reply(msg, S2M_ParamStr, msg.data);
     } else if (g_mode == "disk-reads") {
         Norvo::Test::readTheDisk(g_file, std::chrono::steady_clock::now() + std::chrono::milliseconds(g_count),
                                  g_workPerBlock);
@@ -201,6 +212,8 @@ int main(int argc, char** argv)
             g_file = argv[++i];
         } else if (a == "--work" && i + 1 < argc) {
             g_workPerBlock = std::chrono::milliseconds(std::atoi(argv[++i]));
+        } else if (a == "calls" || a == "pages") {
+            g_how = a;
         } else {
             g_count = std::atoi(argv[i]);
         }

@@ -10,6 +10,7 @@
 #include "tests/support/frozen.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/slow_disk.h"
+#include "tests/support/slow_share.h"
 #include "tests/support/stage_marks.h"
 #include "tests/support/starved.h"
 #include "tests/support/throttle.h"
@@ -499,8 +500,13 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         SendEnd end;
         bool onSlowDisk = false; // its reads held to 16 KB/s (a quarter of a second a block), the file it reads given
         int bound = 600;         // seconds, on its clock
+        // The file it reads is on a slow share, read so; the share stops
+        // answering after a while.
+        std::optional<Norvo::Test::SlowShare::Reads> onShare = {};
+        bool shareHangs = false;
         std::chrono::milliseconds idleGrace = 1s;
     };
+    using Reads = Norvo::Test::SlowShare::Reads;
     const Case cases[] = {
         {"working", {"busy", "3000"}, {}, SendEnd::Replied},
         {"working, starved at the lowest priority", {"busy", "3000"}, Starvation::LowestPriority, SendEnd::Replied},
@@ -520,7 +526,7 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         // (and, at the lowest priority, a longer grace to be given up in)
         // they are most of its time, as they are of a hung one's.
         {"waiting in the kernel for nothing, over and over, starved at the lowest priority", {"empty-waits", "150"},
-         Starvation::LowestPriority, SendEnd::PeerIdle, false, 600, 3s},
+         Starvation::LowestPriority, SendEnd::PeerIdle, false, 600, {}, false, 3s},
         {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits", "150"},
          Starvation::Nice19, SendEnd::PeerIdle},
         {"working on short-lived threads", {"short-threads", "3000"}, {}, SendEnd::Replied},
@@ -536,6 +542,16 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         {"reading a slow disk and working on each block, starved at the lowest priority",
          {"disk-reads", "6000", "--work", "3"}, Starvation::LowestPriority, SendEnd::Replied, true},
         {"reading a slow disk for ever, its bound short", {"disk-reads", "600000"}, {}, SendEnd::TimedOut, true, 2},
+        // Each call's answer in a quarter of the idle grace; pages brought
+        // in 128 KiB at a time, at 1 MB/s.
+        {"reading a slow share, 4 MiB a call", {"share-reads", "3000", "calls"}, {}, SendEnd::Replied, false, 600,
+         Reads::Direct},
+        {"reading a slow share, a mapped page at a time", {"share-reads", "3000", "pages"}, {}, SendEnd::Replied,
+         false, 600, Reads::Cached},
+        {"reading a share that stops answering, 4 MiB a call", {"share-reads", "600000", "calls"}, {},
+         SendEnd::PeerIdle, false, 600, Reads::Direct, true},
+        {"reading a share that stops answering, a mapped page at a time", {"share-reads", "600000", "pages"}, {},
+         SendEnd::PeerIdle, false, 600, Reads::Cached, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -548,6 +564,15 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
             if (!disk->ready())
                 GTEST_SKIP() << "no privilege to hold a disk to a rate";
             args.insert(args.end(), {"--file", disk->file()});
+        }
+        std::optional<Norvo::Test::SlowShare> share;
+        if (c.onShare) {
+            const bool calls = *c.onShare == Reads::Direct;
+            share.emplace(calls ? 16 << 20 : 1 << 20, *c.onShare, 1ULL << 30,
+                          c.shareHangs ? (calls ? 8 << 20 : 1 << 20) : std::numeric_limits<uint64_t>::max());
+            if (!share->ready())
+                GTEST_SKIP() << "no privilege to mount a file system of its own";
+            args.insert(args.end(), {"--file", share->file()});
         }
         std::optional<BusyProcessor> busy;
         if (c.starved)
@@ -600,7 +625,13 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         busy.reset(); // a starved peer would end only once it gets a processor
         destroyBroker(handle_);
         handle_ = nullptr;
-        peer_.terminate(2s);
+        withinLimit([&] {
+            peer_.terminate(2s);
+            return 0;
+        });
+        if (c.shareHangs && c.onShare == Reads::Direct) { // waiting for the share's answer through the kill
+            EXPECT_FALSE(peer_.valid()) << "let go of";
+        }
     }
 }
 
