@@ -703,40 +703,78 @@ TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeI
 }
 
 // A bound on the peer's clock counts a wait in the kernel only for the time
-// the watch saw: a thread's wait for a slow disk that no look saw end, as
-// no request waited meanwhile, is not paid out to the next request's bound.
-// (The peer sleeps between pieces of its work: time paid out to its bound
-// would show before its work is done.)
+// the watch saw: a helper thread's long read of a slow disk, seen to begin,
+// is not paid out to the bound once the watch has started afresh: when it
+// ends in a pause between two requests (no look sees its end), or when a
+// debugger holds the peer right after it ended (the bound stands still
+// meanwhile). (The peer sleeps between pieces of its work: time paid out to
+// its bound would show before its work is done.)
 TEST_F(BrokerFixture, BoundOnThePeersClockCountsWaitsOnlyForTheTimeTheWatchSaw)
 {
     bridgeTimeouts().idleGrace = 1s;
-    Norvo::Test::SlowDisk disk(32 * 1024); // the helper's read of 256 KiB takes 8 s
-    if (!disk.ready())
-        GTEST_SKIP() << "no privilege to hold a disk to a rate";
-    connect("read-behind", {"400", "--file", disk.file()});
-    ASSERT_TRUE(disk.add(peer_.pid()));
-    ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
-    const auto payload = patterned(16, 7);
-    const auto send = [&](int bound) {
-        Message reply;
-        const SendEnd end = send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, bound, {},
-                                              BoundClock::PeerRun);
-        EXPECT_EQ(reply.data == payload, end == SendEnd::Replied);
-        return end;
+    enum class Unwatched { PauseBetweenRequests, DebuggersHold };
+    struct Case {
+        const char* name;
+        Unwatched unwatched;
+        const char* work; // ms of processor time on each request
+        int bound;        // seconds, on its clock: the second request's, or the one request's
     };
-    const auto readSoFar = [&] { return Norvo::Test::SlowDisk::bytesReadByCalls(peer_.pid()); };
-    const auto before = readSoFar();
-    // Its helper starts to read during the first request, which the watch
-    // sees, and is done after it.
-    EXPECT_EQ(withinLimit([&] { return send(600); }), SendEnd::Replied);
-    withinLimit([&] {
-        while (readSoFar() - before < 256 * 1024)
-            std::this_thread::sleep_for(1ms);
-        return 0;
-    });
-    std::this_thread::sleep_for(bridgeTimeouts().idleGrace); // no look for longer than half the idle grace
-    EXPECT_EQ(withinLimit([&] { return send(2); }), SendEnd::Replied); // five times the work it asks for
-    EXPECT_FALSE(bridgeShutdown());
+    const Case cases[] = {
+        {"ended in a pause between requests", Unwatched::PauseBetweenRequests, "400", 2},
+        // Its work lasts past the read; the bound holds it and what is
+        // paid before the hold.
+        {"ended right before a debugger's hold", Unwatched::DebuggersHold, "2400", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Norvo::Test::SlowDisk disk(32 * 1024); // the helper's read of 256 KiB takes 8 s
+        if (!disk.ready())
+            GTEST_SKIP() << "no privilege to hold a disk to a rate";
+        connect("read-behind", {c.work, "--file", disk.file()});
+        ASSERT_TRUE(disk.add(peer_.pid()));
+        ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
+        const auto payload = patterned(16, 7);
+        const auto send = [&](int bound) {
+            Message reply;
+            const SendEnd end = send_message_sync(handle_, M2S_Render, 0, payload.data(), 16, &reply, bound, {},
+                                                  BoundClock::PeerRun);
+            EXPECT_EQ(reply.data == payload, end == SendEnd::Replied);
+            return end;
+        };
+        const auto before = Norvo::Test::SlowDisk::bytesReadByCalls(peer_.pid());
+        const auto readEnded = [&] {
+            withinLimit([&] {
+                while (Norvo::Test::SlowDisk::bytesReadByCalls(peer_.pid()) - before < 256 * 1024)
+                    std::this_thread::sleep_for(1ms);
+                return 0;
+            });
+        };
+        if (c.unwatched == Unwatched::PauseBetweenRequests) {
+            // The helper starts to read during the first request, which the
+            // watch sees, and is done after it.
+            EXPECT_EQ(withinLimit([&] { return send(600); }), SendEnd::Replied);
+            readEnded();
+            std::this_thread::sleep_for(bridgeTimeouts().idleGrace); // no look for over half the idle grace
+            EXPECT_EQ(withinLimit([&] { return send(c.bound); }), SendEnd::Replied);
+        } else {
+            auto sent = std::async(std::launch::async, [&] { return send(c.bound); });
+            readEnded();
+            std::this_thread::sleep_for(5 * bridgeTimeouts().waitSlice); // a look or more sees it end
+            {
+                Norvo::Test::DebuggerHold hold(peer_.pid());
+                ASSERT_TRUE(hold.holds());
+                std::this_thread::sleep_for(std::chrono::seconds(c.bound + 2)); // past the bound
+            }
+            EXPECT_EQ(withinLimit([&] { return sent.get(); }, 60s), SendEnd::Replied);
+        }
+        EXPECT_FALSE(bridgeShutdown());
+        destroyBroker(handle_);
+        handle_ = nullptr;
+        withinLimit([&] {
+            peer_.terminate(2s);
+            return 0;
+        });
+    }
 }
 
 // A peer held by a debugger does nothing, and none of that time counts
