@@ -6,13 +6,13 @@
 // withinLimit ends it) leaves none behind: the processes in them are
 // thawed and killed, and the groups removed.
 
+#include "tests/support/undone_at_quick_exit.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -46,7 +46,7 @@ public:
             root_ + "/linecast-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
         if (::mkdir(path.c_str(), 0755) == 0) {
             path_ = path;
-            live().add(path_);
+            Live::add(path_);
         }
     }
     // Removed, every process still in it moved back to the root first.
@@ -54,7 +54,7 @@ public:
     {
         if (path_.empty())
             return;
-        live().remove(path_);
+        Live::remove(path_);
         std::istringstream pids(readText(path_ + "/cgroup.procs"));
         for (std::string pid; pids >> pid;)
             writeText(root_ + "/cgroup.procs", pid);
@@ -74,49 +74,22 @@ public:
     std::string read(const std::string& name) const { return readText(path_ + "/" + name); }
 
 private:
-    // The groups that exist, for a program that ends at once.
-    class Live {
-    public:
-        Live() { std::at_quick_exit([] { live().removeAll(); }); }
-        void add(const std::string& path)
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            paths_.insert(path);
-        }
-        void remove(const std::string& path)
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            paths_.erase(path);
-        }
-
-    private:
-        // Thaws and kills what is in each group (a frozen process ends only
-        // once thawed), moves them back to the root and removes it, without
-        // waiting for any of them to end.
-        void removeAll()
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const std::string& path : paths_) {
-                writeText(path + "/freezer.state", "THAWED");
-                writeText(path + "/cgroup.freeze", "0");
-                const std::string root = path.substr(0, path.rfind('/'));
-                std::istringstream listed(readText(path + "/cgroup.procs"));
-                for (int pid; listed >> pid;) {
-                    ::kill(pid, SIGKILL);
-                    writeText(root + "/cgroup.procs", std::to_string(pid));
-                }
-                ::rmdir(path.c_str());
-            }
-        }
-
-        std::mutex mutex_;
-        std::set<std::string> paths_;
-    };
-    static Live& live()
+    // Thaws and kills what is in the group at `path` (a frozen process ends
+    // only once thawed), moves them back to the root and removes it, without
+    // waiting for any of them to end: for a program that ends at once.
+    static void removeAtOnce(const std::string& path)
     {
-        static Live groups;
-        return groups;
+        writeText(path + "/freezer.state", "THAWED");
+        writeText(path + "/cgroup.freeze", "0");
+        const std::string root = path.substr(0, path.rfind('/'));
+        std::istringstream listed(readText(path + "/cgroup.procs"));
+        for (int pid; listed >> pid;) {
+            ::kill(pid, SIGKILL);
+            writeText(root + "/cgroup.procs", std::to_string(pid));
+        }
+        ::rmdir(path.c_str());
     }
+    using Live = UndoneAtQuickExit<removeAtOnce>;
 
     // Where the hierarchy is mounted at its root, from mountinfo: "id parent
     // major:minor root mount-point options [optional fields] - type source

@@ -8,6 +8,7 @@
 // unmounts it and cuts the connection, which ends every wait for it.
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/undone_at_quick_exit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +20,6 @@
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <limits>
-#include <mutex>
-#include <set>
 #include <poll.h>
 #include <string>
 #include <sys/mman.h>
@@ -57,7 +56,7 @@ public:
             return;
         }
         mounted_ = true;
-        mounts().add(dir_.path());
+        Mounts::add(dir_.path());
         server_ = std::thread([this] { serve(); });
     }
     ~SlowShare()
@@ -67,7 +66,7 @@ public:
             server_.join();
         if (mounted_) {
             ::umount2(dir_.path().c_str(), MNT_DETACH);
-            mounts().remove(dir_.path());
+            Mounts::remove(dir_.path());
         }
         if (fd_ >= 0)
             ::close(fd_); // cuts the connection: every wait on it ends
@@ -83,38 +82,10 @@ public:
     int unanswered() const { return unanswered_.load(); }
 
 private:
-    // The shares mounted, for a program that ends at once: its end cuts
-    // their connections, and they are unmounted.
-    class Mounts {
-    public:
-        Mounts()
-        {
-            std::at_quick_exit([] {
-                std::lock_guard<std::mutex> lock(mounts().mutex_);
-                for (const std::string& path : mounts().paths_)
-                    ::umount2(path.c_str(), MNT_DETACH);
-            });
-        }
-        void add(const std::string& path)
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            paths_.insert(path);
-        }
-        void remove(const std::string& path)
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            paths_.erase(path);
-        }
-
-    private:
-        std::mutex mutex_;
-        std::set<std::string> paths_;
-    };
-    static Mounts& mounts()
-    {
-        static Mounts m;
-        return m;
-    }
+    // Unmounts a share at once, for a program that ends at once: the end of
+    // the program cuts its connection.
+    static void unmountAtOnce(const std::string& path) { ::umount2(path.c_str(), MNT_DETACH); }
+    using Mounts = UndoneAtQuickExit<unmountAtOnce>;
 
     static constexpr uint64_t kRoot = FUSE_ROOT_ID;
     static constexpr uint64_t kFile = 2;
