@@ -20,17 +20,16 @@
 // counts its bytes when the thread asks for them, before it waits; a call
 // counts its bytes as it returns, a page as it is in; the calls themselves
 // bring nothing. A wait for a page, in a fault (a mapped file's page that a
-// share brings in shows so: asleep, and the fault counted as minor once
-// the page is in), brings it the page once the fault is done. A read or
-// write of a file is one wait until it returns,
-// whether the thread sleeps in it (a network or FUSE share's answer shows
-// so) or waits for a disk, and whatever it runs meanwhile (it copies each
-// page as it comes): on a share, where no disk counts its bytes, only its
-// return tells what it brought. Such a wait, and the wait for
-// a processor to go on with what it brought, are counted from the look that
-// first found the thread waiting to the one that finds it back, less the
-// time the thread ran meanwhile and, for a thread at work, its waits for a
-// processor, which count on their own; a thread back from one is held up
+// share brings in shows so: asleep, and the fault counted as minor once the
+// page is in), brings it the page once the fault is done. A read or write of
+// a file is one wait until it returns, whether the thread sleeps in it (a
+// network or FUSE share's answer shows so) or waits for a disk, and whatever
+// it runs meanwhile (it copies each page as it comes): on a share, where no
+// disk counts its bytes, only its return tells what it brought. Such a wait,
+// and the wait for a processor to go on with what it brought, are counted
+// from the look that first found the thread waiting to the one that finds
+// it back, less the time the thread ran meanwhile and, for a thread at
+// work, its waits for a processor, which count on their own; a thread back from one is held up
 // until it has had a processor, and at work on what it was brought until it
 // gives a processor back, so that its waits for one meanwhile count too,
 // however long a busy machine makes them. The kernel also ends waits that
@@ -181,9 +180,9 @@ private:
         // a look that cannot tell, runnable in one that it was found in and
         // that has brought nothing since.
         bool inFileCall = false;
-        // Asleep or waiting for a disk in a fault, at this look; the wait
-        // followed began in one.
+        // Asleep or waiting for a disk in a fault, at this look.
         bool inFault = false;
+        // The wait followed began in a fault: any fault since ends it.
         bool waitInFault = false;
         // The look that first found it waiting in the kernel (disk sleep, or
         // in a read or write of a file) since it last ran; kept once it is

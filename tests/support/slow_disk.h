@@ -12,16 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/syscall.h>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <linux/magic.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 

@@ -2,10 +2,10 @@
 // A network share that answers slowly, or stops answering: a file system of
 // its own (FUSE), served by a thread of the test process, that holds one
 // file, "data", of `size` bytes. Its reads are answered at a rate; once it
-// has sent `answered` bytes, or once told to stop, it takes every request
-// and answers none, as a hung server does: a thread that waits for such an
-// answer is not let go even by a kill. Ending the share (its destructor)
-// unmounts it and cuts the connection, which ends every wait for it.
+// has sent `answered` bytes, it takes every request and answers none, as a
+// hung server does: a thread that waits for such an answer is not let go
+// even by a kill. Ending the share (its destructor) unmounts it and cuts the
+// connection, which ends every wait for it.
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/undone_at_quick_exit.h"
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -76,8 +76,6 @@ public:
 
     bool ready() const { return mounted_; }
     std::string file() const { return dir_.file("data"); }
-    // From now on no request is answered.
-    void stopAnswering() { answered_ = 0; }
     // How many requests it has taken and not answered (nor will).
     int unanswered() const { return unanswered_.load(); }
 
@@ -219,7 +217,7 @@ private:
     const uint64_t rate_;
     const bool direct_;
     const uint64_t size_;
-    std::atomic<uint64_t> answered_;
+    const uint64_t answered_;
     std::atomic<int> unanswered_{0};
     TempDir dir_;
     int fd_ = -1;
