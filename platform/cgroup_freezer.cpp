@@ -17,52 +17,19 @@ struct Mount {
     std::string at;
 };
 
-// A path of mountinfo's, whose blanks and backslashes are written as octal
-// escapes ("\040").
-std::string unescaped(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size()) {
-            const std::string digits = text.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::stoi(digits, nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 // Where the first version's freezer hierarchy and the second version's
 // unified one are mounted, from this process's mountinfo.
 void findMounts(std::optional<Mount>& freezer, std::optional<Mount>& unified)
 {
-    std::string text;
-    if (!readProcFile("/proc/self/mountinfo", text))
+    const auto mounts = readMountInfo("/proc/self/mountinfo");
+    if (!mounts)
         return;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // id parent major:minor root mount-point options [optional...] - type source super-options
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string field; fields >> field;)
-            f.push_back(field);
-        std::size_t dash = 6;
-        while (dash < f.size() && f[dash] != "-")
-            ++dash;
-        if (dash + 3 >= f.size())
-            continue;
-        const std::string& type = f[dash + 1];
-        const std::string options = "," + f[dash + 3] + ",";
-        Mount mount{unescaped(f[3]), unescaped(f[4])};
-        if (type == "cgroup2" && !unified)
-            unified = mount;
-        else if (type == "cgroup" && !freezer && options.find(",freezer,") != std::string::npos)
-            freezer = mount;
+    for (const MountLine& line : *mounts) {
+        const std::string options = "," + line.superOptions + ",";
+        if (line.type == "cgroup2" && !unified)
+            unified = Mount{line.root, line.at};
+        else if (line.type == "cgroup" && !freezer && options.find(",freezer,") != std::string::npos)
+            freezer = Mount{line.root, line.at};
     }
 }
 

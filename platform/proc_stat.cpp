@@ -5,9 +5,32 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace Norvo::Platform::Detail {
+namespace {
+
+// A path of mountinfo's, whose blanks and backslashes are written as octal
+// escapes ("\040").
+std::string unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            const std::string digits = text.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                out += static_cast<char>(std::stoi(digits, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
 
 bool readProcFile(const std::string& path, std::string& text)
 {
@@ -66,6 +89,36 @@ std::optional<StatLine> readStatLine(const std::string& path)
     stat.processorTime =
         std::chrono::nanoseconds((user + system) * 1000000000ULL / static_cast<unsigned long long>(ticksPerSecond));
     return stat;
+}
+
+std::optional<std::vector<MountLine>> readMountInfo(const std::string& path)
+{
+    std::string text;
+    if (!readProcFile(path, text))
+        return std::nullopt;
+    std::vector<MountLine> mounts;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string field; fields >> field;)
+            f.push_back(field);
+        // The optional fields end with a lone "-".
+        std::size_t dash = 6;
+        while (dash < f.size() && f[dash] != "-")
+            ++dash;
+        if (dash + 3 >= f.size())
+            continue;
+        MountLine mount;
+        mount.id = std::strtoull(f[0].c_str(), nullptr, 10);
+        mount.root = unescaped(f[3]);
+        mount.at = unescaped(f[4]);
+        mount.type = f[dash + 1];
+        mount.superOptions = f[dash + 3];
+        mounts.push_back(std::move(mount));
+    }
+    return mounts;
 }
 
 } // namespace Norvo::Platform::Detail

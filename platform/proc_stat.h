@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Norvo::Platform::Detail {
 
@@ -31,6 +32,21 @@ std::optional<StatLine> readStatLine(const std::string& path);
 // empty file: its process ended while it was read). `text` keeps its
 // storage from one read to the next.
 bool readProcFile(const std::string& path, std::string& text);
+
+// One mount, as a process's mountinfo file lists it ("id parent
+// major:minor root mount-point options [optional fields] - type source
+// super-options"), its paths unescaped.
+struct MountLine {
+    uint64_t id = 0;
+    std::string root; // the folder of its file system that is mounted
+    std::string at;   // where, as the process sees it
+    std::string type;
+    std::string superOptions;
+};
+
+// Every mount that the mountinfo file at `path` ("/proc/PID/mountinfo")
+// lists; nothing when it cannot be read.
+std::optional<std::vector<MountLine>> readMountInfo(const std::string& path);
 
 // Whether a failed read of a process's /proc files (its errno) means that
 // the process or thread is gone. Any other failure (this process is out of
