@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -82,14 +81,66 @@ std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, 
     return count;
 }
 
+// The mounts of the process looked at, as its mountinfo lists them: read at
+// most once a look, and only when a thread of it waits in a call on a
+// descriptor with a path.
+class Mounts {
+public:
+    explicit Mounts(std::string file) : file_(std::move(file)) {}
+
+    // The mount with the id `id`; null when it is not listed (an internal
+    // one, such as a memory file's) or the list cannot be read.
+    const Detail::MountLine* find(uint64_t id)
+    {
+        if (!lines_)
+            lines_ = Detail::readMountInfo(file_).value_or(std::vector<Detail::MountLine>{});
+        const auto at = std::find_if(lines_->begin(), lines_->end(), [id](const auto& m) { return m.id == id; });
+        return at == lines_->end() ? nullptr : &*at;
+    }
+
+private:
+    const std::string file_;
+    std::optional<std::vector<Detail::MountLine>> lines_;
+};
+
+// Whether the files of a mount are a file system's: not devices, which a
+// container's runtime may also make on a memory file system at /dev, nor the
+// kernel's own files, whose waits are for an event.
+bool holdsFiles(const Detail::MountLine& mount)
+{
+    static constexpr std::string_view kernelsOwn[] = {
+        "devtmpfs", "devpts",     "mqueue",   "proc", "sysfs",  "cgroup",   "cgroup2",     "debugfs",
+        "tracefs",  "securityfs", "configfs", "bpf",  "pstore", "efivarfs", "binfmt_misc", "fusectl",
+        "rpc_pipefs"};
+    const bool kernels = std::find(std::begin(kernelsOwn), std::end(kernelsOwn), mount.type) != std::end(kernelsOwn);
+    return !kernels && mount.at != "/dev" && mount.at.compare(0, 5, "/dev/") != 0;
+}
+
+// Whether the descriptor `fd` of the thread whose folder is `dir` is a file
+// of a file system: one whose name is a path (a pipe's, a socket's or
+// another kernel object's is not), on a mount that holds files. Told from
+// the thread's process files alone, the name its link reads as and the
+// mount its fdinfo names: nothing is asked of the file's own file system,
+// whose server may have hung. A named pipe on a disk passes for a file.
+bool isFile(const std::string& dir, uint64_t fd, std::string& text, Mounts& mounts)
+{
+    const std::string number = std::to_string(fd);
+    char first = 0;
+    if (::readlink((dir + "/fd/" + number).c_str(), &first, 1) != 1 || first != '/')
+        return false;
+    if (!Detail::readProcFile(dir + "/fdinfo/" + number, text))
+        return false;
+    const char* id = after(text.c_str(), "\nmnt_id:\t");
+    const Detail::MountLine* mount = id ? mounts.find(std::strtoull(id, nullptr, 10)) : nullptr;
+    return mount && holdsFiles(*mount);
+}
+
 // What a thread that sleeps or waits for a disk waits in, from its syscall
 // file: a fault (no system call), a read or write of a file (not of a pipe,
-// a socket or a device, whose waits are for another program: the kind of
-// file its descriptor names, as last known, so that a share whose server
-// hangs is not asked), or something else. Something else too when that
-// cannot be read.
+// a socket or a device, whose waits are for another program), or something
+// else. Something else too when that cannot be read.
 enum class WaitsIn { Fault, FileCall, Other };
-WaitsIn waitsIn(const std::string& dir, std::string& text)
+WaitsIn waitsIn(const std::string& dir, std::string& text, Mounts& mounts)
 {
     if (!Detail::readProcFile(dir + "/syscall", text))
         return WaitsIn::Other;
@@ -111,15 +162,10 @@ WaitsIn waitsIn(const std::string& dir, std::string& text)
     case SYS_pwritev:
     case SYS_preadv2:
     case SYS_pwritev2:
-        break;
+        return isFile(dir, fd, text, mounts) ? WaitsIn::FileCall : WaitsIn::Other;
     default:
         return WaitsIn::Other;
     }
-    struct statx file{};
-    const std::string link = dir + "/fd/" + std::to_string(fd);
-    return ::statx(AT_FDCWD, link.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &file) == 0 && S_ISREG(file.stx_mode)
-               ? WaitsIn::FileCall
-               : WaitsIn::Other;
 }
 
 } // namespace
@@ -140,6 +186,7 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         return Detail::noSuchProcess(errno); // gone meanwhile: no threads
     bool read = true;
     std::string text;
+    Mounts mounts("/proc/" + std::to_string(pid) + "/mountinfo");
     while (const dirent* e = ::readdir(d)) {
         char* end = nullptr;
         const unsigned long long tid = std::strtoull(e->d_name, &end, 10);
@@ -170,7 +217,7 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
                     (errno == ENOENT && ::access((dir + "/stat").c_str(), F_OK) == 0);
         }
         if (found && (t.state == 'S' || t.state == 'D')) {
-            const WaitsIn in = waitsIn(dir, text);
+            const WaitsIn in = waitsIn(dir, text, mounts);
             t.inFileCall = in == WaitsIn::FileCall;
             t.inFault = in == WaitsIn::Fault;
         }

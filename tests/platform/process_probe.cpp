@@ -12,6 +12,8 @@
 //   watching        wait to be signalled while a thread wakes every 5 ms
 //                   and reads a file of /proc
 //   stuck           wait in the kernel until killed
+//   pipe-reads      until killed: wait in reads of a pipe that another
+//                   thread writes a byte to every 20 ms
 //   empty-waits     until killed: wait 20 ms in the kernel for a child to
 //                   end, over and over, bringing nothing
 //   disk-reads <f> [ms]  until killed: read the slow disk's file <f> a
@@ -36,6 +38,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -115,6 +118,21 @@ int main(int argc, char** argv)
     if (mode == "stuck") {
         for (;;)
             Norvo::Test::waitInTheKernel();
+    }
+    if (mode == "pipe-reads") {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return 6;
+        std::thread([writer = ends[1]] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (::write(writer, "x", 1) != 1)
+                    std::_Exit(6);
+            }
+        }).detach();
+        for (char byte; ::read(ends[0], &byte, 1) == 1;) {
+        }
+        return 6;
     }
     if (mode == "empty-waits") {
         for (;;)

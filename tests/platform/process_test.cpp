@@ -1,11 +1,13 @@
 // Child processes and the liveness test, with real processes.
 
 #include "platform/process.h"
+#include "platform/proc_stat.h"
 #include "platform/process_activity.h"
 
 #include "tests/support/descriptors_used_up.h"
 #include "tests/support/frozen.h"
 #include "tests/support/mapped_file.h"
+#include "tests/support/path_calls.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/slow_disk.h"
 #include "tests/support/slow_share.h"
@@ -16,15 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -423,6 +428,8 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
          Starvation::LowestPriorityAmongWakeUps, {}},
         {"waiting in the kernel", "stuck", {}, {}},
         {"waiting in the kernel for nothing, over and over", "empty-waits", {}, {}},
+        // Each wait brings it a byte, of a pipe: a wait for another program.
+        {"asleep, woken now and then by a pipe's data", "pipe-reads", {}, {}},
         {"at work", "spin", {}, 0.8},
         {"at work, then starved at the lowest priority", "spin", Starvation::LowestPriority, 0.8},
         {"at work, then starved at nice 19", "spin", Starvation::Nice19, 0.8},
@@ -569,6 +576,61 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
     EXPECT_LE(look.demand, *look.sinceLast * 105 / 100 + 1ms) << "the time after the wait was counted twice";
     EXPECT_GE(look.demand, 150ms);
     child.terminate(2s);
+}
+
+// A look reads the kernel's files of the process and of the control
+// groups alone: it follows no link of the process's (a descriptor, its
+// current or root folder) to what it leads to, however the process waits.
+// The file system of a file that a thread of it waits on may be a share
+// whose server has hung, and would never answer: here the share has taken
+// a read of the thread's and answers nothing more.
+TEST(ActivityWatch, AsksNothingOfTheFilesOfTheProcess)
+{
+    std::optional<Norvo::Test::SlowShare> share;
+    share.emplace(64 << 20, Norvo::Test::SlowShare::Reads::Direct, 1 << 30, 1 << 20);
+    if (!share->ready())
+        GTEST_SKIP() << "no privilege to mount a file system of its own";
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"share-reads", share->file(), "calls"});
+    const int pid = child.pid();
+    Norvo::Test::withinLimit([&] {
+        while (share->unanswered() == 0 || Norvo::Test::procStat(pid).state == 'R')
+            std::this_thread::sleep_for(1ms);
+        return 0;
+    });
+    const auto calls = Norvo::Test::withinLimit([&] {
+        return Norvo::Test::pathCallsOf([&] {
+            ActivityWatch watch;
+            for (int i = 0; i < 3; ++i) {
+                watch.look(pid);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+    });
+    share.reset(); // gone: the read fails, and the probe ends
+    if (!calls)
+        GTEST_SKIP() << "the kernel cannot hold a thread's calls";
+
+    // Where the kernel's files of the control groups are.
+    std::vector<std::string> kernelsFiles = {"/proc/"};
+    for (const auto& mount : Detail::readMountInfo("/proc/self/mountinfo").value_or(std::vector<Detail::MountLine>{}))
+        if (mount.type == "cgroup" || mount.type == "cgroup2")
+            kernelsFiles.push_back(mount.at + "/");
+    // A link of a process's: followed unless the call reads the link itself.
+    const std::regex link(R"(/proc/[0-9]+(/task/[0-9]+)?/(fd/[0-9]+|cwd|root|exe|map_files/[^/]+)(/.*)?)");
+    const std::string waiting = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall";
+    bool sawTheWait = false;
+    for (const auto& call : *calls) {
+        SCOPED_TRACE("call " + std::to_string(call.call) + " of " + call.path);
+        sawTheWait = sawTheWait || call.path == waiting;
+        EXPECT_TRUE(std::any_of(kernelsFiles.begin(), kernelsFiles.end(),
+                                [&](const std::string& folder) { return call.path.rfind(folder, 0) == 0; }));
+        std::smatch parts;
+        if (std::regex_match(call.path, parts, link)) {
+            EXPECT_TRUE((call.call == SYS_readlink || call.call == SYS_readlinkat) && !parts[3].matched)
+                << "followed a link of the process's";
+        }
+    }
+    EXPECT_TRUE(sawTheWait) << "no look read what the waiting thread waits in";
 }
 
 // Between two looks at a stopped process the watch tells whether it ran
