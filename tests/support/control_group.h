@@ -4,7 +4,9 @@
 // second version's (unified) one, wherever the machine mounts them. Only
 // root may make one. A test program that ends at once (quick_exit, as
 // withinLimit ends it) leaves none behind: the processes in them are
-// thawed and killed, and the groups removed.
+// thawed and killed, and the groups removed; nor does one that is killed,
+// whose guard does the same once it has ended
+// (tests/support/ends_with_the_program.cpp).
 
 #include "tests/support/undone_at_quick_exit.h"
 
@@ -46,10 +48,13 @@ public:
             root_ + "/linecast-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
         if (::mkdir(path.c_str(), 0755) == 0) {
             path_ = path;
+            home_ = root_ + groupOfThisProcess(version, controller);
             Live::add(path_);
         }
     }
-    // Removed, every process still in it moved back to the root first.
+    // Removed, every process still in it moved back to the group of this
+    // process first (in the unified hierarchy, the test program's own, so
+    // that they still end with it).
     ~ControlGroup()
     {
         if (path_.empty())
@@ -57,7 +62,8 @@ public:
         Live::remove(path_);
         std::istringstream pids(readText(path_ + "/cgroup.procs"));
         for (std::string pid; pids >> pid;)
-            writeText(root_ + "/cgroup.procs", pid);
+            if (!writeText(home_ + "/cgroup.procs", pid))
+                writeText(root_ + "/cgroup.procs", pid);
         ::rmdir(path_.c_str());
     }
     ControlGroup(const ControlGroup&) = delete;
@@ -114,6 +120,27 @@ private:
         }
         return std::nullopt;
     }
+    // The group of this process in the hierarchy, from its cgroup file
+    // ("hierarchy-id:controllers:group", one line a hierarchy; the unified
+    // one has the id 0 and no controllers); the root when not found.
+    static std::string groupOfThisProcess(Version version, const std::string& controller)
+    {
+        std::ifstream lines("/proc/self/cgroup");
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t first = line.find(':');
+            const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+            if (second == std::string::npos)
+                continue;
+            const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+            const std::string group = line.substr(second + 1);
+            const bool found = version == Version::Second
+                                   ? line.compare(0, first, "0") == 0 && controllers == ",,"
+                                   : controllers.find("," + controller + ",") != std::string::npos;
+            if (found)
+                return group == "/" ? std::string() : group;
+        }
+        return {};
+    }
     static bool writeText(const std::string& path, const std::string& text)
     {
         std::ofstream out(path);
@@ -127,6 +154,7 @@ private:
     }
 
     std::string root_;
+    std::string home_;
     std::string path_;
 };
 

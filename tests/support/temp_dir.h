@@ -1,5 +1,8 @@
 #pragma once
 // A private temporary folder for one test, removed with everything in it.
+// Its name carries the pid of the program that made it, so that what a
+// program that was killed leaves is found and removed once it has ended
+// (tests/support/ends_with_the_program.cpp).
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace Norvo::Test {
 
@@ -14,7 +18,9 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "linecast-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("linecast-test-" + std::to_string(::getpid()) + "-XXXXXX"))
+                .string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;

@@ -1,7 +1,9 @@
 #pragma once
 // What a test makes outside itself (a control group, a mount) and what must
 // not outlive a program that ends at once (quick_exit, as withinLimit ends
-// it): each path added is undone by `undo` then, unless removed before.
+// it): each path added is undone by `undo` then, unless removed before. A
+// program that is killed runs no handler: its guard does the same once it
+// has ended (tests/support/ends_with_the_program.cpp).
 
 #include <cstdlib>
 #include <mutex>

@@ -14,8 +14,9 @@ namespace Norvo::Test {
 
 // Runs `f` on another thread and returns its result; ends the test program
 // with a failure when it has not finished within `limit` (quick_exit: what
-// must not outlive it is undone by its handlers, and the processes it
-// started end with it, tests/support/ends_with_the_program.cpp).
+// must not outlive it is undone by its handlers, and its guard ends the
+// processes it started and removes its control groups once it has ended,
+// tests/support/ends_with_the_program.cpp).
 template <typename F>
 auto withinLimit(F f, std::chrono::seconds limit = std::chrono::seconds(30))
 {
