@@ -26,7 +26,7 @@
 // those a test froze (a process frozen under the first version's freezer
 // ends only once thawed), waits a bounded time for them to empty, removes
 // them, and removes the files a test left behind: its temporary folders
-// (linecast-test-<pid>-*) and the slow disk's file.
+// (linecast-test-<pid>-*), the slow disk's file and the stage marks' file.
 //
 // Without the privilege to make a control group, or without a unified
 // hierarchy, the processes a test started are not ended by the guard: only
@@ -212,6 +212,7 @@ void removeLeftFiles(const Plan& plan, pid_t program, const timespec& ended)
         paths.push_back(plan.tempFolder + "/" + name);
     for (const std::string& folder : {plan.tempFolder, plan.programFolder})
         paths.push_back(folder + "/linecast-slow-disk-" + pid);
+    paths.push_back(plan.tempFolder + "/linecast-marks-" + pid);
     for (const std::string& path : paths) {
         struct stat st{};
         if (::lstat(path.c_str(), &st) == 0 &&
@@ -235,27 +236,28 @@ void cleanUp(const Plan& plan)
                 testGroups.push_back(hierarchy + "/" + name);
 
     // Killed first and thawed after, so that a frozen process ends as it
-    // thaws; again until every group is empty (a process that forks as it
-    // is killed, one that is still on its way out), for 30 s at most.
+    // thaws, and removed once empty; again until every group is gone (a
+    // process that forks as it is killed, one still on its way out, a group
+    // the kernel still holds busy), for 30 s at most. The program's groups
+    // come innermost first, so that each is removed after those within it.
     for (int pass = 0; pass < 3000; ++pass) {
-        bool allEmpty = true;
+        bool allGone = true;
         for (const std::vector<std::string>* groups : {&programGroups, &testGroups})
             for (const std::string& group : *groups) {
-                if (empty(group))
+                if (::access(group.c_str(), F_OK) != 0)
                     continue;
-                allEmpty = false;
+                if (empty(group) && ::rmdir(group.c_str()) == 0)
+                    continue;
+                allGone = false;
                 if (!writeText(group + "/cgroup.kill", "1"))
                     killListed(group);
                 writeText(group + "/freezer.state", "THAWED");
                 writeText(group + "/cgroup.freeze", "0");
             }
-        if (allEmpty)
+        if (allGone)
             break;
         ::usleep(10 * 1000);
     }
-    for (const std::vector<std::string>* groups : {&programGroups, &testGroups})
-        for (const std::string& group : *groups)
-            ::rmdir(group.c_str());
     // Nothing of the program is left to change its files from here on.
     timespec ended{};
     ::clock_gettime(CLOCK_REALTIME, &ended);
