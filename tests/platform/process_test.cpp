@@ -85,7 +85,17 @@ TEST(ChildProcess, StartsWithACleanInheritance)
     ::setenv("QT_PLUGIN_PATH", "/host/qt/plugins", 1);
     ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/host/qt/platforms", 1);
     ::setenv("LINECAST_KEPT", "yes", 1);
-    const int leaked = ::open("/dev/null", O_RDONLY); // no close-on-exec
+    // The standard descriptors this program was given (all three, unless
+    // its caller closed one): the child has those and no other.
+    std::vector<int> standard;
+    for (int fd = 0; fd < 3; ++fd)
+        if (::fcntl(fd, F_GETFD) >= 0)
+            standard.push_back(fd);
+    // No close-on-exec, and above the standard descriptors even where one
+    // of them is closed.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int leaked = ::fcntl(opened, F_DUPFD, 3);
+    ::close(opened);
     ASSERT_GE(leaked, 3);
     sigset_t block, old;
     sigemptyset(&block);
@@ -107,7 +117,7 @@ TEST(ChildProcess, StartsWithACleanInheritance)
     for (const auto& name : strippedEnvironmentVariables())
         EXPECT_FALSE(hasVariable(r, name)) << name;
     EXPECT_TRUE(hasVariable(r, "LINECAST_KEPT"));
-    EXPECT_EQ(r.fds, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(r.fds, standard);
     EXPECT_EQ(r.blocked, "0000000000000000");
     // The C library ignores its two internal signals (32 and 33) across every
     // spawn and installs its own handlers at start; all others are default.
