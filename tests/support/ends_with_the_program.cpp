@@ -294,6 +294,15 @@ void keepOnly(int kept)
     ::_exit(0);
 }
 
+// Whether the program runs one thread so far.
+bool alone()
+{
+    int threads = 0;
+    for (const std::string& name : entriesOf("/proc/self/task", ""))
+        threads += name[0] != '.';
+    return threads == 1;
+}
+
 const bool started = [] {
     Plan plan;
     plan.program = ::getpid();
@@ -348,8 +357,9 @@ const bool started = [] {
     if (!plan.group.empty())
         writeText(plan.group + "/cgroup.procs", "0");
     // Its own mounts, which reach no one else (a slave of the caller's: what
-    // the machine mounts still reaches it).
-    if (::unshare(CLONE_NEWNS) == 0)
+    // the machine mounts still reaches it). A namespace is a thread's: with
+    // a thread started already, the program's threads would see two.
+    if (alone() && ::unshare(CLONE_NEWNS) == 0)
         ::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr);
     return true;
 }();
