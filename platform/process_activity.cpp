@@ -61,24 +61,32 @@ bool readSchedStat(const std::string& dir, std::string& text, nanoseconds& ran, 
     return true;
 }
 
-// The bytes a thread's reads and writes moved so far as one count, from its
-// io file (named `file`): the bytes its calls read and wrote, and those it
-// asked a disk for and dirtied. Nothing when they cannot be read (another
-// user's thread, a kernel that keeps no count); errno says why.
-std::optional<uint64_t> readIo(const std::string& dir, const std::string& file, std::string& text)
+// What a thread's io file (named `file`) counts of its reads and writes:
+// the bytes they moved so far as one count (those its calls read and wrote,
+// and those it asked a disk for and dirtied), and of those the bytes it
+// asked a disk for. Nothing when they cannot be read (another user's
+// thread, a kernel that keeps no count); errno says why.
+struct IoCounts {
+    uint64_t moved = 0;
+    uint64_t asked = 0;
+};
+std::optional<IoCounts> readIo(const std::string& dir, const std::string& file, std::string& text)
 {
     if (!Detail::readProcFile(dir + "/" + file, text))
         return std::nullopt;
-    uint64_t count = 0;
+    IoCounts counts;
     for (const char* key : {"rchar: ", "wchar: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
         const char* value = after(text.c_str(), key);
         if (!value) {
             errno = 0;
             return std::nullopt;
         }
-        count += std::strtoull(value, nullptr, 10);
+        const uint64_t count = std::strtoull(value, nullptr, 10);
+        counts.moved += count;
+        if (std::strcmp(key, "\nread_bytes: ") == 0)
+            counts.asked = count;
     }
-    return count;
+    return counts;
 }
 
 // The mounts of the process looked at, as its mountinfo lists them: read at
@@ -210,10 +218,14 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices))
             c.ran = t.ticks;
         if (found) {
-            t.brought.bytes = readIo(dir, ioFile_, text);
+            const auto io = readIo(dir, ioFile_, text);
+            if (io) {
+                t.brought.bytes = io->moved;
+                t.brought.asked = io->asked;
+            }
             // A kernel without the counts (or a sandbox) has no io file for a
             // thread whose other files are there: its counts are unknown.
-            found = t.brought.bytes || !Detail::noSuchProcess(errno) ||
+            found = io || !Detail::noSuchProcess(errno) ||
                     (errno == ENOENT && ::access((dir + "/stat").c_str(), F_OK) == 0);
         }
         if (found && (t.state == 'S' || t.state == 'D')) {
@@ -288,7 +300,13 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.switches = before.switches;
         t.cut = before.cut;
         const bool gaveBack = c.yielded != before.counts.yielded;
-        t.onWhatItWasBrought = before.onWhatItWasBrought && !gaveBack;
+        // A wait that began and ended between two looks is not seen. One that
+        // gave a processor back meanwhile, wants one now, and was brought a
+        // disk's bytes or a file's pages meanwhile waited for them: it is at
+        // work on what it was brought.
+        const bool backFromAnUnseenWait =
+            followsWaits && gaveBack && t.state == 'R' && broughtFromFiles(before.brought, t.brought);
+        t.onWhatItWasBrought = (before.onWhatItWasBrought && !gaveBack) || backFromAnUnseenWait;
         const bool switched = gaveBack || c.preempted != before.counts.preempted;
         if (switched) {
             t.taken = (before.taken << 1 | (workingSliceTaken(before.switched, c) ? 1 : 0)) & 0xF;
@@ -323,12 +341,12 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
             look.inKernel += std::max<nanoseconds>(waited, nanoseconds(0));
             // It went to sleep before the look that found it waiting: a
             // processor given back since was given back after the wait.
-            t.onWhatItWasBrought = !gaveBack;
+            t.onWhatItWasBrought = !gaveBack || backFromAnUnseenWait;
         }
         const bool waits = t.state == 'D' || t.inFileCall || t.inFault;
         if (followsWaits && waits && (back || !before.inKernelSince)) {
             t.inKernelSince = at; // a new wait
-            t.broughtBefore = seen ? before.brought : Brought{0, 0, 0};
+            t.broughtBefore = seen ? before.brought : Brought{0, 0, 0, 0};
             t.waitInFault = t.inFault;
         } else if (followsWaits && (waits || !back)) {
             // still waiting, or back and not yet on a processor

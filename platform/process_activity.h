@@ -29,16 +29,20 @@
 // and the wait for a processor to go on with what it brought, are counted
 // from the look that first found the thread waiting to the one that finds
 // it back, less the time the thread ran meanwhile and, for a thread at
-// work, its waits for a processor, which count on their own; a thread back from one is held up
-// until it has had a processor, and at work on what it was brought until it
-// gives a processor back, so that its waits for one meanwhile count too,
-// however long a busy machine makes them. The kernel also ends waits that
-// bring nothing: on a timer (a write held back while a dead server keeps
-// the dirty pages, a memory limit's penalty, a driver that polls), or from
-// outside (a frozen group's thaw). Those count as nothing, as does a wait
-// that never ends (a hung mount). While the process is stopped, frozen or
-// held by a debugger, no wait is followed: one in progress then counts as
-// nothing.
+// work, its waits for a processor, which count on their own; a thread back
+// from one is held up until it has had a processor, and at work on what it
+// was brought until it gives a processor back, so that its waits for one
+// meanwhile count too, however long a busy machine makes them. A wait that
+// begins and ends between two looks is not seen, nor counted: a thread that
+// gave a processor back since the last look and wants one again, and that
+// was brought meanwhile bytes it asked a disk for or pages of a file, waited
+// for them, and is at work on them all the same. The kernel also ends
+// waits that bring nothing: on a timer (a write held back while a dead
+// server keeps the dirty pages, a memory limit's penalty, a driver that
+// polls), or from outside (a frozen group's thaw). Those count as nothing,
+// as does a wait that never ends (a hung mount). While the process is
+// stopped, frozen or held by a debugger, no wait is followed: one in
+// progress then counts as nothing.
 //
 // A thread at the lowest priority loses its processor to any thread woken
 // beside it, so on a machine busy with many programs its slices may be cut
@@ -145,6 +149,8 @@ private:
     // tell), and the pages brought in from a file for it.
     struct Brought {
         std::optional<uint64_t> bytes;
+        // Of those, the bytes it asked a disk for.
+        std::optional<uint64_t> asked;
         uint64_t pages = 0;
         // Its faults of any kind: each one that a wait in a fault was for
         // brings the thread its page.
@@ -227,6 +233,14 @@ private:
     {
         return (before.bytes && now.bytes && *now.bytes != *before.bytes) || now.pages != before.pages ||
                (inFault && now.faults != before.faults);
+    }
+    // Whether a thread was brought something from the files it reads from
+    // `before` to `now`: a disk's bytes it asked for, known both times, or
+    // pages brought in from a file. What a pipe, a socket or a file's cached
+    // pages bring it is not counted here: an idle loop is woken so too.
+    static bool broughtFromFiles(const Brought& before, const Brought& now)
+    {
+        return (before.asked && now.asked && *now.asked != *before.asked) || now.pages != before.pages;
     }
     // Whether the scheduler took a working slice from a thread that did `now`
     // since `before`.

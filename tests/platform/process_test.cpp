@@ -588,6 +588,52 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
     child.terminate(2s);
 }
 
+// A wait for a disk that begins and ends between two looks is not seen. A
+// reader starved at the lowest priority waits for a processor long after
+// each read: a look finds it runnable, and so does the next, though it gave
+// its processor back to wait for the disk in between and was brought a
+// block. It is at work on what it was brought, and held up, as one whose
+// wait a look saw.
+TEST(ActivityWatch, AThreadBackFromAWaitNoLookSawIsAtWork)
+{
+    Norvo::Test::SlowDisk disk(400 * 1024); // a block in 10 ms
+    if (!disk.ready())
+        GTEST_SKIP() << "no privilege to hold a disk to a rate";
+    // No work after a read: its slices are too short to show work.
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"disk-reads", disk.file(), "0"});
+    const int pid = child.pid();
+    ASSERT_TRUE(disk.add(pid));
+    std::optional<Norvo::Test::BusyProcessor> busy(Norvo::Test::Starvation::LowestPriority);
+    busy->start(pid);
+    const auto runnable = [&] { return Norvo::Test::procStat(pid).state == 'R'; };
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        Norvo::Test::withinLimit([&] {
+            while (!done())
+                std::this_thread::sleep_for(1ms);
+            return 0;
+        });
+    };
+    ActivityWatch watch;
+    int judged = 0;
+    for (int tries = 0; judged < 5; ++tries) {
+        ASSERT_LT(tries, 100) << "no two looks found the reader runnable with a read between them";
+        waitFor(runnable);
+        const auto since = std::chrono::steady_clock::now();
+        watch.look(pid);
+        const auto asked = Norvo::Test::SlowDisk::bytesAskedFor(pid);
+        if (!runnable())
+            continue; // it may have run into a wait that the look saw
+        waitFor([&] { return Norvo::Test::SlowDisk::bytesAskedFor(pid) > asked && runnable(); });
+        watch.look(pid);
+        if (!runnable())
+            continue;
+        ++judged;
+        EXPECT_TRUE(watch.heldUp(since)) << "a reader back from a disk's wait was judged idle";
+    }
+    busy.reset(); // it ends only once it gets a processor
+    child.terminate(2s);
+}
+
 // A look reads the kernel's files of the process and of the control
 // groups alone: it follows no link of the process's (a descriptor, its
 // current or root folder) to what it leads to, however the process waits.
