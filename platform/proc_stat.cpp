@@ -61,6 +61,12 @@ bool readProcFile(const std::string& path, std::string& text)
     return true;
 }
 
+std::chrono::nanoseconds clockTick()
+{
+    static const long ticksPerSecond = std::max(::sysconf(_SC_CLK_TCK), 1L);
+    return std::chrono::nanoseconds(1000000000LL / ticksPerSecond);
+}
+
 std::optional<StatLine> readStatLine(const std::string& path)
 {
     std::string text;
@@ -85,9 +91,7 @@ std::optional<StatLine> readStatLine(const std::string& path)
     }
     stat.faults = faults;
     stat.minorFaults = minor;
-    static const long ticksPerSecond = std::max(::sysconf(_SC_CLK_TCK), 1L);
-    stat.processorTime =
-        std::chrono::nanoseconds((user + system) * 1000000000ULL / static_cast<unsigned long long>(ticksPerSecond));
+    stat.processorTime = static_cast<int64_t>(user + system) * clockTick();
     return stat;
 }
 

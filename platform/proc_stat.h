@@ -11,8 +11,12 @@
 
 namespace Norvo::Platform::Detail {
 
+// The clock tick that the stat file counts processor time in.
+std::chrono::nanoseconds clockTick();
+
 struct StatLine {
     char state = 0;
+    // Its user and system time, each cut to a whole clock tick.
     std::chrono::nanoseconds processorTime{0};
     // Its major faults (pages it waited for to be brought in from a file)
     // and minor ones (pages it found in memory, or that another's read

@@ -204,11 +204,12 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         Thread t;
         Counts& c = t.counts;
         bool found = readStatus(dir, text, t.state, c.yielded, c.preempted);
+        nanoseconds ticks{0};
         if (found) {
             const auto stat = Detail::readStatLine(dir + "/stat");
             found = stat.has_value();
             if (stat) {
-                t.ticks = stat->processorTime;
+                ticks = stat->processorTime;
                 t.brought.pages = stat->faults;
                 t.brought.faults = stat->faults + stat->minorFaults;
             }
@@ -216,7 +217,7 @@ bool ActivityWatch::readThreads(int64_t pid, Threads& threads) const
         // Without the kernel's count the processor time in clock ticks
         // stands in for it and no wait is known.
         if (found && !readSchedStat(dir, text, c.ran, c.waited, c.slices))
-            c.ran = t.ticks;
+            c.ran = ticks;
         if (found) {
             const auto io = readIo(dir, ioFile_, text);
             if (io) {
@@ -273,7 +274,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     const nanoseconds processTime = look.status.processorTime;
     if (first) {
         processTimeAtFirst_ = processTime;
-        threadTicks_ = nanoseconds(0);
+        threadTime_ = nanoseconds(0);
         endedTicks_ = nanoseconds(0);
     }
     for (auto& [tid, t] : now) {
@@ -294,7 +295,6 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         const bool seen = was != threads_.end();
         // One that started since the last look is judged by its life.
         const Thread before = seen ? was->second : Thread{};
-        threadTicks_ += std::max(t.ticks - before.ticks, nanoseconds(0));
         t.switched = before.switched;
         t.taken = before.taken;
         t.switches = before.switches;
@@ -318,6 +318,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
         t.ranAt = ran ? at : before.ranAt;
         const auto ranFor = std::max(c.ran - before.counts.ran, nanoseconds(0));
         const auto queuedFor = std::max(c.waited - before.counts.waited, nanoseconds(0));
+        threadTime_ += ranFor;
         // A thread back from a wait in the kernel that brought it something
         // (a slow disk's data, say): the wait was its work, and so was its
         // wait for a processor to go on with what it brought, from the look
@@ -366,11 +367,17 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     look.demand += look.inKernel;
     if (!first && now.size() != threads_.size()) // some thread ended
         look.ran = true;
-    // Threads that ended since the last look, or started and ended between
-    // two looks, worked for what the process's time grew by beyond what its
-    // live threads used: counted over the whole watch, a thread's time read
-    // before or after the process's evens out.
-    const nanoseconds ended = (processTime - processTimeAtFirst_) - threadTicks_;
+    // Threads that ended since the last look, or started and ended between two
+    // looks, worked for what the process's time grew by beyond what its live
+    // threads used: counted over the whole watch, a thread's time read before
+    // or after the process's evens out. Its threads' time is the kernel's
+    // exact count, where it keeps one; the process's is its user and system
+    // time, each cut to a whole clock tick, so that its growth may be up to
+    // two ticks more than the time that passed on a processor (as much as was
+    // cut at the first look, then nothing): only what lies beyond those is an
+    // ended thread's. (Were its live threads' times cut to ticks too, up to
+    // two ticks of each one's work would count again as an ended thread's.)
+    const nanoseconds ended = (processTime - processTimeAtFirst_) - threadTime_ - 2 * Detail::clockTick();
     if (!first && look.status.state != ProcessState::Gone && ended > endedTicks_) {
         look.demand += ended - endedTicks_;
         look.ran = true;

@@ -159,8 +159,6 @@ private:
     struct Thread {
         char state = 0;
         Counts counts;
-        // Its processor time in clock ticks, as its stat file has it.
-        std::chrono::nanoseconds ticks{0};
         // The counts at the look that last found it had left a processor.
         Counts switched;
         // The last looks that found it had left a processor (up to four),
@@ -253,12 +251,11 @@ private:
     int64_t pid_ = 0;
     Threads threads_;
     Clock::time_point lastAt_{};
-    // Since the first look: the process's processor time then, what its live
-    // threads have used since (in clock ticks, as the process's own count),
-    // and the most that the process's count has grown beyond that, counted
-    // as the work of threads that ended.
+    // Since the first look: the process's processor time then, the time its
+    // live threads have run since, and the most that the process's time has
+    // grown beyond that, counted as the work of threads that ended.
     std::chrono::nanoseconds processTimeAtFirst_{0};
-    std::chrono::nanoseconds threadTicks_{0};
+    std::chrono::nanoseconds threadTime_{0};
     std::chrono::nanoseconds endedTicks_{0};
 };
 

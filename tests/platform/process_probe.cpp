@@ -26,16 +26,20 @@
 //                   time, each on a thread of its own that ends with it
 //   main-ends <f>   end the main thread alone, another thread living on;
 //                   create <f> first
+//   bursts <n> <ms> start <n> threads and wait; at a SIGUSR1, each works
+//                   <ms> of processor time once, then all wait again
 
 #include "tests/support/hung.h"
 #include "tests/support/short_threads.h"
 #include "tests/support/slow_share.h"
 #include "tests/support/starved.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -142,6 +146,35 @@ int main(int argc, char** argv)
         const std::chrono::milliseconds work(argc > 3 ? std::atoi(argv[3]) : 1);
         Norvo::Test::readTheDisk(argv[2], std::chrono::steady_clock::time_point::max(), work);
         return 0;
+    }
+    if (mode == "bursts" && argc > 3) {
+        const int threads = std::atoi(argv[2]);
+        const std::chrono::milliseconds work(std::atoi(argv[3]));
+        sigset_t start;
+        ::sigemptyset(&start);
+        ::sigaddset(&start, SIGUSR1);
+        ::pthread_sigmask(SIG_BLOCK, &start, nullptr); // for every thread: the main one takes it
+        std::mutex m;
+        std::condition_variable changed;
+        bool go = false;
+        for (int i = 0; i < threads; ++i)
+            std::thread([&] {
+                std::unique_lock<std::mutex> lock(m);
+                changed.wait(lock, [&] { return go; });
+                lock.unlock();
+                Norvo::Test::workForProcessorTime(work);
+                for (;;)
+                    ::pause();
+            }).detach();
+        int signal = 0;
+        ::sigwait(&start, &signal);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            go = true;
+        }
+        changed.notify_all();
+        for (;;)
+            ::pause();
     }
     if (mode == "share-reads" && argc > 3) {
         Norvo::Test::readTheShare(argv[2],

@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -585,6 +586,51 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
     EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block";
     EXPECT_LE(look.demand, *look.sinceLast * 105 / 100 + 1ms) << "the time after the wait was counted twice";
     EXPECT_GE(look.demand, 150ms);
+    child.terminate(2s);
+}
+
+// The time a live thread ran counts once, however little of a clock tick
+// it is: here each of 16 threads works 7 ms, less than the tick that their
+// own processor times count in, between two looks; the process's own count
+// then grew by ten ticks, which are not the work of threads that ended.
+TEST(ActivityWatch, CountsTheTimeOfLiveThreadsOnce)
+{
+    constexpr int kThreads = 16;
+    auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"bursts", std::to_string(kThreads), "7"});
+    const int pid = child.pid();
+    // The time the process's threads ran so far, as the kernel counts it.
+    const auto ran = [&] {
+        std::chrono::nanoseconds sum{0};
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            std::ifstream in(task.path() / "schedstat");
+            long long r = 0;
+            in >> r;
+            sum += std::chrono::nanoseconds(r);
+        }
+        return sum;
+    };
+    Norvo::Test::withinLimit([&] { // all started and waiting
+        while (std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"),
+                             std::filesystem::directory_iterator()) < kThreads + 1 ||
+               Norvo::Test::procStat(pid).state == 'R')
+            std::this_thread::sleep_for(10ms);
+        return 0;
+    });
+    if (!std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat"))
+        GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
+    ActivityWatch watch;
+    const auto before = ran();
+    watch.look(pid);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    Norvo::Test::withinLimit([&] { // all done
+        while (ran() - before < kThreads * 7ms || Norvo::Test::procStat(pid).state == 'R')
+            std::this_thread::sleep_for(10ms);
+        return 0;
+    });
+    const auto look = watch.look(pid);
+    const auto worked = ran() - before;
+    EXPECT_LE(look.demand, worked + 1ms) << "a live thread's time was counted again";
+    EXPECT_GE(look.demand, worked * 9 / 10);
     child.terminate(2s);
 }
 
