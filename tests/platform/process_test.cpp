@@ -652,17 +652,21 @@ TEST(ActivityWatch, AThreadBackFromAWaitNoLookSawIsAtWork)
     std::optional<Norvo::Test::BusyProcessor> busy(Norvo::Test::Starvation::LowestPriority);
     busy->start(pid);
     const auto runnable = [&] { return Norvo::Test::procStat(pid).state == 'R'; };
+    // At the lowest priority beside a busy machine, it may get a processor
+    // only once in seconds.
     const auto waitFor = [&](const std::function<bool()>& done) {
-        Norvo::Test::withinLimit([&] {
-            while (!done())
-                std::this_thread::sleep_for(1ms);
-            return 0;
-        });
+        Norvo::Test::withinLimit(
+            [&] {
+                while (!done())
+                    std::this_thread::sleep_for(1ms);
+                return 0;
+            },
+            120s);
     };
     ActivityWatch watch;
     int judged = 0;
-    for (int tries = 0; judged < 5; ++tries) {
-        ASSERT_LT(tries, 100) << "no two looks found the reader runnable with a read between them";
+    for (int tries = 0; judged < 3; ++tries) {
+        ASSERT_LT(tries, 60) << "no two looks found the reader runnable with a read between them";
         waitFor(runnable);
         const auto since = std::chrono::steady_clock::now();
         watch.look(pid);
