@@ -275,7 +275,7 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     if (first) {
         processTimeAtFirst_ = processTime;
         threadTime_ = nanoseconds(0);
-        endedTicks_ = nanoseconds(0);
+        endedTime_ = nanoseconds(0);
     }
     for (auto& [tid, t] : now) {
         const Counts& c = t.counts;
@@ -378,10 +378,10 @@ ActivityWatch::Look ActivityWatch::look(int64_t pid, Clock::duration threadsEver
     // ended thread's. (Were its live threads' times cut to ticks too, up to
     // two ticks of each one's work would count again as an ended thread's.)
     const nanoseconds ended = (processTime - processTimeAtFirst_) - threadTime_ - 2 * Detail::clockTick();
-    if (!first && look.status.state != ProcessState::Gone && ended > endedTicks_) {
-        look.demand += ended - endedTicks_;
+    if (!first && look.status.state != ProcessState::Gone && ended > endedTime_) {
+        look.demand += ended - endedTime_;
         look.ran = true;
-        endedTicks_ = ended;
+        endedTime_ = ended;
     }
     pid_ = pid;
     threads_ = std::move(now);

@@ -253,10 +253,11 @@ private:
     Clock::time_point lastAt_{};
     // Since the first look: the process's processor time then, the time its
     // live threads have run since, and the most that the process's time has
-    // grown beyond that, counted as the work of threads that ended.
+    // grown beyond that and the two clock ticks its count may lag, counted
+    // as the work of threads that ended.
     std::chrono::nanoseconds processTimeAtFirst_{0};
     std::chrono::nanoseconds threadTime_{0};
-    std::chrono::nanoseconds endedTicks_{0};
+    std::chrono::nanoseconds endedTime_{0};
 };
 
 } // namespace Norvo::Platform
