@@ -579,8 +579,18 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
             break;
     }
     waitFor([&] { return state() == 'R'; });
-    const auto back = processStatus(child.pid()).processorTime;
-    waitFor([&] { return processStatus(child.pid()).processorTime - back >= 150ms; }); // working since
+    // The time it ran, as the kernel counts it exactly (the process's time,
+    // in whole clock ticks, may grow by two ticks more than it ran).
+    const auto ran = [&] {
+        std::ifstream in("/proc/" + std::to_string(child.pid()) + "/schedstat");
+        long long r = 0;
+        in >> r;
+        return std::chrono::nanoseconds(r);
+    };
+    if (!std::ifstream("/proc/" + std::to_string(child.pid()) + "/schedstat"))
+        GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
+    const auto back = ran();
+    waitFor([&] { return ran() - back >= 150ms; }); // working since
     const auto look = watch.look(child.pid());
     ASSERT_TRUE(look.sinceLast);
     EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block";
