@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/syscall.h>
@@ -74,19 +75,17 @@ std::optional<IoCounts> readIo(const std::string& dir, const std::string& file, 
 {
     if (!Detail::readProcFile(dir + "/" + file, text))
         return std::nullopt;
-    IoCounts counts;
-    for (const char* key : {"rchar: ", "wchar: ", "\nread_bytes: ", "\nwrite_bytes: "}) {
-        const char* value = after(text.c_str(), key);
+    const char* const keys[] = {"rchar: ", "wchar: ", "\nread_bytes: ", "\nwrite_bytes: "};
+    uint64_t count[std::size(keys)] = {};
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        const char* value = after(text.c_str(), keys[i]);
         if (!value) {
             errno = 0;
             return std::nullopt;
         }
-        const uint64_t count = std::strtoull(value, nullptr, 10);
-        counts.moved += count;
-        if (std::strcmp(key, "\nread_bytes: ") == 0)
-            counts.asked = count;
+        count[i] = std::strtoull(value, nullptr, 10);
     }
-    return counts;
+    return IoCounts{count[0] + count[1] + count[2] + count[3], count[2]};
 }
 
 // The mounts of the process looked at, as its mountinfo lists them: read at

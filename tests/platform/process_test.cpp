@@ -23,7 +23,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -64,6 +63,18 @@ Report readReport(const std::string& path)
             r.ignored = line.substr(line.find_first_not_of(" \t", 7));
     }
     return r;
+}
+
+// Waits until `done`; ends the test program with a failure past `limit`.
+void waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 30s)
+{
+    Norvo::Test::withinLimit(
+        [&] {
+            while (!done())
+                std::this_thread::sleep_for(1ms);
+            return 0;
+        },
+        limit);
 }
 
 bool hasVariable(const Report& r, const std::string& name)
@@ -559,13 +570,6 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
     ActivityWatch watch;
     watch.look(child.pid());
     const auto state = [&] { return Norvo::Test::procStat(child.pid()).state; };
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        Norvo::Test::withinLimit([&] {
-            while (!done())
-                std::this_thread::sleep_for(1ms);
-            return 0;
-        });
-    };
     // A look that finds it waiting for the disk: one made while it is still
     // in the wait it was seen in (a block a second, 300 ms of work between:
     // it cannot have left the wait and come back to another). On a busy
@@ -581,16 +585,10 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
     waitFor([&] { return state() == 'R'; });
     // The time it ran, as the kernel counts it exactly (the process's time,
     // in whole clock ticks, may grow by two ticks more than it ran).
-    const auto ran = [&] {
-        std::ifstream in("/proc/" + std::to_string(child.pid()) + "/schedstat");
-        long long r = 0;
-        in >> r;
-        return std::chrono::nanoseconds(r);
-    };
-    if (!std::ifstream("/proc/" + std::to_string(child.pid()) + "/schedstat"))
+    const auto back = Norvo::Test::timeRan(child.pid());
+    if (!back)
         GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
-    const auto back = ran();
-    waitFor([&] { return ran() - back >= 150ms; }); // working since
+    waitFor([&] { return Norvo::Test::timeRan(child.pid()).value_or(0ns) - *back >= 150ms; }); // working since
     const auto look = watch.look(child.pid());
     ASSERT_TRUE(look.sinceLast);
     EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block";
@@ -609,34 +607,19 @@ TEST(ActivityWatch, CountsTheTimeOfLiveThreadsOnce)
     auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"bursts", std::to_string(kThreads), "7"});
     const int pid = child.pid();
     // The time the process's threads ran so far, as the kernel counts it.
-    const auto ran = [&] {
-        std::chrono::nanoseconds sum{0};
-        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-            std::ifstream in(task.path() / "schedstat");
-            long long r = 0;
-            in >> r;
-            sum += std::chrono::nanoseconds(r);
-        }
-        return sum;
-    };
-    Norvo::Test::withinLimit([&] { // all started and waiting
-        while (std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"),
-                             std::filesystem::directory_iterator()) < kThreads + 1 ||
-               Norvo::Test::procStat(pid).state == 'R')
-            std::this_thread::sleep_for(10ms);
-        return 0;
+    const auto ran = [&] { return Norvo::Test::timeRan(pid).value_or(0ns); };
+    waitFor([&] { // all started and waiting
+        return std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"),
+                             std::filesystem::directory_iterator()) >= kThreads + 1 &&
+               Norvo::Test::procStat(pid).state != 'R';
     });
-    if (!std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat"))
+    if (!Norvo::Test::timeRan(pid))
         GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
     ActivityWatch watch;
     const auto before = ran();
     watch.look(pid);
     ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-    Norvo::Test::withinLimit([&] { // all done
-        while (ran() - before < kThreads * 7ms || Norvo::Test::procStat(pid).state == 'R')
-            std::this_thread::sleep_for(10ms);
-        return 0;
-    });
+    waitFor([&] { return ran() - before >= kThreads * 7ms && Norvo::Test::procStat(pid).state != 'R'; }); // all done
     const auto look = watch.look(pid);
     const auto worked = ran() - before;
     EXPECT_LE(look.demand, worked + 1ms) << "a live thread's time was counted again";
@@ -664,26 +647,18 @@ TEST(ActivityWatch, AThreadBackFromAWaitNoLookSawIsAtWork)
     const auto runnable = [&] { return Norvo::Test::procStat(pid).state == 'R'; };
     // At the lowest priority beside a busy machine, it may get a processor
     // only once in seconds.
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        Norvo::Test::withinLimit(
-            [&] {
-                while (!done())
-                    std::this_thread::sleep_for(1ms);
-                return 0;
-            },
-            120s);
-    };
+    constexpr auto kLimit = 120s;
     ActivityWatch watch;
     int judged = 0;
     for (int tries = 0; judged < 3; ++tries) {
         ASSERT_LT(tries, 60) << "no two looks found the reader runnable with a read between them";
-        waitFor(runnable);
+        waitFor(runnable, kLimit);
         const auto since = std::chrono::steady_clock::now();
         watch.look(pid);
         const auto asked = Norvo::Test::SlowDisk::bytesAskedFor(pid);
         if (!runnable())
             continue; // it may have run into a wait that the look saw
-        waitFor([&] { return Norvo::Test::SlowDisk::bytesAskedFor(pid) > asked && runnable(); });
+        waitFor([&] { return Norvo::Test::SlowDisk::bytesAskedFor(pid) > asked && runnable(); }, kLimit);
         watch.look(pid);
         if (!runnable())
             continue;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <thread>
@@ -35,6 +36,25 @@ inline ProcStat procStat(int pid)
         return s;
     std::sscanf(line.c_str() + close + 2, "%c %d", &s.state, &s.parent);
     return s;
+}
+
+// The time the threads of the process `pid` have run so far, as the kernel
+// counts it exactly (their schedstat files); nothing on a kernel that keeps
+// no such count.
+inline std::optional<std::chrono::nanoseconds> timeRan(int pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (!std::ifstream(tasks + "/" + std::to_string(pid) + "/schedstat"))
+        return std::nullopt;
+    std::chrono::nanoseconds sum{0};
+    std::error_code error; // a thread may end while they are listed
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long ran = 0;
+        in >> ran;
+        sum += std::chrono::nanoseconds(ran);
+    }
+    return sum;
 }
 
 // The processes whose parent is `pid`.
