@@ -611,19 +611,27 @@ TEST(ActivityWatch, CountsTheTimeOfLiveThreadsOnce)
     waitFor([&] { // all started and waiting
         return std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"),
                              std::filesystem::directory_iterator()) >= kThreads + 1 &&
-               Norvo::Test::procStat(pid).state != 'R';
+               Norvo::Test::noThreadRuns(pid);
     });
     if (!Norvo::Test::timeRan(pid))
         GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
     ActivityWatch watch;
     const auto before = ran();
     watch.look(pid);
+    const auto started = ran();
     ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-    waitFor([&] { return ran() - before >= kThreads * 7ms && Norvo::Test::procStat(pid).state != 'R'; }); // all done
+    // All done: each thread's work is in, and none runs (the program's own
+    // threads, a sanitizer's among them, ran meanwhile too).
+    waitFor([&] { return ran() - before >= kThreads * 7ms && Norvo::Test::noThreadRuns(pid); });
+    const auto done = ran();
     const auto look = watch.look(pid);
-    const auto worked = ran() - before;
-    EXPECT_LE(look.demand, worked + 1ms) << "a live thread's time was counted again";
-    EXPECT_GE(look.demand, worked * 9 / 10);
+    // What the threads ran from before the first look to after the second,
+    // and between the two: the looks read the threads at some time within
+    // them (a thread of a sanitizer's may run while a look reads).
+    const auto around = ran() - before;
+    const auto between = done - started;
+    EXPECT_LE(look.demand, around + 1ms) << "a live thread's time was counted again";
+    EXPECT_GE(look.demand, between * 9 / 10);
     child.terminate(2s);
 }
 

@@ -19,11 +19,13 @@ struct ProcStat {
     int parent = 0;
 };
 
-inline ProcStat procStat(int pid)
+// The state and parent in a stat file ("/proc/PID/stat",
+// "/proc/PID/task/TID/stat").
+inline ProcStat statIn(const std::string& file)
 {
     std::string line;
     try {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::ifstream stat(file);
         std::getline(stat, line);
     } catch (const std::ios_base::failure&) {
         return {}; // it ended while its file was read
@@ -36,6 +38,21 @@ inline ProcStat procStat(int pid)
         return s;
     std::sscanf(line.c_str() + close + 2, "%c %d", &s.state, &s.parent);
     return s;
+}
+
+inline ProcStat procStat(int pid)
+{
+    return statIn("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// Whether no thread of the process `pid` is running or wants to run.
+inline bool noThreadRuns(int pid)
+{
+    std::error_code error; // a thread may end while they are listed
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        if (statIn((task.path() / "stat").string()).state == 'R')
+            return false;
+    return true;
 }
 
 // The time the threads of the process `pid` have run so far, as the kernel
