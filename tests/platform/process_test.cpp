@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -83,6 +85,73 @@ bool hasVariable(const Report& r, const std::string& name)
         if (e.rfind(name + "=", 0) == 0)
             return true;
     return false;
+}
+
+// What the kernel counts of the main thread of a process: its state, the
+// switches it asked for (one at each sleep) and the times it was put on a
+// processor, the bytes it asked a disk for and those its read calls
+// returned, the pages brought in from a file for it, and the time it ran
+// and waited for a processor.
+struct ThreadCounts {
+    char state = '?';
+    uint64_t yielded = 0;
+    uint64_t slices = 0;
+    uint64_t asked = 0;
+    uint64_t returned = 0;
+    uint64_t pages = 0;
+    std::chrono::nanoseconds ran{0};
+    std::chrono::nanoseconds queued{0};
+};
+
+ThreadCounts mainThreadCounts(int pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/";
+    ThreadCounts c;
+    std::string line;
+    {
+        // The state follows the command name, which is in parentheses and
+        // may itself hold blanks and parentheses; the major faults are the
+        // tenth field from the state on.
+        std::ifstream stat(dir + "stat");
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close != std::string::npos) {
+            std::istringstream fields(line.substr(close + 1));
+            std::string skipped;
+            fields >> c.state;
+            for (int i = 0; i < 8; ++i)
+                fields >> skipped;
+            fields >> c.pages;
+        }
+    }
+    std::ifstream status(dir + "status");
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            c.yielded = std::stoull(line.substr(line.find(':') + 1));
+    std::ifstream io(dir + "io");
+    for (std::string key; io >> key;) {
+        uint64_t value = 0;
+        io >> value;
+        if (key == "rchar:")
+            c.returned = value;
+        else if (key == "read_bytes:")
+            c.asked = value;
+    }
+    std::ifstream schedstat(dir + "schedstat");
+    long long ran = 0, queued = 0;
+    schedstat >> ran >> queued >> c.slices;
+    c.ran = std::chrono::nanoseconds(ran);
+    c.queued = std::chrono::nanoseconds(queued);
+    return c;
+}
+
+std::string describe(const ThreadCounts& c)
+{
+    std::ostringstream out;
+    out << c.state << ", " << c.yielded << " sleeps, " << c.slices << " slices, asked a disk for " << c.asked
+        << " B, its calls returned " << c.returned << " B, " << c.pages << " pages brought in, ran "
+        << c.ran.count() / 1000 << " us, waited for a processor " << c.queued.count() / 1000 << " us";
+    return out.str();
 }
 
 } // namespace
@@ -566,34 +635,61 @@ TEST(ActivityWatch, CountsAWaitInTheKernelOnce)
         GTEST_SKIP() << "no privilege to hold a disk to a rate";
     // Each read is followed by 300 ms of work.
     auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"disk-reads", disk.file(), "300"});
-    ASSERT_TRUE(disk.add(child.pid()));
-    ActivityWatch watch;
-    watch.look(child.pid());
-    const auto state = [&] { return Norvo::Test::procStat(child.pid()).state; };
-    // A look that finds it waiting for the disk: one made while it is still
-    // in the wait it was seen in (a block a second, 300 ms of work between:
-    // it cannot have left the wait and come back to another). On a busy
-    // machine the look may come only after the wait.
-    for (int tries = 0;; ++tries) {
-        ASSERT_LT(tries, 20) << "no look found the reader waiting for the disk";
-        waitFor([&] { return state() != 'D'; }); // at work: the next wait is a new one
-        waitFor([&] { return state() == 'D'; });
-        watch.look(child.pid());
-        if (state() == 'D')
-            break;
-    }
-    waitFor([&] { return state() == 'R'; });
+    const int pid = child.pid();
+    if (!Norvo::Test::timeRan(pid))
+        GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
     // The time it ran, as the kernel counts it exactly (the process's time,
     // in whole clock ticks, may grow by two ticks more than it ran).
-    const auto back = Norvo::Test::timeRan(child.pid());
-    if (!back)
-        GTEST_SKIP() << "the kernel keeps no exact count of a thread's time";
-    waitFor([&] { return Norvo::Test::timeRan(child.pid()).value_or(0ns) - *back >= 150ms; }); // working since
-    const auto look = watch.look(child.pid());
+    const auto ran = [&] { return Norvo::Test::timeRan(pid).value_or(0ns); };
+    // Put on the slow disk once at work (it read a block and worked on it):
+    // the pages of its program, which it may have to read in from the disk
+    // as it starts (the kernel may have let them go since it last ran),
+    // would come a block a second too.
+    waitFor([&] { return ran() >= 300ms; });
+    ASSERT_TRUE(disk.add(pid));
+    ActivityWatch watch;
+    // The reader's counts before and after each look, for a failure's
+    // message.
+    std::string looks;
+    ThreadCounts before, after;
+    const auto lookAt = [&](const char* which) {
+        before = mainThreadCounts(pid);
+        const auto look = watch.look(pid);
+        after = mainThreadCounts(pid);
+        looks += std::string(which) + ": before it " + describe(before) + "; after it " + describe(after) + "\n";
+        return look;
+    };
+    const auto returnedSince = [&](uint64_t returned) { return mainThreadCounts(pid).returned > returned; };
+    lookAt("the first look");
+    // A look that finds it waiting for the disk, in a read call that no look
+    // saw before: one that began once a call had returned since the last
+    // look. It waits from before the look to after it: asleep both times,
+    // and neither asleep anew nor put on a processor in between. A call may
+    // wait more than once, first for its block to be written out (the slow
+    // disk's file was just written), then for the disk, and is runnable in
+    // between for as long as a busy machine keeps it from a processor: a
+    // look made then finds it runnable, though it waits before and after.
+    for (int tries = 0;; ++tries) {
+        ASSERT_LT(tries, 20) << "no look found the reader waiting for the disk\n" << looks;
+        const uint64_t returned = after.returned;
+        waitFor([&] { return returnedSince(returned); });
+        waitFor([&] { return mainThreadCounts(pid).state == 'D'; });
+        lookAt("a look at it waiting");
+        if (before.state == 'D' && after.state == 'D' && after.yielded == before.yielded &&
+            after.slices == before.slices)
+            break;
+    }
+    // Back: the call returned, and it has worked 150 ms since.
+    const uint64_t returned = after.returned;
+    waitFor([&] { return returnedSince(returned); });
+    const auto back = ran();
+    waitFor([&] { return ran() - back >= 150ms; });
+    const auto look = lookAt("a look at it back");
     ASSERT_TRUE(look.sinceLast);
-    EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block";
-    EXPECT_LE(look.demand, *look.sinceLast * 105 / 100 + 1ms) << "the time after the wait was counted twice";
-    EXPECT_GE(look.demand, 150ms);
+    EXPECT_GT(look.inKernel.count(), 0) << "the wait brought it a block\n" << looks;
+    EXPECT_LE(look.demand, *look.sinceLast * 105 / 100 + 1ms) << "the time after the wait was counted twice\n"
+                                                              << looks;
+    EXPECT_GE(look.demand, 150ms) << looks;
     child.terminate(2s);
 }
 

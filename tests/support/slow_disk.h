@@ -44,6 +44,15 @@ public:
             for (int i = 0; i < 4; ++i)
                 out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
+        // On the disk before it is read: a read of a block still to be
+        // written out would first wait for that, and only then for the disk.
+        const int written = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (written < 0 || ::fdatasync(written) != 0) {
+            if (written >= 0)
+                ::close(written);
+            return;
+        }
+        ::close(written);
         struct stat st{};
         if (::stat(file_.c_str(), &st) != 0)
             return;
