@@ -356,10 +356,22 @@ TEST(ChildProcess, AChildWhoseMainThreadEndedIsNotRunning)
 
 TEST(ChildProcess, AChildStartedElsewhereIsAdoptedEndedAndReaped)
 {
-    // Started behind ChildProcess's back, as a loaded plug-in's code would.
+    // Started behind ChildProcess's back, as a loaded plug-in's code would;
+    // the request to end it as its default, however this program was
+    // started (a runner that ignores SIGTERM leaves it ignored in all it
+    // starts).
     char* argv[] = {const_cast<char*>(PROCESS_PROBE_PATH), const_cast<char*>("sleep"), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t request;
+    sigemptyset(&request);
+    sigaddset(&request, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &request);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, PROCESS_PROBE_PATH, nullptr, nullptr, argv, environ), 0);
+    const int spawned = ::posix_spawn(&pid, PROCESS_PROBE_PATH, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     auto child = ChildProcess::adopt(pid);
     EXPECT_TRUE(child.running());
     child.terminate(5s);
