@@ -8,6 +8,7 @@
 #include "tests/support/debugger_hold.h"
 #include "tests/support/descriptors_used_up.h"
 #include "tests/support/frozen.h"
+#include "tests/support/many_groups.h"
 #include "tests/support/proc_stat.h"
 #include "tests/support/slow_disk.h"
 #include "tests/support/slow_share.h"
@@ -530,9 +531,9 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         {"waiting in the kernel for nothing, over and over, starved at nice 19", {"empty-waits", "150"},
          Starvation::Nice19, SendEnd::PeerIdle},
         {"working on short-lived threads", {"short-threads", "3000"}, {}, SendEnd::Replied},
+        // Last, as they need privileges.
         {"working, in 800 groups", {"busy", "3000", "--groups", "800"}, {}, SendEnd::Replied},
         {"sleeping, in 800 groups", {"ticking", "5", "--groups", "800"}, {}, SendEnd::PeerIdle},
-        // Last, as they need privileges.
         {"reading a slow disk", {"disk-reads", "3000"}, {}, SendEnd::Replied, true},
         {"reading a slow disk, starved at the lowest priority", {"disk-reads", "3000"}, Starvation::LowestPriority,
          SendEnd::Replied, true},
@@ -557,6 +558,8 @@ TEST_F(BrokerFixture, BoundedSendGivesUpOnlyOnAPeerThatDoesNoWork)
         SCOPED_TRACE(c.name);
         bridgeTimeouts().idleGrace = c.idleGrace;
         const bool works = c.end != SendEnd::PeerIdle;
+        if (std::find(c.mode.begin(), c.mode.end(), "--groups") != c.mode.end() && !Norvo::Test::mayJoinManyGroups())
+            GTEST_SKIP() << "no privilege to put a process in many groups";
         std::optional<Norvo::Test::SlowDisk> disk;
         std::vector<std::string> args = {c.mode.begin() + 1, c.mode.end()};
         if (c.onSlowDisk) {
