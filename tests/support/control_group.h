@@ -8,6 +8,7 @@
 // whose guard does the same once it has ended
 // (tests/support/ends_with_the_program.cpp).
 
+#include "tests/support/program_mark.h"
 #include "tests/support/undone_at_quick_exit.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ public:
         }
         static std::atomic<int> made{0};
         const std::string path =
-            root_ + "/linecast-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+            root_ + "/linecast-test-" + programMark() + "-" + std::to_string(made++);
         if (::mkdir(path.c_str(), 0755) == 0) {
             path_ = path;
             home_ = root_ + groupOfThisProcess(version, controller);

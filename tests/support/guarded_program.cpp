@@ -14,12 +14,15 @@
 //            program
 //   frozen   a child frozen with a group of the first version's freezer,
 //            and one frozen with a group of the unified hierarchy
+//   tree     a temporary folder of its own holding a folder "a" of 20000
+//            files, "0" to "19999", whose removal takes a while
 //
-// It writes the pids of the processes it started to FOLDER/pids and the
-// paths of its mounts to FOLDER/mounts, one a line, and then its own pid to
-// FOLDER/ready. It then reads a word from the pipe FOLDER/go and ends as it
-// says: "pass" returns 0 from main, "fail" 1, "quick-exit" ends it with
-// quick_exit(99); the pipe's end without a word counts as "pass".
+// It writes the pids of the processes it started to FOLDER/pids, the paths
+// of its mounts to FOLDER/mounts, one a line, and the path of the tree's
+// folder to FOLDER/tree, and then its own pid to FOLDER/ready. It then
+// reads a word from the pipe FOLDER/go and ends as it says: "pass" returns
+// 0 from main, "fail" 1, "quick-exit" ends it with quick_exit(99); the
+// pipe's end without a word counts as "pass".
 
 #include "tests/support/bound_file.h"
 #include "tests/support/frozen.h"
@@ -34,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +98,7 @@ int main(int argc, char** argv)
     std::optional<BoundFile> bound;
     std::optional<SlowShare> share;
     std::vector<std::unique_ptr<FrozenGroup>> frozen;
+    std::optional<TempDir> tree;
     for (int i = 2; i < argc; ++i) {
         const std::string what = argv[i];
         if (what == "child") {
@@ -120,6 +125,14 @@ int main(int argc, char** argv)
                 frozen.push_back(std::make_unique<FrozenGroup>(child, version));
                 frozen.back()->freeze(true);
             }
+        } else if (what == "tree") {
+            tree.emplace();
+            const std::string a = tree->file("a");
+            if (::mkdir(a.c_str(), 0700) != 0)
+                return 2;
+            for (int i = 0; i < 20000; ++i)
+                writeFile(a + "/" + std::to_string(i), "");
+            writeFile(folder + "/tree", tree->path().string());
         } else {
             return 2;
         }

@@ -7,6 +7,7 @@
 
 #include "tests/support/control_group.h"
 #include "tests/support/proc_stat.h"
+#include "tests/support/program_mark.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
         const std::string folder = diskFolder();
         if (folder.empty())
             return;
-        file_ = folder + "/linecast-slow-disk-" + std::to_string(::getpid());
+        file_ = folder + "/linecast-slow-disk-" + programMark();
         {
             std::ofstream out(file_, std::ios::binary);
             const std::vector<char> block(1 << 20, 'x');

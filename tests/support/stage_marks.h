@@ -4,6 +4,8 @@
 // mark, and a filter application takes the place from its parent: make one
 // StageMarks at namespace scope, so that the place is set before any test runs.
 
+#include "tests/support/program_mark.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,7 +26,7 @@ struct StageMark {
 class StageMarks {
 public:
     StageMarks()
-        : path_((std::filesystem::temp_directory_path() / ("linecast-marks-" + std::to_string(::getpid()))).string())
+        : path_((std::filesystem::temp_directory_path() / ("linecast-marks-" + programMark())).string())
     {
         ::setenv("LINECAST_STAGE_TRACE", path_.c_str(), 1);
     }

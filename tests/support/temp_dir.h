@@ -1,8 +1,10 @@
 #pragma once
 // A private temporary folder for one test, removed with everything in it.
-// Its name carries the pid of the program that made it, so that what a
+// Its name carries the mark of the program that made it, so that what a
 // program that was killed leaves is found and removed once it has ended
 // (tests/support/ends_with_the_program.cpp).
+
+#include "tests/support/program_mark.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +21,7 @@ public:
     TempDir()
     {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / ("linecast-test-" + std::to_string(::getpid()) + "-XXXXXX"))
+            (std::filesystem::temp_directory_path() / ("linecast-test-" + programMark() + "-XXXXXX"))
                 .string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
