@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -28,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -49,9 +51,9 @@ using Norvo::Test::TempDir;
 using Norvo::Test::withinLimit;
 using Norvo::Test::writeFile;
 
-// A namespace as every kernel names it: the device and inode of its file in
-// /proc/PID/ns (the kernel's own id of a mount namespace, and the listing
-// of its mounts by that id, are a newer kernel's).
+// A namespace as every kernel names it while it lives: the device and inode
+// of its file in /proc/PID/ns (an inode number a namespace made once it is
+// gone may take).
 struct Namespace {
     dev_t device = 0;
     ino_t inode = 0;
@@ -67,6 +69,44 @@ std::optional<Namespace> namespaceOf(pid_t pid, const std::string& kind)
     if (::stat(("/proc/" + std::to_string(pid) + "/ns/" + kind).c_str(), &st) != 0)
         return std::nullopt;
     return Namespace{st.st_dev, st.st_ino};
+}
+
+// The kernel's own id of a mount namespace (never given to another one),
+// and the listing of a namespace's mounts by that id: a newer kernel's
+// (6.8 and on), and newer than the headers of some machines.
+#ifndef NS_GET_MNTNS_ID
+#define NS_GET_MNTNS_ID _IOR(0xb7, 0x5, uint64_t)
+#endif
+constexpr long kListMount = 458;
+struct MountListRequest {
+    uint32_t size;
+    uint32_t spare;
+    uint64_t mountId;
+    uint64_t param;
+    uint64_t namespaceId;
+};
+constexpr uint64_t kListFromRoot = ~0ULL;
+
+// The id of the mount namespace of the process `pid`; 0 where the kernel
+// does not tell it.
+uint64_t mountNamespaceIdOf(pid_t pid)
+{
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t id = 0;
+    if (fd >= 0 && ::ioctl(fd, NS_GET_MNTNS_ID, &id) != 0)
+        id = 0;
+    if (fd >= 0)
+        ::close(fd); // held, it would keep the namespace
+    return id;
+}
+
+// Whether the mounts of the namespace `id` can be listed: false once it is
+// gone (ENOENT).
+bool mountNamespaceListed(uint64_t id)
+{
+    MountListRequest request{sizeof request, 0, kListFromRoot, 0, id};
+    uint64_t mounts[64];
+    return ::syscall(kListMount, &request, mounts, 64, 0) >= 0;
 }
 
 // The numbered entries of the folder `folder` (pids in /proc, descriptors
@@ -273,25 +313,21 @@ std::vector<std::string> markedIn(const std::vector<std::string>& folders, const
     return made;
 }
 
-// Whether a live process is in the namespace `ns` of `kind`, or any holds it
-// open: what keeps it, and a mount namespace's mounts, from being dropped
-// (an ended process that waits to be reaped keeps a user namespace a while
-// longer).
-bool namespaceKept(const Namespace& ns, const std::string& kind)
+// The live processes in the namespace `ns` of `kind`, each held by a pidfd
+// opened while it was found there.
+std::vector<int> membersOf(const Namespace& ns, const std::string& kind)
 {
+    std::vector<int> members;
     for (const pid_t pid : numbersIn("/proc")) {
-        const std::string stat = readProc("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t state = stat.rfind(')') + 2;
-        if (namespaceOf(pid, kind) == ns && state < stat.size() && stat[state] != 'Z')
-            return true;
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-        for (const int fd : numbersIn(fds)) {
-            struct stat st{};
-            if (::stat((fds + std::to_string(fd)).c_str(), &st) == 0 && Namespace{st.st_dev, st.st_ino} == ns)
-                return true;
-        }
+        if (namespaceOf(pid, kind) != ns)
+            continue;
+        const int fd = pidfdOf(pid);
+        if (fd >= 0 && namespaceOf(pid, kind) == ns && !ended(fd))
+            members.push_back(fd);
+        else if (fd >= 0)
+            ::close(fd);
     }
-    return false;
+    return members;
 }
 
 // Runs `work` in a child process, as the user `user` when one is given;
@@ -768,6 +804,12 @@ TEST(EndsWithTheProgram, NothingItStartedOrMadeOutlivesItHoweverItEnds)
         }
         const std::vector<std::string> made = run.made();
         EXPECT_FALSE(made.empty()) << "not even a temporary folder";
+        // What is in its namespace as it ends, whether it said it started
+        // it or not.
+        std::vector<int> members;
+        if (marker)
+            members = membersOf(*marker, marking);
+        const uint64_t mountNamespaceId = marking == "mnt" ? mountNamespaceIdOf(program) : 0;
 
         switch (c.end) {
         case End::Pass:
@@ -797,14 +839,19 @@ TEST(EndsWithTheProgram, NothingItStartedOrMadeOutlivesItHoweverItEnds)
         expectEverythingEnded(run);
 
         // Once its guard has ended, nothing of it is left: no group, no
-        // temporary folder, no process in its namespace nor a hold on it
-        // (which would keep its mounts).
+        // temporary folder, no process in its namespace (which with the
+        // guard's hold was all that kept it, and its mounts).
         EXPECT_EQ(run.made(), std::vector<std::string>{}) << "made " << made.size();
         if (!group.empty() && group != ownGroup) {
             EXPECT_FALSE(std::filesystem::exists(group)) << group;
         }
-        if (marker) {
-            EXPECT_FALSE(namespaceKept(*marker, marking)) << "its " << marking << " namespace is left";
+        EXPECT_FALSE(marker && members.empty()) << "not even the program was in its namespace";
+        for (const int member : members) {
+            EXPECT_TRUE(ended(member)) << "a process of its " << marking << " namespace is left";
+            ::close(member);
+        }
+        if (mountNamespaceId != 0) { // where the kernel lists a namespace's mounts by its id
+            EXPECT_FALSE(mountNamespaceListed(mountNamespaceId)) << "its mount namespace, with its mounts, is left";
         }
     }
     if (!skipped.empty())
