@@ -192,7 +192,8 @@ bool isPidfdOf(pid_t holder, int fd, pid_t pid)
     return pidfdTarget(holder, fd) == pid;
 }
 
-// The processes, other than this one, that hold a pidfd of `pid`: its guard.
+// The processes, other than this one, that hold a pidfd of `pid`: its guard
+// (and this program's own, when it follows this program's tree).
 std::vector<pid_t> holdersOfAPidfdOf(pid_t pid)
 {
     std::vector<pid_t> holders;
@@ -200,10 +201,26 @@ std::vector<pid_t> holdersOfAPidfdOf(pid_t pid)
         if (holder == ::getpid())
             continue;
         for (const auto& [fd, target] : descriptorsOf(holder))
-            if (target.find("pidfd") != std::string::npos && isPidfdOf(holder, fd, pid))
+            if (target.find("pidfd") != std::string::npos && isPidfdOf(holder, fd, pid)) {
                 holders.push_back(holder);
+                break;
+            }
     }
     return holders;
+}
+
+// The guard of the program `pid`: the one process that holds a pidfd of it
+// but is not this program's guard; 0 when there is none or several.
+pid_t guardOf(pid_t pid)
+{
+    std::vector<pid_t> holders = holdersOfAPidfdOf(pid);
+    const std::vector<pid_t> ownGuard = holdersOfAPidfdOf(::getpid());
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [&](pid_t holder) {
+                                     return std::find(ownGuard.begin(), ownGuard.end(), holder) != ownGuard.end();
+                                 }),
+                  holders.end());
+    return holders.size() == 1 ? holders.front() : 0;
 }
 
 // Where the link of the namespace of `kind` of the process `pid` leads
@@ -523,9 +540,9 @@ public:
         // has ended).
         withinLimit([&] {
             while (!ended(programFd_)) {
-                const std::vector<pid_t> holders = holdersOfAPidfdOf(program_);
-                if (holders.size() == 1 && holdsOnlyWhatMarksItsProgram(holders.front(), program_)) {
-                    guard_ = holders.front();
+                const pid_t guard = guardOf(program_);
+                if (guard > 0 && holdsOnlyWhatMarksItsProgram(guard, program_)) {
+                    guard_ = guard;
                     break;
                 }
                 std::this_thread::sleep_for(1ms);
