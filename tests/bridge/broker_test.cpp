@@ -375,16 +375,20 @@ TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
         {"stays frozen, second version", {}, Version::Second, SendEnd::PeerStopped, "has stayed stopped"},
     };
     bridgeTimeouts().stoppedGrace = 500ms;
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.frozen && !Norvo::Test::FrozenGroup::available(*c.frozen)) {
+            skipped += std::string(c.name) + ": no such freezer here, or no privilege to freeze a control group; ";
+            continue;
+        }
         connect("echo");
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
         // Nothing is read from now on.
         std::optional<Norvo::Test::FrozenGroup> group;
         if (c.frozen) {
             group.emplace(peer_.pid(), *c.frozen);
-            if (!group->holds())
-                GTEST_SKIP() << "no privilege to freeze a control group";
+            ASSERT_TRUE(group->holds());
             group->freeze(true);
         } else {
             ASSERT_TRUE(Norvo::Test::stopProcess(peer_.pid()));
@@ -413,6 +417,8 @@ TEST_F(BrokerFixture, PeerThatDiesOrStaysStoppedEndsEveryWait)
         peer_.terminate(2s); // a frozen one is let go of, and ends once thawed
         std::ofstream(log_, std::ios::trunc).close();
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // A stop is timed from the look that first finds the peer stopped. A peer
@@ -668,15 +674,19 @@ TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeI
         {"sleeping, its watch reading now and then, frozen and thawed, second version", {"watching", "5"},
          Version::Second, 50ms, 200ms, SendEnd::PeerIdle},
     };
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.frozen && !Norvo::Test::FrozenGroup::available(*c.frozen)) {
+            skipped += std::string(c.name) + ": no such freezer here, or no privilege to freeze a control group; ";
+            continue;
+        }
         connect(c.mode.front(), {c.mode.begin() + 1, c.mode.end()});
         ASSERT_TRUE(handle_->p->waitOutgoingTaken(10s));
         std::optional<Norvo::Test::FrozenGroup> group;
         if (c.frozen) {
             group.emplace(peer_.pid(), *c.frozen);
-            if (!group->holds())
-                GTEST_SKIP() << "no privilege to freeze a control group";
+            ASSERT_TRUE(group->holds());
         }
         Message reply;
         const auto payload = patterned(16, 3);
@@ -703,6 +713,8 @@ TEST_F(BrokerFixture, BoundedSendJudgesAPeerStoppedOrFrozenOverAndOverByTheTimeI
         handle_ = nullptr;
         peer_.terminate(2s);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // A bound on the peer's clock counts a wait in the kernel only for the time

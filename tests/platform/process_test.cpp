@@ -451,12 +451,17 @@ TEST(ProcessState, StoppedRunningAndGone)
 TEST(ProcessState, FrozenWithItsControlGroup)
 {
     using Version = Norvo::Test::FrozenGroup::Version;
+    std::string skipped;
     for (const Version version : {Version::First, Version::Second}) {
-        SCOPED_TRACE(version == Version::First ? "first version" : "second version");
+        const char* name = version == Version::First ? "first version" : "second version";
+        SCOPED_TRACE(name);
+        if (!Norvo::Test::FrozenGroup::available(version)) {
+            skipped += std::string(name) + ": no such freezer here, or no privilege to freeze a control group; ";
+            continue;
+        }
         auto child = ChildProcess::start(PROCESS_PROBE_PATH, {"sleep"});
         Norvo::Test::FrozenGroup group(child.pid(), version);
-        if (!group.holds())
-            GTEST_SKIP() << "no privilege to freeze a control group";
+        ASSERT_TRUE(group.holds());
         EXPECT_EQ(processState(child.pid()), ProcessState::Running);
         group.freeze(true);
         EXPECT_EQ(processState(child.pid()), ProcessState::Frozen);
@@ -465,6 +470,8 @@ TEST(ProcessState, FrozenWithItsControlGroup)
         EXPECT_EQ(processState(child.pid()), ProcessState::Running);
         child.terminate(5s);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // The processor time of a process grows while it works and stands still
@@ -549,14 +556,21 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
          Around::FrozenAndThawed},
         {"at work, reading a slow disk", "disk-reads", {}, 0.5, Around::SlowDisk},
     };
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.around == Around::FrozenAndThawed &&
+            !Norvo::Test::FrozenGroup::available(Norvo::Test::FrozenGroup::Version::First)) {
+            skipped += std::string(c.name) + ": no first version's freezer here, or no privilege to freeze a "
+                                             "control group; ";
+            continue;
+        }
         std::optional<Norvo::Test::SlowDisk> disk;
         std::vector<std::string> args = {c.mode};
         if (c.around == Around::SlowDisk) {
             disk.emplace(200 * 1024);
             if (!disk->ready())
-                GTEST_SKIP() << "no privilege to hold a disk to a rate";
+                GTEST_SKIP() << skipped << c.name << ": no privilege to hold a disk to a rate";
             args.push_back(disk->file());
         }
         std::optional<Norvo::Test::BusyProcessor> busy;
@@ -569,8 +583,7 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         std::optional<Norvo::Test::FrozenGroup> frozen;
         if (c.around == Around::FrozenAndThawed) {
             frozen.emplace(child.pid(), Norvo::Test::FrozenGroup::Version::First);
-            if (!frozen->holds())
-                GTEST_SKIP() << "no privilege to freeze a control group";
+            ASSERT_TRUE(frozen->holds());
         }
         const bool works = c.counted.has_value();
         if (works) {
@@ -634,6 +647,8 @@ TEST(ActivityWatch, CountsTheWorkOfAProcess)
         busy.reset(); // a starved process would end only once it gets a processor
         child.terminate(2s);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // A wait in the kernel that brought the thread something counts from the

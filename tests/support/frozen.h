@@ -29,6 +29,11 @@ public:
 
     bool holds() const { return holds_; }
 
+    // Whether a group of the freezer of `version` can be made here: a
+    // machine with the unified hierarchy alone has no first version's
+    // freezer, and only root may make one.
+    static bool available(Version version) { return ControlGroup(version, "freezer").made(); }
+
     // Freezes or thaws the group, and waits until the kernel has frozen all
     // of it (a second at most) or thawed it.
     void freeze(bool frozen)
