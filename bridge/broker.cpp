@@ -520,7 +520,10 @@ BrokerBase::SlotTaken BrokerBase::takeOutgoingSlot(WriterTurn& turn, const char*
         return SlotTaken::Aborted;
     }
     const auto waited = waitForFreeSlot(bridgeTimeouts().semaphoreWait, clock, abort, &failure);
-    if (failure)
+    // A peer judged as it freed the slot (a starved one that shows its work
+    // only once it has done it) has answered: the slot is taken, the send
+    // goes on, as a reply that comes while the peer is judged ends a wait.
+    if (failure && waited != PumpSemaphore::WaitResult::Acquired)
         stopFor(*failure, type, 0);
     if (waited == PumpSemaphore::WaitResult::TimedOut) {
         errorLog("Writer: s_empty.timed_wait() failed");

@@ -193,7 +193,8 @@ private:
     // Waits for the outgoing slot for `limit`, counted on `clock`. On the
     // peer's clock the peer owes the slot: the wait also ends when the peer
     // does no work for the idle grace. Ends early when the bridge shuts,
-    // `abort` says so or the peer fails (then in `failure`).
+    // `abort` says so or the peer fails (then in `failure`; a slot freed
+    // as the peer was judged is still Acquired).
     PumpSemaphore::WaitResult waitForFreeSlot(Clock::duration limit, BoundClock clock = BoundClock::Elapsed,
                                               const AbortCheck& abort = {},
                                               std::optional<SendEnd>* failure = nullptr);

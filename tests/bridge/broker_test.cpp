@@ -867,7 +867,7 @@ TEST_F(BrokerFixture, SendOnThePeersClockWaitsForTheSlotAsForItsAnswer)
             Message reply;
             return send_message_sync(handle_, M2S_UpdateUI, 0, "2", 1, &reply, 0, {}, BoundClock::PeerRun);
         });
-        EXPECT_EQ(second, c.end);
+        EXPECT_EQ(second, c.end) << logText();
         EXPECT_EQ(withinLimit([&] { return first.get(); }).type, works ? S2M_ParamStr : Msg_None);
         EXPECT_EQ(bridgeShutdown(), !works);
         busy.reset();
