@@ -99,8 +99,9 @@ struct Plan {
     // The mount points of every control group hierarchy, the first
     // version's and the unified one.
     std::vector<std::string> hierarchies;
-    // The program's own group in the unified hierarchy; empty when it could
-    // not be made.
+    // The program's own group in the unified hierarchy, which the program
+    // makes once the guard is forked, where it may; empty where there is no
+    // unified hierarchy.
     std::string group;
     // Where a test leaves files: the temporary folder and the program's own.
     std::string tempFolder;
@@ -717,15 +718,6 @@ const bool started = [] {
         plan.programFolder.erase(plan.programFolder.rfind('/'));
     }
 
-    // Its own home and runtime folder (which a library makes in the
-    // temporary folder when none is set), removed with its temporary folders.
-    const std::string home = plan.tempFolder + "/linecast-test-" + plan.mark + "-home";
-    const std::string runtime = plan.tempFolder + "/linecast-test-" + plan.mark + "-run";
-    if (::mkdir(home.c_str(), 0700) == 0)
-        Norvo::Test::useHome(home);
-    if (::mkdir(runtime.c_str(), 0700) == 0)
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-
     // A pidfd above the standard descriptors, whichever of them are closed.
     const int opened = static_cast<int>(::syscall(SYS_pidfd_open, plan.program, 0));
     if (opened < 0)
@@ -739,17 +731,14 @@ const bool started = [] {
         return false;
     }
 
-    // The group is made before the guard is forked, so that the guard knows
-    // whether there is one, and joined after, so that the guard stays out;
-    // so is the namespace, which the program then hands to the guard.
+    // Nothing is made before the guard is there to remove it, so that a
+    // program ended as it starts (a Ctrl-C to its caller's group) leaves
+    // nothing; the guard looks for the program's group by its name.
     std::string unified;
     findHierarchies(plan.hierarchies, unified);
     const std::string current = unified.empty() ? std::string() : unifiedGroupOf(unified);
-    if (!current.empty()) {
-        const std::string group = current + "/linecast-program-" + plan.mark;
-        if (::mkdir(group.c_str(), 0755) == 0)
-            plan.group = group;
-    }
+    if (!current.empty())
+        plan.group = current + "/linecast-program-" + plan.mark;
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -764,14 +753,23 @@ const bool started = [] {
     ::close(link[1]);
     if (child < 0) {
         ::close(link[0]);
-        if (!plan.group.empty())
-            ::rmdir(plan.group.c_str());
         return false;
     }
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 
-    const bool grouped = !plan.group.empty() && writeText(plan.group + "/cgroup.procs", "0");
+    // Its own group, made once the guard is forked, so that the guard stays
+    // out; so is the namespace, which the program then hands to the guard.
+    const bool grouped = !plan.group.empty() && ::mkdir(plan.group.c_str(), 0755) == 0 &&
+                         writeText(plan.group + "/cgroup.procs", "0");
+    // Its own home and runtime folder (which a library makes in the
+    // temporary folder when none is set), removed with its temporary folders.
+    const std::string home = plan.tempFolder + "/linecast-test-" + plan.mark + "-home";
+    const std::string runtime = plan.tempFolder + "/linecast-test-" + plan.mark + "-run";
+    if (::mkdir(home.c_str(), 0700) == 0)
+        Norvo::Test::useHome(home);
+    if (::mkdir(runtime.c_str(), 0700) == 0)
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::string marking = enterMarkingNamespace();
     if (marking.empty() && !grouped) {
         // Nothing marks what it starts: it keeps its tree of processes

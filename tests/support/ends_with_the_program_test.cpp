@@ -957,6 +957,66 @@ TEST(EndsWithTheProgram, TheGuardRemovesAndKillsOnlyWhatItsProgramMade)
         GTEST_SKIP() << skipped;
 }
 
+// A program ended as it starts, a moment after its caller started it (a
+// Ctrl-C to the caller's group, a runner's kill), leaves nothing: what it
+// makes as it starts, its group and its home and runtime folders, is made
+// once its guard is there to remove it. A program that may catch the
+// request and one that may not (SIGKILL).
+TEST(EndsWithTheProgram, AProgramEndedAsItStartsLeavesNothing)
+{
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(::strsignal(signal));
+        Guarded run;
+        const int events = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(events, 0);
+        ASSERT_GE(::inotify_add_watch(events, run.tempFolder().c_str(), IN_CREATE), 0);
+        const pid_t program = run.start(run.command({"child"}));
+        ASSERT_GT(program, 0);
+        // Ended the moment the first folder of its mark is there.
+        const std::string named = "linecast-test-";
+        const std::string prefix = named + std::to_string(program) + "-";
+        std::string first;
+        withinLimit([&] {
+            alignas(inotify_event) char buffer[4096];
+            while (first.empty()) {
+                const ssize_t n = ::read(events, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (first.empty() && event->len > 0 && std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
+                        first = event->name;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            return 0;
+        });
+        ::kill(program, signal);
+        ::close(events);
+        run.status();
+        // Its mark: the folder's name is linecast-test-<mark>-<what>.
+        const std::string mark = first.substr(named.size(), first.rfind('-') - named.size());
+        std::vector<std::string> folders = hierarchies();
+        folders.push_back(run.tempFolder());
+        const std::string parent = unifiedGroupOf(::getpid());
+        const std::string group = parent.empty() ? std::string() : parent + "/linecast-program-" + mark;
+        const auto left = [&] {
+            std::vector<std::string> made = markedIn(folders, mark);
+            if (!group.empty() && std::filesystem::exists(group))
+                made.push_back(group);
+            return made;
+        };
+        // The guard's clean-up takes 30 s at most.
+        for (const auto until = std::chrono::steady_clock::now() + 40s;
+             !left().empty() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(10ms);
+        for (const std::string& path : left()) {
+            ADD_FAILURE() << "left: " << path;
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+            ::rmdir(path.c_str()); // a control group, whose files are not removed
+        }
+    }
+}
+
 // A folder of the program's swapped for a link while the guard removes what
 // it holds leads the guard nowhere else: it names each entry relative to
 // the folder it opened, not by a path that now runs through the link.
