@@ -297,7 +297,8 @@ TEST(ChildProcess, TerminateLetsGoOfAChildAKillCannotEnd)
         if (c.held == Held::Frozen) {
             group.emplace(pid, Norvo::Test::FrozenGroup::Version::First);
             if (!group->holds()) {
-                skipped += std::string(c.name) + ": no privilege to freeze a control group; ";
+                skipped += std::string(c.name) + ": no first version's freezer here, or no privilege to freeze a "
+                                                 "control group; ";
                 continue;
             }
             group->freeze(true);

@@ -982,7 +982,8 @@ TEST(EndsWithTheProgram, AProgramEndedAsItStartsLeavesNothing)
                 const ssize_t n = ::read(events, buffer, sizeof buffer);
                 for (ssize_t at = 0; at < n;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (first.empty() && event->len > 0 && std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
+                    const bool ours = event->len > 0 && std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0;
+                    if (first.empty() && ours)
                         first = event->name;
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
