@@ -495,14 +495,18 @@ void cleanUp(const Plan& plan, const Marker& marker)
                     testGroups.push_back(hierarchy + "/" + name);
 
     // Killed first and thawed after, so that a frozen process ends as it
-    // thaws; again until every group is empty and no process is left in the
-    // namespace (a process that forks as it is killed, one still on its way
-    // out), for 30 s at most.
+    // thaws, and removed once empty; again until every group is gone and no
+    // process is left in the namespace (a process that forks as it is
+    // killed, one still on its way out, a group the kernel still holds
+    // busy), for 30 s at most. The program's groups come innermost first,
+    // so that each is removed after those within it.
     for (int pass = 0; pass < 3000; ++pass) {
         bool allGone = true;
         for (const std::vector<std::string>* groups : {&programGroups, &testGroups})
             for (const std::string& group : *groups) {
-                if (::access(group.c_str(), F_OK) != 0 || empty(group))
+                if (::access(group.c_str(), F_OK) != 0)
+                    continue;
+                if (empty(group) && ::rmdir(group.c_str()) == 0)
                     continue;
                 allGone = false;
                 if (!writeText(group + "/cgroup.kill", "1"))
@@ -518,22 +522,6 @@ void cleanUp(const Plan& plan, const Marker& marker)
     }
     for (const std::string& mark : marks)
         removeLeftFiles(plan, mark);
-    // The groups go once the files have: the guard of a program that the
-    // program started, killed by this one's as it removes that program's
-    // files, has left its group, by which this guard knew that program's
-    // mark. Again while the kernel holds a group busy, for a second at
-    // most; the program's groups come innermost first, so that each is
-    // removed after those within it.
-    for (int pass = 0; pass < 100; ++pass) {
-        bool allGone = true;
-        for (const std::vector<std::string>* groups : {&programGroups, &testGroups})
-            for (const std::string& group : *groups)
-                if (::rmdir(group.c_str()) != 0 && errno != ENOENT)
-                    allGone = false;
-        if (allGone)
-            break;
-        ::usleep(10 * 1000);
-    }
 }
 
 // Puts /dev/null on 0-2 and closes every other descriptor but those `kept`

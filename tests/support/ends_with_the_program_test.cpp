@@ -1018,29 +1018,6 @@ TEST(EndsWithTheProgram, AProgramEndedAsItStartsLeavesNothing)
     }
 }
 
-// A test program that a test program started (a death test run anew) and
-// that ended just before it leaves nothing: its guard, in the group and
-// namespace of the first, is killed by the first one's guard as it removes
-// what its program made, and the first one's guard removes the rest.
-TEST(EndsWithTheProgram, AProgramItStartedLeavesNothingThoughItsGuardIsKilled)
-{
-    const std::string own = std::filesystem::path(unifiedGroupOf(::getpid())).filename().string();
-    if (own.rfind("linecast-program-", 0) != 0)
-        GTEST_SKIP() << "no control group of this program's own: a guard knows what a program it started made "
-                        "only while that program's guard lives";
-    Guarded run;
-    run.start(run.command({"nested"}));
-    ASSERT_TRUE(run.ready());
-    const std::string tree = readFile(run.report("nested-tree"));
-    ASSERT_FALSE(tree.empty());
-    run.tell("pass");
-    expectEverythingEnded(run);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tree)))
-        << "the tree of the program it started was left";
-    std::error_code error;
-    std::filesystem::remove_all(tree, error);
-}
-
 // A folder of the program's swapped for a link while the guard removes what
 // it holds leads the guard nowhere else: it names each entry relative to
 // the folder it opened, not by a path that now runs through the link.

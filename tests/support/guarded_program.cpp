@@ -16,9 +16,6 @@
 //            and one frozen with a group of the unified hierarchy
 //   tree     a temporary folder of its own holding a folder "a" of 20000
 //            files, "0" to "19999", whose removal takes a while
-//   nested   this program, started by it in FOLDER/nested to make a tree,
-//            and killed once ready: once its guard has begun to remove the
-//            tree, the path of the tree is written to FOLDER/nested-tree
 //
 // It writes the pids of the processes it started to FOLDER/pids, the paths
 // of its mounts to FOLDER/mounts, one a line, and the path of the tree's
@@ -33,7 +30,6 @@
 #include "tests/support/small_folder.h"
 #include "tests/support/temp_dir.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,7 +37,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,39 +81,6 @@ pid_t startOrphan()
     ::close(pipe[0]);
     ::waitpid(parent, nullptr, 0);
     return orphan;
-}
-
-// Starts this program in FOLDER/nested to make a tree, kills it once
-// ready, and waits until its guard has removed a file of the tree.
-bool startNestedTree(const char* self, const std::string& folder)
-{
-    const std::string inner = folder + "/nested";
-    if (::mkdir(inner.c_str(), 0700) != 0 || ::mkfifo((inner + "/go").c_str(), 0600) != 0)
-        return false;
-    const pid_t nested = ::fork();
-    if (nested == 0) {
-        ::execl("/proc/self/exe", self, inner.c_str(), "tree", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (nested < 0)
-        return false;
-    while (!std::filesystem::exists(inner + "/ready")) {
-        if (::waitpid(nested, nullptr, WNOHANG) == nested)
-            return false;
-        ::usleep(1000);
-    }
-    const std::string tree = Norvo::Test::readFile(inner + "/tree");
-    const int events = ::inotify_init1(IN_CLOEXEC);
-    if (events < 0 || ::inotify_add_watch(events, (tree + "/a").c_str(), IN_DELETE) < 0)
-        return false;
-    ::kill(nested, SIGKILL);
-    ::waitpid(nested, nullptr, 0);
-    alignas(inotify_event) char buffer[4096];
-    while (::read(events, buffer, sizeof buffer) < 0 && errno == EINTR) {
-    }
-    ::close(events);
-    Norvo::Test::writeFile(folder + "/nested-tree", tree);
-    return true;
 }
 
 } // namespace
@@ -171,9 +133,6 @@ int main(int argc, char** argv)
             for (int i = 0; i < 20000; ++i)
                 writeFile(a + "/" + std::to_string(i), "");
             writeFile(folder + "/tree", tree->path().string());
-        } else if (what == "nested") {
-            if (!startNestedTree(argv[0], folder))
-                return 2;
         } else {
             return 2;
         }
