@@ -47,8 +47,12 @@ public:
         }
         // On the disk before it is read: a read of a block still to be
         // written out would first wait for that, and only then for the disk.
+        // So is all else written to its file system so far: a read waits
+        // behind the writes queued before it, and those of what a build
+        // has just written (gigabytes, written out minutes later) would
+        // draw out a read's wait by seconds.
         const int written = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (written < 0 || ::fdatasync(written) != 0) {
+        if (written < 0 || ::syncfs(written) != 0) {
             if (written >= 0)
                 ::close(written);
             return;
