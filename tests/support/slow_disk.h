@@ -45,19 +45,6 @@ public:
             for (int i = 0; i < 4; ++i)
                 out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
-        // On the disk before it is read: a read of a block still to be
-        // written out would first wait for that, and only then for the disk.
-        // So is all else written to its file system so far: a read waits
-        // behind the writes queued before it, and those of what a build
-        // has just written (gigabytes, written out minutes later) would
-        // draw out a read's wait by seconds.
-        const int written = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (written < 0 || ::syncfs(written) != 0) {
-            if (written >= 0)
-                ::close(written);
-            return;
-        }
-        ::close(written);
         struct stat st{};
         if (::stat(file_.c_str(), &st) != 0)
             return;
@@ -66,10 +53,11 @@ public:
         group_.emplace(ControlGroup::Version::First, "blkio");
         if (group_->made()) {
             ready_ = group_->write("blkio.throttle.read_bps_device", device + " " + rate);
-            return;
+        } else {
+            group_.emplace(ControlGroup::Version::Second, "io");
+            ready_ = group_->made() && group_->write("io.max", device + " rbps=" + rate);
         }
-        group_.emplace(ControlGroup::Version::Second, "io");
-        ready_ = group_->made() && group_->write("io.max", device + " rbps=" + rate);
+        ready_ = ready_ && writtenOut(file_);
     }
     ~SlowDisk()
     {
@@ -102,6 +90,22 @@ private:
                 return value;
         }
         return 0;
+    }
+
+    // Writes out the file at `path` before it is read: a read of a block
+    // still to be written out would first wait for that, and only then for
+    // the disk. So is all else written to its file system so far: a read
+    // waits behind the writes queued before it, and those of what a build
+    // has just written (gigabytes, written out minutes later) would draw
+    // out a read's wait by seconds.
+    static bool writtenOut(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool done = ::syncfs(fd) == 0;
+        ::close(fd);
+        return done;
     }
 
     // The temporary folder where it is on a disk, else this program's own.
